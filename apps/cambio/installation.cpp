@@ -1,0 +1,50 @@
+#include "apps/cambio/installation.hpp"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "cambio/runtime.h"
+#include "runtime/loader.hpp"
+
+namespace cambio::app {
+namespace {
+
+// The module's entry points, as the host calls them.
+const std::vector<std::string> kModuleRoutines = {
+    "ZUVOA01", "ZUVOA02", "ZUVOA04", "ZUVOA07", "ZUVOA08", "ZUVOA09",
+    "ZUVOA10", "ZUVOA11", "ZUVOA12", "ZUVOA13", "ZUVOR01", "ZUVOR02",
+    "ZUVOR03", "ZUVOR04", "ZUVOR08", "ZUVOR11", "ZUVOR12", "ZUVOT02A"};
+
+// The host routines the module calls that the reference host provides so far.
+const std::vector<std::string> kHostRoutines = {"KEPLR31", "KEPLR974", "TOBRA04", "EXIST",
+                                                "REMOVE"};
+
+LibraryCheck check(std::string_view file_name, const std::vector<std::string>& routines) {
+  LibraryCheck library;
+  library.file_name = file_name;
+  library.located = rt::locate_library(file_name);
+  void* handle = rt_load_library(library.file_name.c_str());
+  library.loaded = handle != nullptr;
+  for (const std::string& routine : routines) {
+    library.routines.push_back({routine, handle != nullptr && ::dlsym(handle, routine.c_str())});
+  }
+  return library;
+}
+
+}  // namespace
+
+std::string default_module_path() {
+  std::error_code error;
+  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "modules";
+  return (executable.parent_path().parent_path() / "modules").string();
+}
+
+std::vector<LibraryCheck> check_installation() {
+  return {check("trevandolimaxeur-01.dll", kModuleRoutines),
+          check("keplservice.dll", kHostRoutines)};
+}
+
+}  // namespace cambio::app

@@ -1,0 +1,78 @@
+// cambio: the command-line host that runs the foreign-currency module.
+#include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <string>
+
+#include "apps/cambio/installation.hpp"
+#include "cambio/runtime.h"
+
+namespace {
+
+// Settings the command line may give; each falls back to its environment variable.
+struct Settings {
+  std::string root;
+  std::string module_path;
+  std::string clock;
+};
+
+void apply(const Settings& settings) {
+  if (!settings.root.empty()) rt_set_root(settings.root.c_str());
+  if (!settings.module_path.empty()) {
+    rt_set_module_path(settings.module_path.c_str());
+  } else if (std::getenv("CAMBIO_MODULE_PATH") == nullptr) {
+    rt_set_module_path(cambio::app::default_module_path().c_str());
+  }
+  if (!settings.clock.empty()) rt_set_clock(settings.clock.c_str());
+}
+
+// Lists what the installation provides; nonzero when a library cannot be loaded at all.
+int run_check() {
+  bool all_loaded = true;
+  for (const auto& library : cambio::app::check_installation()) {
+    fmt::print("{}: {}\n", library.file_name,
+               library.loaded ? "loaded from " + library.located : "not found");
+    all_loaded = all_loaded && library.loaded;
+    int found = 0;
+    for (const auto& routine : library.routines) {
+      fmt::print("  {:<10} {}\n", routine.name, routine.found ? "found" : "not built yet");
+      if (routine.found) ++found;
+    }
+    fmt::print("  {} of {} routines found\n", found, library.routines.size());
+  }
+  return all_loaded ? 0 : 1;
+}
+
+int run_demo() {
+  fmt::print("cambio: foreign-currency module on its own platform\n\n");
+  const int status = run_check();
+  fmt::print(
+      "\nBuilt so far: the run-time (call by name, cancel, library loading, clock, paths, text\n"
+      "files), the field codecs, the program frame and the first host routines.\n"
+      "Not built yet: the record manager, the module's entry points (access modules, posting,\n"
+      "vouchers, position report, transfer merge) and the rest of the host suite; the demo of a\n"
+      "purchase, a sale, their vouchers and the position report comes with them.\n");
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"cambio: runs the foreign-currency module trevandolimaxeur-01"};
+  app.require_subcommand(0, 1);
+  Settings settings;
+  app.add_option("--root", settings.root, "data root (default: CAMBIO_ROOT, else ./cambio-data)");
+  app.add_option("--module-path", settings.module_path,
+                 "folders of module libraries, ':'-separated (default: CAMBIO_MODULE_PATH)");
+  app.add_option("--clock", settings.clock, "fixed clock YYYYMMDDHHMMSScc (default: CAMBIO_CLOCK)");
+
+  auto* check = app.add_subcommand("check", "load the module and the host and list their routines");
+  auto* demo = app.add_subcommand("demo", "run the demonstration (the default)");
+  CLI11_PARSE(app, argc, argv);
+
+  apply(settings);
+  if (check->parsed()) return run_check();
+  (void)demo;
+  return run_demo();
+}

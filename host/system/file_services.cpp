@@ -1,0 +1,51 @@
+// EXIST and REMOVE: existence and removal of a file named by a 44-character host path.
+//
+// Results: "00" exists / removed; "35" no such file; "30" the path is refused (it would leave
+// the data root) or the removal failed. A record file's lock file beside it goes with it.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "cambio/runtime.h"
+#include "runtime/host_path.hpp"
+
+namespace {
+
+constexpr std::size_t kPathLength = 44;
+
+void set_result(void* result, const char* code) { std::memcpy(result, code, 2); }
+
+}  // namespace
+
+extern "C" {
+
+CAMBIO_RT_API int EXIST(void* file_path, void* result) {
+  const auto mapped = cambio::rt::map_host_path({static_cast<const char*>(file_path), kPathLength});
+  if (!mapped.ok()) {
+    set_result(result, "30");
+    return 0;
+  }
+  struct stat info {};
+  set_result(result, ::stat(mapped.path.c_str(), &info) == 0 ? "00" : "35");
+  return 0;
+}
+
+CAMBIO_RT_API int REMOVE(void* file_path, void* result) {
+  const auto mapped = cambio::rt::map_host_path({static_cast<const char*>(file_path), kPathLength});
+  if (!mapped.ok()) {
+    set_result(result, "30");
+    return 0;
+  }
+  if (::unlink(mapped.path.c_str()) != 0) {
+    set_result(result, errno == ENOENT ? "35" : "30");
+    return 0;
+  }
+  ::unlink((mapped.path + "-lock").c_str());
+  set_result(result, "00");
+  return 0;
+}
+
+}  // extern "C"

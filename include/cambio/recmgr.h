@@ -1,0 +1,82 @@
+/* The record manager RECMGR: keyed record files.
+ *
+ * One entry point, called by name through the run-time or linked directly. Every argument is
+ * the address of caller-owned storage; binary arguments are 16-bit little-endian integers.
+ *   op        operation code (RECMGR_OP_*)
+ *   status    written by the record manager; 0 is success (RECMGR_STATUS_*)
+ *   pos_block RECMGR_POSITION_BLOCK_SIZE bytes per open file, left untouched by the caller
+ *             between calls
+ *   data      the record; the file specification for Create
+ *   data_len  length of data
+ *   key_buf   the key value for keyed operations; the file path (space-padded) for Open and
+ *             Create
+ *   key_num   the key for keyed operations; the open mode for Open (0 normal, -1 accelerated,
+ *             -2 read-only); 0 for Create
+ *   arg8 arg9 passed on by the caller; reserved
+ * The return value is the status written.
+ */
+#ifndef CAMBIO_RECMGR_H_
+#define CAMBIO_RECMGR_H_
+
+#if defined(__GNUC__)
+#define CAMBIO_RECMGR_API __attribute__((visibility("default")))
+#else
+#define CAMBIO_RECMGR_API
+#endif
+
+#define RECMGR_POSITION_BLOCK_SIZE 128
+
+/* Operation codes. */
+#define RECMGR_OP_OPEN 0
+#define RECMGR_OP_CLOSE 1
+#define RECMGR_OP_INSERT 2
+#define RECMGR_OP_UPDATE 3
+#define RECMGR_OP_DELETE 4
+#define RECMGR_OP_GET_EQUAL 5
+#define RECMGR_OP_GET_NEXT 6
+#define RECMGR_OP_GET_PREVIOUS 7
+#define RECMGR_OP_GET_GREATER 8
+#define RECMGR_OP_GET_GREATER_OR_EQUAL 9
+#define RECMGR_OP_GET_LESS 10
+#define RECMGR_OP_GET_LESS_OR_EQUAL 11
+#define RECMGR_OP_GET_FIRST 12
+#define RECMGR_OP_GET_LAST 13
+#define RECMGR_OP_CREATE 14
+#define RECMGR_OP_STAT 15
+#define RECMGR_OP_EXTEND 16
+#define RECMGR_OP_SET_DIRECTORY 17
+#define RECMGR_OP_GET_DIRECTORY 18
+#define RECMGR_OP_BEGIN_TRANSACTION 19
+#define RECMGR_OP_END_TRANSACTION 20
+#define RECMGR_OP_ABORT_TRANSACTION 21
+#define RECMGR_OP_GET_POSITION 22
+#define RECMGR_OP_GET_DIRECT 23
+#define RECMGR_OP_STEP_NEXT 24
+#define RECMGR_OP_UNLOCK 27
+#define RECMGR_OP_RESET 28
+
+/* Statuses that callers act on. */
+#define RECMGR_STATUS_OK 0
+#define RECMGR_STATUS_FILE_NOT_OPEN 3
+#define RECMGR_STATUS_KEY_NOT_FOUND 4
+#define RECMGR_STATUS_DUPLICATE_KEY 5
+#define RECMGR_STATUS_END_OF_FILE 9
+#define RECMGR_STATUS_FILE_NOT_FOUND 12
+#define RECMGR_STATUS_RECORD_CHANGED 80
+#define RECMGR_STATUS_RECORD_LOCKED 84
+#define RECMGR_STATUS_FILE_LOCKED 85
+#define RECMGR_STATUS_INCOMPATIBLE_MODE 88
+#define RECMGR_STATUS_REOPEN 3006
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+CAMBIO_RECMGR_API int RECMGR(void* op, void* status, void* pos_block, void* data, void* data_len,
+                             void* key_buf, void* key_num, void* arg8, void* arg9);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* CAMBIO_RECMGR_H_ */

@@ -1,0 +1,106 @@
+#include "runtime/clock.hpp"
+
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace cambio::rt {
+namespace {
+
+std::optional<std::string>& fixed_clock() {
+  // Never destroyed: host routines read the clock while the process ends.
+  static auto* clock = new std::optional<std::string>;
+  return *clock;
+}
+
+int number(std::string_view digits) {
+  int value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// The clock in force: a fixed one, else CAMBIO_CLOCK when it is valid, else none.
+const std::string* fixed_instant() {
+  if (fixed_clock()) return &*fixed_clock();
+  static auto* from_environment = new std::string;
+  const char* value = std::getenv("CAMBIO_CLOCK");
+  if (value == nullptr || *value == '\0') return nullptr;
+  if (!is_valid_clock(value)) {
+    static bool warned = false;
+    if (!warned) {
+      std::fprintf(stderr,
+                   "cambio: CAMBIO_CLOCK=%s is not YYYYMMDDHHMMSScc; using the system clock\n",
+                   value);
+      warned = true;
+    }
+    return nullptr;
+  }
+  *from_environment = value;
+  return from_environment;
+}
+
+void system_instant(char* out16) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d%02d", (local.tm_year + 1900) % 10000,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<int>(now.tv_nsec / 10'000'000));
+  std::memcpy(out16, text, 16);
+}
+
+void instant(char* out16) {
+  if (const std::string* fixed = fixed_instant()) {
+    std::memcpy(out16, fixed->data(), 16);
+  } else {
+    system_instant(out16);
+  }
+}
+
+}  // namespace
+
+bool is_valid_clock(std::string_view text) {
+  if (text.size() != 16) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  const int year = number(text.substr(0, 4));
+  const int month = number(text.substr(4, 2));
+  const int day = number(text.substr(6, 2));
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  const int days_in_month = kDays[month - 1] + (month == 2 && is_leap(year) ? 1 : 0);
+  if (day > days_in_month) return false;
+  return number(text.substr(8, 2)) < 24 && number(text.substr(10, 2)) < 60 &&
+         number(text.substr(12, 2)) < 60;
+}
+
+bool set_fixed_clock(std::string_view text) {
+  if (!is_valid_clock(text)) return false;
+  fixed_clock() = std::string(text);
+  return true;
+}
+
+void clear_fixed_clock() { fixed_clock().reset(); }
+
+void current_date(char* yyyymmdd) {
+  char now[16];
+  instant(now);
+  std::memcpy(yyyymmdd, now, 8);
+}
+
+void current_time(char* hhmmsscc) {
+  char now[16];
+  instant(now);
+  std::memcpy(hhmmsscc, now + 8, 8);
+}
+
+}  // namespace cambio::rt

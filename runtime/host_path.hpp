@@ -1,0 +1,58 @@
+// Host paths and the data root.
+//
+// The host names files with DOS-style paths ("X:\DIR\FILE.DAT", space-padded). Every such path
+// lives below the data root: X:\DIR\FILE.DAT is <root>/X/DIR/FILE.DAT and a path without a
+// drive is relative to the root itself. Trailing spaces are padding. The host's file names are
+// case-insensitive, so the path below the root is kept in upper case: "c:\Data\f.dat" and
+// "C:\DATA\F.DAT" are one file. '\' and '/' both separate folders; empty and "." components
+// are dropped.
+//
+// Refused, so that nothing is ever read or created outside the root: a ".." component, a path
+// that starts with a separator and names no drive (an absolute host path), a drive that is not
+// one letter or a second ':', a NUL byte or another control character, an empty path, and a
+// path longer than kMaxHostPathLength. The checks are on the text of the path: a link that an
+// administrator places below the root is followed.
+#ifndef CAMBIO_RUNTIME_HOST_PATH_HPP_
+#define CAMBIO_RUNTIME_HOST_PATH_HPP_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "cambio/runtime.h"
+
+namespace cambio::rt {
+
+inline constexpr std::size_t kMaxHostPathLength = 1024;
+
+enum class PathError {
+  kNone,
+  kEmpty,
+  kTooLong,
+  kControlCharacter,  // NUL or another byte below 0x20, or 0x7F
+  kAbsolute,          // starts with a separator and names no drive
+  kParent,            // a ".." component
+  kBadDrive,          // a drive that is not one letter, or ':' after the drive
+};
+
+CAMBIO_RT_API std::string_view describe(PathError error);
+
+struct MappedPath {
+  PathError error = PathError::kNone;
+  std::string path;  // set when error is kNone
+  bool ok() const { return error == PathError::kNone; }
+};
+
+// The data root as set (rt_set_root), else CAMBIO_ROOT, else "./cambio-data".
+CAMBIO_RT_API std::string data_root();
+void set_data_root(const char* directory);
+
+CAMBIO_RT_API MappedPath map_host_path(std::string_view host_path);
+
+// A host path held in a field that ends at its first space or NUL byte, read no further than
+// max_length bytes.
+CAMBIO_RT_API std::string_view host_path_in_field(const char* field, std::size_t max_length);
+
+}  // namespace cambio::rt
+
+#endif  // CAMBIO_RUNTIME_HOST_PATH_HPP_

@@ -1,0 +1,21 @@
+// The host library as a host process finds it: by the module's library name, through
+// modules.txt, with its routines under their upper-case names.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "cambio/runtime.h"
+
+namespace {
+
+TEST(HostLibraryTest, SystemServicesLibraryProvidesTheHostRoutines) {
+  rt_set_module_path(CAMBIO_MODULE_DIR);
+  void* library = rt_load_library("keplservice.dll");
+  ASSERT_NE(library, nullptr);
+  for (const char* name : {"KEPLR31", "KEPLR974", "TOBRA04", "EXIST", "REMOVE"}) {
+    EXPECT_NE(::dlsym(library, name), nullptr) << name;
+    EXPECT_EQ(rt_resolve(name), ::dlsym(library, name)) << name << " is reached by name";
+  }
+  EXPECT_EQ(rt_resolve("Keplr974"), ::dlsym(library, "KEPLR974"));
+}
+
+}  // namespace

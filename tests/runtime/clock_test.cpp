@@ -1,0 +1,69 @@
+// The clock: fixed by rt_set_clock or CAMBIO_CLOCK, otherwise the system's.
+#include "runtime/clock.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "cambio/runtime.h"
+
+namespace {
+
+std::string date() {
+  char out[8];
+  rt_date(out);
+  return {out, 8};
+}
+
+std::string time_of_day() {
+  char out[8];
+  rt_time(out);
+  return {out, 8};
+}
+
+bool all_digits(const std::string& text) {
+  return text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+class ClockTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    rt_clear_clock();
+    ::unsetenv("CAMBIO_CLOCK");
+  }
+};
+
+TEST_F(ClockTest, FixedClockGivesDateAndTimeWithHundredths) {
+  rt_set_clock("2026122216551299");
+  EXPECT_EQ(date(), "20261222");
+  EXPECT_EQ(time_of_day(), "16551299");
+  rt_clear_clock();
+  EXPECT_TRUE(all_digits(date()));
+  EXPECT_TRUE(all_digits(time_of_day()));
+}
+
+TEST_F(ClockTest, EnvironmentFixesTheClockUnlessSetInProcess) {
+  ::setenv("CAMBIO_CLOCK", "2024022923595900", 1);
+  EXPECT_EQ(date(), "20240229");
+  rt_set_clock("2025010100000000");
+  EXPECT_EQ(date(), "20250101");
+  rt_clear_clock();
+  EXPECT_EQ(time_of_day(), "23595900");
+}
+
+TEST_F(ClockTest, MalformedValuesAreRefusedAndChangeNothing) {
+  rt_set_clock("2026122216551299");
+  for (const char* bad :
+       {"", "2026122216551", "20261222165512990", "2026-12-22T16:55", "2026133016551299",
+        "2025022912000000", "2026122224000000", "2026122212600000"}) {
+    ::testing::internal::CaptureStderr();
+    rt_set_clock(bad);
+    EXPECT_NE(::testing::internal::GetCapturedStderr(), "") << bad;
+    EXPECT_EQ(date(), "20261222") << bad;
+  }
+  rt_set_clock(nullptr);
+  EXPECT_EQ(time_of_day(), "16551299");
+}
+
+}  // namespace
