@@ -1,7 +1,8 @@
 // Binary fields: signed two's complement, least significant byte first, whatever the host's own
 // byte order. Writing keeps the low 16 (Binary16) or 32 (Binary32) bits of the value, so 65537
 // written to a Binary16 reads back as 1 and 40000 as -25536.
-#pragma once
+#ifndef CAMBIO_RUNTIME_FIELDS_BINARY_HPP_
+#define CAMBIO_RUNTIME_FIELDS_BINARY_HPP_
 
 #include <cstdint>
 #include <span>
@@ -49,3 +50,5 @@ inline void write(Record record, Binary32 field, std::int64_t value) {
 }
 
 }  // namespace cambio::fields
+
+#endif  // CAMBIO_RUNTIME_FIELDS_BINARY_HPP_

@@ -1,7 +1,8 @@
 // Byte-for-byte moves between fields, whatever their kind: a zoned field copied into the usage
 // trace keeps its bytes exactly, bad bytes included. A target wider than the source is padded
 // with spaces, a narrower one takes the leading bytes.
-#pragma once
+#ifndef CAMBIO_RUNTIME_FIELDS_COPY_HPP_
+#define CAMBIO_RUNTIME_FIELDS_COPY_HPP_
 
 #include <algorithm>
 #include <cstring>
@@ -28,3 +29,5 @@ void copy(Record target, To to, ConstRecord source, From from) {
 }
 
 }  // namespace cambio::fields
+
+#endif  // CAMBIO_RUNTIME_FIELDS_COPY_HPP_

@@ -9,7 +9,8 @@
 // Scales: the scale passed to from_units, rescaled and divide must be 0..18; anything else is a
 // programming error that stops the program with a message on stderr. A product whose scale sum
 // exceeds 18 is truncated toward zero to 18 decimals.
-#pragma once
+#ifndef CAMBIO_RUNTIME_FIELDS_DECIMAL_HPP_
+#define CAMBIO_RUNTIME_FIELDS_DECIMAL_HPP_
 
 #include <compare>
 #include <cstdint>
@@ -74,3 +75,5 @@ class Decimal {
 };
 
 }  // namespace cambio::fields
+
+#endif  // CAMBIO_RUNTIME_FIELDS_DECIMAL_HPP_

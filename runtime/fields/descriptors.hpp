@@ -8,7 +8,8 @@
 //   SignedZoned zoned decimal with the sign carried in the last byte
 //   Packed      two digits per byte, the last half-byte the sign
 //   Binary16/32 signed two's complement, little-endian
-#pragma once
+#ifndef CAMBIO_RUNTIME_FIELDS_DESCRIPTORS_HPP_
+#define CAMBIO_RUNTIME_FIELDS_DESCRIPTORS_HPP_
 
 #include <cstddef>
 
@@ -67,3 +68,5 @@ struct Binary32 {
 };
 
 }  // namespace cambio::fields
+
+#endif  // CAMBIO_RUNTIME_FIELDS_DESCRIPTORS_HPP_

@@ -13,7 +13,8 @@
 //
 // The raw codecs take the digit count; bytes.size() must be digits / 2 + 1, anything else is a
 // programming error that stops the program with a message on stderr.
-#pragma once
+#ifndef CAMBIO_RUNTIME_FIELDS_PACKED_HPP_
+#define CAMBIO_RUNTIME_FIELDS_PACKED_HPP_
 
 #include <cstddef>
 #include <cstdint>
@@ -44,3 +45,5 @@ void write(Record record, Packed field, Decimal value);
 void write(Record record, Packed field, std::int64_t value);
 
 }  // namespace cambio::fields
+
+#endif  // CAMBIO_RUNTIME_FIELDS_PACKED_HPP_

@@ -2,7 +2,8 @@
 // field(offset, width) hands out the bytes of one field, in place. A field that does not lie
 // wholly inside the view is a programming error: the program stops with a message on stderr
 // naming the offset, width and size, and nothing outside the view is ever read or written.
-#pragma once
+#ifndef CAMBIO_RUNTIME_FIELDS_RECORD_HPP_
+#define CAMBIO_RUNTIME_FIELDS_RECORD_HPP_
 
 #include <cstddef>
 #include <span>
@@ -64,3 +65,5 @@ class ConstRecord {
 };
 
 }  // namespace cambio::fields
+
+#endif  // CAMBIO_RUNTIME_FIELDS_RECORD_HPP_

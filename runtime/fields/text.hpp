@@ -3,7 +3,8 @@
 // longer than the field. Bytes are copied as they are: a shorter value leaves the rest of the
 // field zero-filled, a longer one is cut on the right. Reading hands back the whole field in
 // place. The value written may lie in the same record, even overlapping the field.
-#pragma once
+#ifndef CAMBIO_RUNTIME_FIELDS_TEXT_HPP_
+#define CAMBIO_RUNTIME_FIELDS_TEXT_HPP_
 
 #include <algorithm>
 #include <cstring>
@@ -52,3 +53,5 @@ inline void fill(Record record, Bytes field, char value) {
 }
 
 }  // namespace cambio::fields
+
+#endif  // CAMBIO_RUNTIME_FIELDS_TEXT_HPP_

@@ -1,7 +1,8 @@
 // Internal to the field library: unsigned 256-bit arithmetic, wide enough to hold the product of
 // two 38-digit magnitudes scaled by up to 10^36. Decimal computes every result exactly in this
 // width and only then brings it back to 38 digits, so no intermediate ever overflows.
-#pragma once
+#ifndef CAMBIO_RUNTIME_FIELDS_WIDE_HPP_
+#define CAMBIO_RUNTIME_FIELDS_WIDE_HPP_
 
 namespace cambio::fields::detail {
 
@@ -68,3 +69,5 @@ inline Wide wide_div(Wide n, UInt128 divisor) {
 }
 
 }  // namespace cambio::fields::detail
+
+#endif  // CAMBIO_RUNTIME_FIELDS_WIDE_HPP_

@@ -12,7 +12,8 @@
 // low-order digits that fit (12345 into three digits stores 345, -12345 into a signed field of
 // three stores -345). An unsigned field stores the absolute value. A value whose stored digits
 // are all zero is written unsigned, so a signed field never receives "-0".
-#pragma once
+#ifndef CAMBIO_RUNTIME_FIELDS_ZONED_HPP_
+#define CAMBIO_RUNTIME_FIELDS_ZONED_HPP_
 
 #include <cstdint>
 #include <span>
@@ -42,3 +43,5 @@ void write(Record record, Zoned field, std::int64_t value);
 void write(Record record, SignedZoned field, std::int64_t value);
 
 }  // namespace cambio::fields
+
+#endif  // CAMBIO_RUNTIME_FIELDS_ZONED_HPP_

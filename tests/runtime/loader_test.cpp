@@ -1,4 +1,7 @@
 // Loading module libraries by the file name a module writes.
+//
+// Loaded libraries stay loaded for the life of a process, as they do in a host, so these cases
+// expect the fresh process that ctest gives each of them.
 #include "runtime/loader.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,7 @@
 // Which routine a name reaches: registered, then loaded libraries in load order, then the
+//
+// Loaded libraries stay loaded for the life of a process, as they do in a host, so these cases
+// expect the fresh process that ctest gives each of them.
 // global scope, then the run-time's own; names in any case.
 #include <gtest/gtest.h>
 
