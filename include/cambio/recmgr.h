@@ -10,10 +10,10 @@
  *   data_len  length of data
  *   key_buf   the key value for keyed operations; the file path (space-padded) for Open and
  *             Create
- *   key_num   the key for keyed operations; the open mode for Open (0 normal, -1 accelerated,
- *             -2 read-only); 0 for Create
+ *   key_num   the key for keyed operations; the open mode for Open (RECMGR_MODE_*); 0 (or -1,
+ *             do not replace) for Create
  *   arg8 arg9 passed on by the caller; reserved
- * The return value is the status written.
+ * The return value is the status written. docs/recmgr.md says what each operation does.
  */
 #ifndef CAMBIO_RECMGR_H_
 #define CAMBIO_RECMGR_H_
@@ -55,18 +55,58 @@
 #define RECMGR_OP_UNLOCK 27
 #define RECMGR_OP_RESET 28
 
-/* Statuses that callers act on. */
+/* Lock biases added to a Get operation's code. */
+#define RECMGR_LOCK_SINGLE_WAIT 100
+#define RECMGR_LOCK_SINGLE_NOWAIT 200
+#define RECMGR_LOCK_MULTIPLE_WAIT 300
+#define RECMGR_LOCK_MULTIPLE_NOWAIT 400
+
+/* Open modes, passed in the key number of Open. */
+#define RECMGR_MODE_NORMAL 0
+#define RECMGR_MODE_ACCELERATED (-1)
+#define RECMGR_MODE_READ_ONLY (-2)
+#define RECMGR_MODE_VERIFY (-3)
+#define RECMGR_MODE_EXCLUSIVE (-4)
+
+/* Statuses (docs/recmgr.md). */
 #define RECMGR_STATUS_OK 0
+#define RECMGR_STATUS_INVALID_OPERATION 1
+#define RECMGR_STATUS_IO_ERROR 2
 #define RECMGR_STATUS_FILE_NOT_OPEN 3
 #define RECMGR_STATUS_KEY_NOT_FOUND 4
 #define RECMGR_STATUS_DUPLICATE_KEY 5
+#define RECMGR_STATUS_INVALID_KEY_NUMBER 6
+#define RECMGR_STATUS_DIFFERENT_KEY_NUMBER 7
+#define RECMGR_STATUS_INVALID_POSITIONING 8
 #define RECMGR_STATUS_END_OF_FILE 9
+#define RECMGR_STATUS_KEY_NOT_MODIFIABLE 10
+#define RECMGR_STATUS_INVALID_FILE_NAME 11
 #define RECMGR_STATUS_FILE_NOT_FOUND 12
+#define RECMGR_STATUS_DISK_FULL 18
+#define RECMGR_STATUS_DATA_LENGTH 22
+#define RECMGR_STATUS_INVALID_KEY_COUNT 26
+#define RECMGR_STATUS_INVALID_KEY_POSITION 27
+#define RECMGR_STATUS_INVALID_RECORD_LENGTH 28
+#define RECMGR_STATUS_INVALID_KEY_LENGTH 29
+#define RECMGR_STATUS_NOT_A_RECORD_FILE 30
+#define RECMGR_STATUS_TRANSACTION_ERROR 36
+#define RECMGR_STATUS_TRANSACTION_ACTIVE 37
+#define RECMGR_STATUS_NO_TRANSACTION 39
+#define RECMGR_STATUS_NOT_ALLOWED 41
+#define RECMGR_STATUS_INVALID_RECORD_ADDRESS 43
+#define RECMGR_STATUS_INVALID_KEY_FLAGS 45
+#define RECMGR_STATUS_READ_ONLY 46
+#define RECMGR_STATUS_FILE_EXISTS 59
 #define RECMGR_STATUS_RECORD_CHANGED 80
 #define RECMGR_STATUS_RECORD_LOCKED 84
 #define RECMGR_STATUS_FILE_LOCKED 85
 #define RECMGR_STATUS_INCOMPATIBLE_MODE 88
 #define RECMGR_STATUS_REOPEN 3006
+
+/* Key flags of the file specification. */
+#define RECMGR_KEY_DUPLICATES 1
+#define RECMGR_KEY_MODIFIABLE 2
+#define RECMGR_KEY_SEGMENTED 16
 
 #ifdef __cplusplus
 extern "C" {

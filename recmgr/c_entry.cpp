@@ -1,0 +1,136 @@
+// RECMGR: the record manager's one entry point. Decodes the arguments, finds the handle the
+// position block names, runs the operation and writes the status.
+#include <cstdint>
+#include <cstring>
+
+#include "cambio/recmgr.h"
+#include "recmgr/file_names.hpp"
+#include "recmgr/handle_table.hpp"
+#include "recmgr/operations.hpp"
+#include "recmgr/transaction.hpp"
+
+namespace cambio::recmgr {
+namespace {
+
+std::int16_t read_i16(const void* field) {
+  std::int16_t value = 0;
+  std::memcpy(&value, field, sizeof value);
+  return value;
+}
+
+bool lock_bias_allowed(int operation) {
+  return (operation >= RECMGR_OP_GET_EQUAL && operation <= RECMGR_OP_GET_LAST) ||
+         operation == RECMGR_OP_GET_DIRECT || operation == RECMGR_OP_STEP_NEXT;
+}
+
+int run_on_handle(const Request& request) {
+  HandleTable& table = HandleTable::instance();
+  if (request.operation == RECMGR_OP_CLOSE) {
+    return table.close(request.block) ? RECMGR_STATUS_OK : RECMGR_STATUS_FILE_NOT_OPEN;
+  }
+  Handle* handle = table.find(request.block);
+  if (handle == nullptr) return RECMGR_STATUS_FILE_NOT_OPEN;
+  switch (request.operation) {
+    case RECMGR_OP_INSERT:
+      return insert(*handle, request);
+    case RECMGR_OP_UPDATE:
+      return update(*handle, request);
+    case RECMGR_OP_DELETE:
+      return erase(*handle, request);
+    case RECMGR_OP_GET_DIRECT:
+      return get_direct(*handle, request);
+    case RECMGR_OP_STEP_NEXT:
+      return step_next(*handle, request);
+    case RECMGR_OP_GET_POSITION:
+      return get_position(*handle, request);
+    case RECMGR_OP_STAT:
+      return stat(*handle, request);
+    case RECMGR_OP_EXTEND:
+      return RECMGR_STATUS_NOT_ALLOWED;
+    case RECMGR_OP_UNLOCK:
+      handle->unlock_all();
+      return RECMGR_STATUS_OK;
+    default:
+      return get_by_key(*handle, request);
+  }
+}
+
+int run(const Request& request) {
+  switch (request.operation) {
+    case RECMGR_OP_OPEN:
+      return open_file(request);
+    case RECMGR_OP_CREATE:
+      return create_file(request);
+    case RECMGR_OP_SET_DIRECTORY:
+      return set_directory(request.key);
+    case RECMGR_OP_GET_DIRECTORY:
+      get_directory(request.key);
+      return RECMGR_STATUS_OK;
+    case RECMGR_OP_BEGIN_TRANSACTION:
+      return Transaction::instance().begin();
+    case RECMGR_OP_END_TRANSACTION:
+      return Transaction::instance().end();
+    case RECMGR_OP_ABORT_TRANSACTION:
+      return Transaction::instance().abort();
+    case RECMGR_OP_RESET:
+      if (Transaction::instance().active()) Transaction::instance().abort();
+      HandleTable::instance().close_all();
+      clear_directory();
+      return RECMGR_STATUS_OK;
+    case RECMGR_OP_CLOSE:
+    case RECMGR_OP_INSERT:
+    case RECMGR_OP_UPDATE:
+    case RECMGR_OP_DELETE:
+    case RECMGR_OP_GET_EQUAL:
+    case RECMGR_OP_GET_NEXT:
+    case RECMGR_OP_GET_PREVIOUS:
+    case RECMGR_OP_GET_GREATER:
+    case RECMGR_OP_GET_GREATER_OR_EQUAL:
+    case RECMGR_OP_GET_LESS:
+    case RECMGR_OP_GET_LESS_OR_EQUAL:
+    case RECMGR_OP_GET_FIRST:
+    case RECMGR_OP_GET_LAST:
+    case RECMGR_OP_STAT:
+    case RECMGR_OP_EXTEND:
+    case RECMGR_OP_GET_POSITION:
+    case RECMGR_OP_GET_DIRECT:
+    case RECMGR_OP_STEP_NEXT:
+    case RECMGR_OP_UNLOCK:
+      return run_on_handle(request);
+    default:
+      return RECMGR_STATUS_INVALID_OPERATION;
+  }
+}
+
+}  // namespace
+}  // namespace cambio::recmgr
+
+extern "C" CAMBIO_RECMGR_API int RECMGR(void* op, void* status, void* pos_block, void* data,
+                                        void* data_len, void* key_buf, void* key_num, void*,
+                                        void*) {
+  using namespace cambio::recmgr;
+  int answer = RECMGR_STATUS_INVALID_OPERATION;
+  if (op != nullptr && pos_block != nullptr && data != nullptr && data_len != nullptr &&
+      key_buf != nullptr && key_num != nullptr) {
+    Request request;
+    const int code = read_i16(op);
+    request.operation = code >= 0 ? code % 100 : code;
+    request.bias = code >= 0 ? code - code % 100 : 0;
+    request.block = static_cast<char*>(pos_block);
+    request.data = static_cast<char*>(data);
+    request.data_length_field = data_len;
+    request.data_length = static_cast<std::uint16_t>(read_i16(data_len));
+    request.key = static_cast<char*>(key_buf);
+    request.key_number = read_i16(key_num);
+    if (request.bias > 400 || (request.bias != 0 && !lock_bias_allowed(request.operation))) {
+      answer = RECMGR_STATUS_INVALID_OPERATION;
+    } else {
+      answer = run(request);
+    }
+  }
+  if (status != nullptr) {
+    const auto value = static_cast<std::int16_t>(answer);
+    std::memcpy(status, &value, sizeof value);
+  }
+  return answer;
+}

@@ -1,0 +1,271 @@
+#include "recmgr/environment.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "cambio/recmgr.h"
+#include "recmgr/lock_file.hpp"
+
+namespace cambio::recmgr {
+namespace {
+
+constexpr unsigned kEnvironmentFlags = MDB_NOSUBDIR | MDB_NOTLS | MDB_NOSYNC;
+constexpr MDB_dbi kMaxTables = 2 + kMaxKeys;
+constexpr unsigned kMaxReaders = 510;
+constexpr std::size_t kInitialMapSize = std::size_t{256} << 20;
+constexpr int kWriterWaitMs = 100;
+
+using Key = std::pair<dev_t, ino_t>;
+
+std::map<Key, std::weak_ptr<Environment>>& environments() {
+  static auto* table = new std::map<Key, std::weak_ptr<Environment>>;
+  return *table;
+}
+
+}  // namespace
+
+int status_of(int result) {
+  switch (result) {
+    case MDB_SUCCESS:
+      return RECMGR_STATUS_OK;
+    case MDB_MAP_FULL:
+    case ENOSPC:
+    case EDQUOT:
+      return RECMGR_STATUS_DISK_FULL;
+    case MDB_INVALID:
+    case MDB_VERSION_MISMATCH:
+    case MDB_NOTFOUND:
+    case MDB_INCOMPATIBLE:
+      return RECMGR_STATUS_NOT_A_RECORD_FILE;
+    case MDB_PANIC:
+    case MDB_BAD_TXN:
+    case MDB_CORRUPTED:
+      return RECMGR_STATUS_REOPEN;
+    case ENOENT:
+      return RECMGR_STATUS_FILE_NOT_FOUND;
+    case EACCES:
+    case EROFS:
+      return RECMGR_STATUS_READ_ONLY;
+    default:
+      return RECMGR_STATUS_IO_ERROR;
+  }
+}
+
+std::string key_table_name(std::size_t key) { return "key" + std::to_string(key); }
+
+int open_new_environment(const std::string& path, MDB_env** env) {
+  int result = mdb_env_create(env);
+  if (result != MDB_SUCCESS) return result;
+  mdb_env_set_maxdbs(*env, kMaxTables);
+  mdb_env_set_maxreaders(*env, kMaxReaders);
+  mdb_env_set_mapsize(*env, kInitialMapSize);
+  result = mdb_env_open(*env, path.c_str(), MDB_NOSUBDIR | MDB_NOTLS, 0644);
+  if (result != MDB_SUCCESS) {
+    mdb_env_close(*env);
+    *env = nullptr;
+  }
+  return result;
+}
+
+std::shared_ptr<Environment> Environment::open(const std::string& path, int* status) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    *status = errno == ENOENT ? RECMGR_STATUS_FILE_NOT_FOUND : RECMGR_STATUS_IO_ERROR;
+    return nullptr;
+  }
+  // An empty or special file is no record file; LMDB would make a new database in an empty one.
+  if (!S_ISREG(info.st_mode) || info.st_size == 0) {
+    *status = RECMGR_STATUS_NOT_A_RECORD_FILE;
+    return nullptr;
+  }
+  const Key key{info.st_dev, info.st_ino};
+  if (auto found = environments()[key].lock()) {
+    *status = RECMGR_STATUS_OK;
+    return found;
+  }
+
+  std::shared_ptr<Environment> environment(new Environment);
+  environment->path_ = path;
+  const std::string reader_table = path + "-lock";
+  const bool had_reader_table = ::access(reader_table.c_str(), F_OK) == 0;
+  int result = mdb_env_create(&environment->env_);
+  if (result == MDB_SUCCESS) {
+    mdb_env_set_maxdbs(environment->env_, kMaxTables);
+    mdb_env_set_maxreaders(environment->env_, kMaxReaders);
+    mdb_env_set_mapsize(environment->env_,
+                        std::max(kInitialMapSize, static_cast<std::size_t>(info.st_size) * 2));
+    result = mdb_env_open(environment->env_, path.c_str(), kEnvironmentFlags, 0644);
+  }
+  if (result != MDB_SUCCESS) {
+    if (!had_reader_table) ::unlink(reader_table.c_str());
+    *status = result == EACCES ? RECMGR_STATUS_READ_ONLY : RECMGR_STATUS_NOT_A_RECORD_FILE;
+    return nullptr;
+  }
+  MDB_txn* txn = nullptr;
+  result = environment->begin_read(&txn);
+  if (result == MDB_SUCCESS) {
+    *status = environment->load(txn);
+    if (*status == RECMGR_STATUS_OK) {
+      result = mdb_txn_commit(txn);  // keeps the table handles opened in it
+      if (result != MDB_SUCCESS) *status = status_of(result);
+    } else {
+      mdb_txn_abort(txn);
+    }
+  } else {
+    *status = status_of(result);
+  }
+  if (*status != RECMGR_STATUS_OK) return nullptr;
+  environment->lock_fd_ = open_lock_file(path);
+  if (environment->lock_fd_ < 0) {
+    *status = RECMGR_STATUS_IO_ERROR;
+    return nullptr;
+  }
+  environments()[key] = environment;
+  return environment;
+}
+
+int Environment::load(MDB_txn* txn) {
+  if (mdb_dbi_open(txn, kMetaTable, 0, &meta_) != MDB_SUCCESS) {
+    return RECMGR_STATUS_NOT_A_RECORD_FILE;
+  }
+  MDB_val name{std::strlen(kFormatEntry), const_cast<char*>(kFormatEntry)};
+  MDB_val value;
+  if (mdb_get(txn, meta_, &name, &value) != MDB_SUCCESS ||
+      std::string_view(static_cast<const char*>(value.mv_data), value.mv_size) != kFormatMark) {
+    return RECMGR_STATUS_NOT_A_RECORD_FILE;
+  }
+  name = {std::strlen(kSpecEntry), const_cast<char*>(kSpecEntry)};
+  if (mdb_get(txn, meta_, &name, &value) != MDB_SUCCESS) return RECMGR_STATUS_NOT_A_RECORD_FILE;
+  ParsedSpec parsed = parse_file_spec(static_cast<const char*>(value.mv_data), value.mv_size);
+  if (parsed.status != RECMGR_STATUS_OK) return RECMGR_STATUS_NOT_A_RECORD_FILE;
+  spec_ = std::move(parsed.spec);
+  if (mdb_dbi_open(txn, kRecordsTable, 0, &records_) != MDB_SUCCESS) {
+    return RECMGR_STATUS_NOT_A_RECORD_FILE;
+  }
+  keys_.resize(spec_.keys.size());
+  for (std::size_t k = 0; k < keys_.size(); ++k) {
+    if (mdb_dbi_open(txn, key_table_name(k).c_str(), 0, &keys_[k]) != MDB_SUCCESS) {
+      return RECMGR_STATUS_NOT_A_RECORD_FILE;
+    }
+  }
+  return RECMGR_STATUS_OK;
+}
+
+Environment::~Environment() {
+  for (auto it = environments().begin(); it != environments().end();) {
+    it = it->second.expired() ? environments().erase(it) : std::next(it);
+  }
+  if (env_ != nullptr) mdb_env_close(env_);
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+}
+
+std::uint64_t Environment::last_committed() const {
+  MDB_envinfo info;
+  mdb_env_info(env_, &info);
+  return info.me_last_txnid;
+}
+
+void Environment::add_holder(SnapshotHolder* holder) { holders_.push_back(holder); }
+
+void Environment::remove_holder(SnapshotHolder* holder) {
+  holders_.erase(std::remove(holders_.begin(), holders_.end(), holder), holders_.end());
+}
+
+void Environment::drop_snapshots() {
+  for (SnapshotHolder* holder : holders_) holder->drop_snapshot();
+}
+
+int Environment::grow_map() {
+  MDB_envinfo info;
+  mdb_env_info(env_, &info);
+  drop_snapshots();
+  return mdb_env_set_mapsize(env_, info.me_mapsize * 2);
+}
+
+void Environment::make_room() {
+  // Grow before a write can meet a full map: a write transaction that fills it is lost.
+  MDB_envinfo info;
+  MDB_stat stat;
+  mdb_env_info(env_, &info);
+  mdb_env_stat(env_, &stat);
+  const std::size_t used = (info.me_last_pgno + 1) * stat.ms_psize;
+  if (used > info.me_mapsize / 4 * 3) grow_map();
+}
+
+int Environment::begin_read(MDB_txn** txn) {
+  int result = mdb_txn_begin(env_, nullptr, MDB_RDONLY, txn);
+  if (result == MDB_MAP_RESIZED) {
+    drop_snapshots();
+    mdb_env_set_mapsize(env_, 0);
+    result = mdb_txn_begin(env_, nullptr, MDB_RDONLY, txn);
+  }
+  return result;
+}
+
+int Environment::renew_read(MDB_txn* txn) {
+  int result = mdb_txn_renew(txn);
+  if (result == MDB_MAP_RESIZED) {
+    drop_snapshots();
+    mdb_env_set_mapsize(env_, 0);
+    result = mdb_txn_renew(txn);
+  }
+  return result;
+}
+
+int Environment::begin_write(MDB_txn** txn) {
+  if (!lock_within(lock_fd_, kWriterLockByte, kWriterWaitMs)) {
+    return RECMGR_STATUS_RECORD_LOCKED;
+  }
+  make_room();
+  int result = mdb_txn_begin(env_, nullptr, 0, txn);
+  if (result == MDB_MAP_RESIZED) {
+    drop_snapshots();
+    mdb_env_set_mapsize(env_, 0);
+    result = mdb_txn_begin(env_, nullptr, 0, txn);
+  }
+  if (result != MDB_SUCCESS) {
+    unlock(lock_fd_, kWriterLockByte);
+    return status_of(result);
+  }
+  return RECMGR_STATUS_OK;
+}
+
+int Environment::commit(MDB_txn* txn, bool sync) {
+  // The environment runs without sync; a synced commit turns it on for this one commit, so LMDB
+  // flushes the data pages before it writes and flushes the meta page.
+  if (sync) mdb_env_set_flags(env_, MDB_NOSYNC, 0);
+  const int result = mdb_txn_commit(txn);
+  if (sync) mdb_env_set_flags(env_, MDB_NOSYNC, 1);
+  unlock(lock_fd_, kWriterLockByte);
+  if (result == MDB_MAP_FULL) return kMapFull;
+  return status_of(result);
+}
+
+void Environment::abort(MDB_txn* txn) {
+  mdb_txn_abort(txn);
+  unlock(lock_fd_, kWriterLockByte);
+}
+
+int Environment::take_record_id(MDB_txn* txn, std::uint64_t* id) {
+  MDB_val name{std::strlen(kNextIdEntry), const_cast<char*>(kNextIdEntry)};
+  MDB_val value;
+  std::uint64_t next = 1;
+  int result = mdb_get(txn, meta_, &name, &value);
+  if (result == MDB_SUCCESS && value.mv_size == sizeof next) {
+    std::memcpy(&next, value.mv_data, sizeof next);
+  } else if (result != MDB_NOTFOUND && result != MDB_SUCCESS) {
+    return result;
+  }
+  *id = next;
+  ++next;
+  value = {sizeof next, &next};
+  return mdb_put(txn, meta_, &name, &value, 0);
+}
+
+}  // namespace cambio::recmgr

@@ -1,0 +1,103 @@
+// The LMDB environment of one record file, shared by every handle on that file in this process.
+//
+// LMDB forbids opening one environment twice in a process, so environments are kept in a table
+// by device and inode and counted by the handles (and the transaction) that use them; the last
+// one to let go closes it. The environment owns the process's descriptor on the lock file for
+// the writer lock, grows the map before it fills, and adopts a map another process grew.
+//
+// Writes: begin_write takes the writer lock (trying for a short bound, then answering 84) and a
+// write transaction; commit syncs when asked and lets the writer lock go.
+#ifndef CAMBIO_RECMGR_ENVIRONMENT_HPP_
+#define CAMBIO_RECMGR_ENVIRONMENT_HPP_
+
+#include <lmdb.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "recmgr/file_spec.hpp"
+
+namespace cambio::recmgr {
+
+// Whoever keeps a read snapshot of an environment open between calls: told to let it go before
+// the map changes.
+class SnapshotHolder {
+ public:
+  virtual ~SnapshotHolder() = default;
+  virtual void drop_snapshot() = 0;
+};
+
+// An LMDB failure inside a write that more room may cure.
+inline constexpr int kMapFull = -1000;
+
+// The record-manager status for an LMDB result code.
+int status_of(int lmdb_result);
+
+class Environment {
+ public:
+  // The environment of the record file at path (a file-system path). status: 0, 12 when there
+  // is no file, 30 when it is no record file, 2 for an I/O failure.
+  static std::shared_ptr<Environment> open(const std::string& path, int* status);
+  ~Environment();
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+  const std::string& path() const { return path_; }
+  const FileSpec& spec() const { return spec_; }
+  MDB_env* env() const { return env_; }
+  MDB_dbi meta() const { return meta_; }
+  MDB_dbi records() const { return records_; }
+  MDB_dbi key(std::size_t k) const { return keys_[k]; }
+
+  // The id of the newest transaction committed by anyone.
+  std::uint64_t last_committed() const;
+
+  int begin_write(MDB_txn** txn);
+  int commit(MDB_txn* txn, bool sync);
+  void abort(MDB_txn* txn);
+  // A read transaction; adopts a map another process grew.
+  int begin_read(MDB_txn** txn);
+  int renew_read(MDB_txn* txn);
+
+  // Gives the next record id inside a write transaction.
+  int take_record_id(MDB_txn* txn, std::uint64_t* id);
+
+  // Doubles the map, after every snapshot of it in this process has been let go.
+  int grow_map();
+
+  void add_holder(SnapshotHolder* holder);
+  void remove_holder(SnapshotHolder* holder);
+
+ private:
+  Environment() = default;
+  int load(MDB_txn* txn);
+  void drop_snapshots();
+  void make_room();
+
+  std::string path_;
+  FileSpec spec_;
+  MDB_env* env_ = nullptr;
+  MDB_dbi meta_ = 0;
+  MDB_dbi records_ = 0;
+  std::vector<MDB_dbi> keys_;
+  int lock_fd_ = -1;
+  std::vector<SnapshotHolder*> holders_;
+};
+
+// Names inside the data file.
+inline constexpr const char* kMetaTable = "meta";
+inline constexpr const char* kRecordsTable = "records";
+inline constexpr const char* kFormatEntry = "format";
+inline constexpr const char* kSpecEntry = "specification";
+inline constexpr const char* kNextIdEntry = "next-id";
+inline constexpr const char* kFormatMark = "cambio record file 1";
+std::string key_table_name(std::size_t key);
+
+// Opens a fresh environment on a new file, for Create.
+int open_new_environment(const std::string& path, MDB_env** env);
+
+}  // namespace cambio::recmgr
+
+#endif  // CAMBIO_RECMGR_ENVIRONMENT_HPP_

@@ -1,0 +1,92 @@
+// One open of a record file: its mode, its current record, its record locks and its read
+// snapshot.
+//
+// The current record is kept as the key it was reached by, that key's value, the record id and
+// the version read, so the next Get Next or Get Previous seeks from (key value, id) and sees
+// whatever was written in between. Between calls the handle keeps its read snapshot and its
+// cursors; before every read it checks whether anyone committed since, and if so takes a fresh
+// snapshot and seeks again. During the process's transaction, reads of a file it wrote go
+// through the transaction.
+#ifndef CAMBIO_RECMGR_HANDLE_HPP_
+#define CAMBIO_RECMGR_HANDLE_HPP_
+
+#include <lmdb.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "recmgr/environment.hpp"
+
+namespace cambio::recmgr {
+
+struct Position {
+  bool valid = false;      // there is a place to go on from (Get Next, Get Previous)
+  bool on_record = false;  // and the record is still there (Update, Delete)
+  int key = -1;            // -1: reached by Step or Get Direct on no key
+  std::string key_value;
+  std::uint64_t id = 0;
+  std::uint64_t version = 0;
+};
+
+class Handle : public SnapshotHolder {
+ public:
+  Handle(std::shared_ptr<Environment> environment, int mode, int lock_fd);
+  ~Handle() override;
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  Environment& environment() { return *environment_; }
+  const std::shared_ptr<Environment>& shared_environment() const { return environment_; }
+  const FileSpec& spec() const { return environment_->spec(); }
+  int mode() const { return mode_; }
+  bool read_only() const;
+  bool synced() const;
+
+  Position& position() { return position_; }
+
+  // Record locks of this handle.
+  bool holds_lock(std::uint64_t id) const;
+  // Takes the lock of a record; false when another handle holds it.
+  bool lock_record(std::uint64_t id, bool single);
+  void unlock_record(std::uint64_t id);
+  void unlock_all();
+  // Whether another handle holds the lock of a record (this handle's own locks do not count).
+  bool locked_by_other(std::uint64_t id);
+
+  // The transaction to read through for one operation: the process transaction's on this file,
+  // or the handle's snapshot, made fresh when someone committed since it was taken.
+  int read_txn(MDB_txn** txn, bool* fresh);
+  bool reading_snapshot() const { return snapshot_ != nullptr && !through_transaction_; }
+  // A cursor on a table within the transaction read_txn gave; owned by the handle.
+  MDB_cursor* cursor(MDB_dbi table);
+  // Whether the cursor of a key still stands on the current record (same snapshot, no seek
+  // since).
+  bool cursor_on_current(int key) const { return cursor_key_ == key && key >= 0; }
+  void set_cursor_on_current(int key) { cursor_key_ = key; }
+
+  void drop_snapshot() override;
+
+ private:
+  void close_cursors();
+
+  std::shared_ptr<Environment> environment_;
+  int mode_;
+  int lock_fd_;
+  Position position_;
+  std::set<std::uint64_t> single_locks_;
+  std::set<std::uint64_t> multiple_locks_;
+
+  MDB_txn* snapshot_ = nullptr;  // read-only; reset when dropped
+  bool snapshot_live_ = false;
+  bool through_transaction_ = false;
+  MDB_txn* cursor_txn_ = nullptr;
+  std::vector<std::pair<MDB_dbi, MDB_cursor*>> cursors_;
+  int cursor_key_ = -1;
+};
+
+}  // namespace cambio::recmgr
+
+#endif  // CAMBIO_RECMGR_HANDLE_HPP_

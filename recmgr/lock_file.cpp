@@ -1,0 +1,52 @@
+#include "recmgr/lock_file.hpp"
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace cambio::recmgr {
+namespace {
+
+bool set_lock(int fd, std::int64_t byte, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  lock.l_pid = 0;  // open-file-description locks require 0
+  int result;
+  do {
+    result = ::fcntl(fd, F_OFD_SETLK, &lock);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+}  // namespace
+
+std::string lock_file_path(const std::string& data_path) { return data_path + "-locks"; }
+
+int open_lock_file(const std::string& data_path) {
+  return ::open(lock_file_path(data_path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+}
+
+bool try_lock(int fd, std::int64_t byte, LockKind kind) {
+  return set_lock(fd, byte, kind == LockKind::kShared ? F_RDLCK : F_WRLCK);
+}
+
+void unlock(int fd, std::int64_t byte) { set_lock(fd, byte, F_UNLCK); }
+
+bool lock_within(int fd, std::int64_t byte, int wait_ms) {
+  // Short naps: the holder is normally one commit away from letting go.
+  constexpr long kNapNs = 200'000;
+  const long rounds = static_cast<long>(wait_ms) * 1'000'000 / kNapNs;
+  for (long round = 0;; ++round) {
+    if (set_lock(fd, byte, F_WRLCK)) return true;
+    if (round >= rounds) return false;
+    timespec nap{0, kNapNs};
+    ::nanosleep(&nap, nullptr);
+  }
+}
+
+}  // namespace cambio::recmgr

@@ -1,0 +1,37 @@
+// The record manager's locks: open-file-description locks on the file NAME-locks beside a record
+// file. Each descriptor (one per handle, one per process for the writer lock) owns its locks;
+// they are never waited for here, and they vanish when the descriptor is closed or its process
+// dies, however it ends.
+//
+// Byte 0: the writer lock, held while a write transaction is open on the file.
+// Byte 1: the open lock, shared by every open handle, exclusive for an exclusive open.
+// Byte kRecordLockBase + id: the lock of record id.
+#ifndef CAMBIO_RECMGR_LOCK_FILE_HPP_
+#define CAMBIO_RECMGR_LOCK_FILE_HPP_
+
+#include <cstdint>
+#include <string>
+
+namespace cambio::recmgr {
+
+inline constexpr std::int64_t kWriterLockByte = 0;
+inline constexpr std::int64_t kOpenLockByte = 1;
+inline constexpr std::int64_t kRecordLockBase = 1024;
+
+std::string lock_file_path(const std::string& data_path);
+
+// A descriptor on the lock file, created when missing; -1 on failure.
+int open_lock_file(const std::string& data_path);
+
+enum class LockKind { kShared, kExclusive };
+
+// Takes the lock on one byte without waiting; false when another descriptor holds it.
+bool try_lock(int fd, std::int64_t byte, LockKind kind);
+void unlock(int fd, std::int64_t byte);
+
+// Takes an exclusive lock, trying for at most wait_ms milliseconds.
+bool lock_within(int fd, std::int64_t byte, int wait_ms);
+
+}  // namespace cambio::recmgr
+
+#endif  // CAMBIO_RECMGR_LOCK_FILE_HPP_

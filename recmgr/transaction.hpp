@@ -1,0 +1,42 @@
+// The process's explicit transaction (Begin, End, Abort Transaction).
+//
+// While it is active, every write of every handle in this process joins it: the first write to
+// a file begins that file's write transaction (taking its writer lock, which other processes'
+// writers then wait for up to their bound and answer 84) and reads of that file go through it.
+// End commits the files one by one in the order they were first written, each synced; Abort
+// undoes them all.
+#ifndef CAMBIO_RECMGR_TRANSACTION_HPP_
+#define CAMBIO_RECMGR_TRANSACTION_HPP_
+
+#include <lmdb.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "recmgr/environment.hpp"
+
+namespace cambio::recmgr {
+
+class Transaction {
+ public:
+  static Transaction& instance();
+
+  bool active() const { return active_; }
+  int begin();
+  int end();
+  int abort();
+
+  // The transaction's write transaction on this file, begun when first asked for.
+  int write_txn(const std::shared_ptr<Environment>& environment, MDB_txn** txn);
+  // The transaction's write transaction on this file when it has one, else nullptr.
+  MDB_txn* find(const Environment& environment) const;
+
+ private:
+  bool active_ = false;
+  std::vector<std::pair<std::shared_ptr<Environment>, MDB_txn*>> files_;
+};
+
+}  // namespace cambio::recmgr
+
+#endif  // CAMBIO_RECMGR_TRANSACTION_HPP_

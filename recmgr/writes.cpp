@@ -1,0 +1,226 @@
+// Insert, Update and Delete. Each is one write transaction on the file (or part of the
+// process's transaction): every check comes before the first change, so a refused write
+// changes nothing.
+#include <string>
+#include <vector>
+
+#include "cambio/recmgr.h"
+#include "recmgr/operations.hpp"
+#include "recmgr/record_store.hpp"
+#include "recmgr/transaction.hpp"
+
+namespace cambio::recmgr {
+namespace {
+
+// Runs body(txn) in a write transaction and commits it; a full map is grown and the write
+// tried again. In the process's transaction the body joins it and nothing is committed here.
+template <class Body>
+int write(Handle& handle, Body&& body) {
+  Environment& environment = handle.environment();
+  Transaction& transaction = Transaction::instance();
+  if (transaction.active()) {
+    MDB_txn* txn = nullptr;
+    const int status = transaction.write_txn(handle.shared_environment(), &txn);
+    if (status != RECMGR_STATUS_OK) return status;
+    const int result = body(txn);
+    return result == kMapFull ? RECMGR_STATUS_DISK_FULL : result;
+  }
+  for (int attempt = 0;; ++attempt) {
+    MDB_txn* txn = nullptr;
+    const int status = environment.begin_write(&txn);
+    if (status != RECMGR_STATUS_OK) return status;
+    int result = body(txn);
+    if (result == RECMGR_STATUS_OK) {
+      result = environment.commit(txn, handle.synced());
+    } else {
+      environment.abort(txn);
+    }
+    if (result != kMapFull) return result;
+    if (attempt >= 8 || environment.grow_map() != MDB_SUCCESS) return RECMGR_STATUS_DISK_FULL;
+  }
+}
+
+// The status of an LMDB result inside a write body.
+int body_status(int result) { return result == MDB_MAP_FULL ? kMapFull : status_of(result); }
+
+int check_length(const Handle& handle, const Request& request) {
+  const FileSpec& spec = handle.spec();
+  if (request.data_length < spec.record_length) return RECMGR_STATUS_DATA_LENGTH;
+  if (request.data_length > spec.record_length && !spec.variable_length()) {
+    return RECMGR_STATUS_DATA_LENGTH;
+  }
+  return RECMGR_STATUS_OK;
+}
+
+std::vector<std::string> key_values(const FileSpec& spec, const char* record) {
+  std::vector<std::string> values(spec.keys.size());
+  for (std::size_t k = 0; k < spec.keys.size(); ++k) extract_key(spec.keys[k], record, values[k]);
+  return values;
+}
+
+int put_record(MDB_txn* txn, MDB_dbi records, std::uint64_t id, std::uint64_t version,
+               const char* bytes, std::size_t size, unsigned flags) {
+  char id_bytes[kIdLength];
+  put_id(id_bytes, id);
+  MDB_val key{kIdLength, id_bytes};
+  MDB_val value{kVersionLength + size, nullptr};
+  int result = mdb_put(txn, records, &key, &value, flags | MDB_RESERVE);
+  if (result != MDB_SUCCESS) return result;
+  std::memcpy(value.mv_data, &version, kVersionLength);
+  std::memcpy(static_cast<char*>(value.mv_data) + kVersionLength, bytes, size);
+  return MDB_SUCCESS;
+}
+
+int put_entry(MDB_txn* txn, MDB_dbi table, std::string_view value, std::uint64_t id) {
+  EntryKey entry(value, id);
+  MDB_val key = entry.val();
+  MDB_val nothing{0, nullptr};
+  return mdb_put(txn, table, &key, &nothing, 0);
+}
+
+int delete_entry(MDB_txn* txn, MDB_dbi table, std::string_view value, std::uint64_t id) {
+  EntryKey entry(value, id);
+  MDB_val key = entry.val();
+  const int result = mdb_del(txn, table, &key, nullptr);
+  return result == MDB_NOTFOUND ? MDB_SUCCESS : result;
+}
+
+// The current record as stored, checked against what this handle read.
+int current_for_change(MDB_txn* txn, Handle& handle, StoredRecord* record) {
+  const Position& position = handle.position();
+  const int result = fetch_record(txn, handle.environment().records(), position.id, record);
+  if (result == MDB_NOTFOUND) return RECMGR_STATUS_RECORD_CHANGED;
+  if (result != MDB_SUCCESS) return body_status(result);
+  if (record->version != position.version) return RECMGR_STATUS_RECORD_CHANGED;
+  return RECMGR_STATUS_OK;
+}
+
+int check_change(Handle& handle, const Request& request) {
+  if (handle.read_only()) return RECMGR_STATUS_READ_ONLY;
+  if (!handle.position().on_record) return RECMGR_STATUS_INVALID_POSITIONING;
+  if (handle.locked_by_other(handle.position().id)) return RECMGR_STATUS_RECORD_LOCKED;
+  (void)request;
+  return RECMGR_STATUS_OK;
+}
+
+}  // namespace
+
+int insert(Handle& handle, const Request& request) {
+  if (handle.read_only()) return RECMGR_STATUS_READ_ONLY;
+  int status = check_length(handle, request);
+  if (status != RECMGR_STATUS_OK) return status;
+  const FileSpec& spec = handle.spec();
+  const int key = request.key_number;
+  if (key < 0 || static_cast<std::size_t>(key) >= spec.keys.size()) {
+    return RECMGR_STATUS_INVALID_KEY_NUMBER;
+  }
+  const std::vector<std::string> values = key_values(spec, request.data);
+  Environment& environment = handle.environment();
+  std::uint64_t id = 0;
+  status = write(handle, [&](MDB_txn* txn) {
+    for (std::size_t k = 0; k < spec.keys.size(); ++k) {
+      if (spec.keys[k].duplicates) continue;
+      bool taken = false;
+      const int result = unique_value_taken(txn, environment.key(k), values[k], 0, &taken);
+      if (result != MDB_SUCCESS) return body_status(result);
+      if (taken) return RECMGR_STATUS_DUPLICATE_KEY;
+    }
+    int result = environment.take_record_id(txn, &id);
+    if (result == MDB_SUCCESS) {
+      result = put_record(txn, environment.records(), id, 1, request.data, request.data_length,
+                          MDB_APPEND);
+    }
+    for (std::size_t k = 0; result == MDB_SUCCESS && k < spec.keys.size(); ++k) {
+      result = put_entry(txn, environment.key(k), values[k], id);
+    }
+    return body_status(result);
+  });
+  if (status != RECMGR_STATUS_OK) return status;
+  const std::string& value = values[static_cast<std::size_t>(key)];
+  std::memcpy(request.key, value.data(), value.size());
+  handle.position() = {true, true, key, value, id, 1};
+  handle.set_cursor_on_current(-1);
+  return RECMGR_STATUS_OK;
+}
+
+int update(Handle& handle, const Request& request) {
+  int status = check_change(handle, request);
+  if (status == RECMGR_STATUS_OK) status = check_length(handle, request);
+  if (status != RECMGR_STATUS_OK) return status;
+  const FileSpec& spec = handle.spec();
+  Environment& environment = handle.environment();
+  Position& position = handle.position();
+  const std::vector<std::string> values = key_values(spec, request.data);
+  std::uint64_t version = 0;
+  status = write(handle, [&](MDB_txn* txn) {
+    StoredRecord stored;
+    int checked = current_for_change(txn, handle, &stored);
+    if (checked != RECMGR_STATUS_OK) return checked;
+    const std::vector<std::string> old_values = key_values(spec, stored.bytes);
+    for (std::size_t k = 0; k < spec.keys.size(); ++k) {
+      if (values[k] == old_values[k]) continue;
+      if (!spec.keys[k].modifiable) return RECMGR_STATUS_KEY_NOT_MODIFIABLE;
+      if (spec.keys[k].duplicates) continue;
+      bool taken = false;
+      const int result =
+          unique_value_taken(txn, environment.key(k), values[k], position.id, &taken);
+      if (result != MDB_SUCCESS) return body_status(result);
+      if (taken) return RECMGR_STATUS_DUPLICATE_KEY;
+    }
+    version = stored.version + 1;
+    int result = MDB_SUCCESS;
+    for (std::size_t k = 0; result == MDB_SUCCESS && k < spec.keys.size(); ++k) {
+      if (values[k] == old_values[k]) continue;
+      result = delete_entry(txn, environment.key(k), old_values[k], position.id);
+      if (result == MDB_SUCCESS)
+        result = put_entry(txn, environment.key(k), values[k], position.id);
+    }
+    if (result == MDB_SUCCESS) {
+      result = put_record(txn, environment.records(), position.id, version, request.data,
+                          request.data_length, 0);
+    }
+    return body_status(result);
+  });
+  if (status != RECMGR_STATUS_OK) return status;
+  position.version = version;
+  if (position.key >= 0) {
+    position.key_value = values[static_cast<std::size_t>(position.key)];
+    std::memcpy(request.key, position.key_value.data(), position.key_value.size());
+  }
+  handle.set_cursor_on_current(-1);
+  handle.unlock_record(position.id);
+  return RECMGR_STATUS_OK;
+}
+
+int erase(Handle& handle, const Request& request) {
+  int status = check_change(handle, request);
+  if (status != RECMGR_STATUS_OK) return status;
+  const FileSpec& spec = handle.spec();
+  Environment& environment = handle.environment();
+  Position& position = handle.position();
+  status = write(handle, [&](MDB_txn* txn) {
+    StoredRecord stored;
+    const int checked = current_for_change(txn, handle, &stored);
+    if (checked != RECMGR_STATUS_OK) return checked;
+    const std::vector<std::string> values = key_values(spec, stored.bytes);
+    int result = MDB_SUCCESS;
+    for (std::size_t k = 0; result == MDB_SUCCESS && k < spec.keys.size(); ++k) {
+      result = delete_entry(txn, environment.key(k), values[k], position.id);
+    }
+    if (result == MDB_SUCCESS) {
+      char id_bytes[kIdLength];
+      put_id(id_bytes, position.id);
+      MDB_val key{kIdLength, id_bytes};
+      result = mdb_del(txn, environment.records(), &key, nullptr);
+    }
+    return body_status(result);
+  });
+  if (status != RECMGR_STATUS_OK) return status;
+  // Get Next and Get Previous go on from where the record stood.
+  position.on_record = false;
+  handle.set_cursor_on_current(-1);
+  handle.unlock_record(position.id);
+  return RECMGR_STATUS_OK;
+}
+
+}  // namespace cambio::recmgr
