@@ -1,7 +1,8 @@
 // EXIST and REMOVE: existence and removal of a file named by a 44-character host path.
 //
 // Results: "00" exists / removed; "35" no such file; "30" the path is refused (it would leave
-// the data root) or the removal failed. A record file's lock file beside it goes with it.
+// the data root) or the removal failed. A record file's reader table and lock file beside it go
+// with it.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,7 +44,9 @@ CAMBIO_RT_API int REMOVE(void* file_path, void* result) {
     set_result(result, errno == ENOENT ? "35" : "30");
     return 0;
   }
+  // A record file's companions: LMDB's reader table and the record manager's lock file.
   ::unlink((mapped.path + "-lock").c_str());
+  ::unlink((mapped.path + "-locks").c_str());
   set_result(result, "00");
   return 0;
 }

@@ -42,6 +42,7 @@ class FileServicesTest : public ::testing::Test {
     fs::create_directories(root_.path() / "C/DATA");
     std::ofstream(root_.path() / "C/DATA/ZUVOA01.DAT") << "x";
     std::ofstream(root_.path() / "C/DATA/ZUVOA01.DAT-lock") << "";
+    std::ofstream(root_.path() / "C/DATA/ZUVOA01.DAT-locks") << "";
   }
   cambio::testing::TempRoot root_;
 };
@@ -58,10 +59,11 @@ TEST_F(FileServicesTest, ExistAnswersByTheFileBelowTheRoot) {
   for (const auto& c : kCases) EXPECT_EQ(exist(c.path), c.result) << c.path;
 }
 
-TEST_F(FileServicesTest, RemoveDeletesTheFileAndItsLockFile) {
+TEST_F(FileServicesTest, RemoveDeletesTheFileAndItsCompanions) {
   EXPECT_EQ(remove_file("C:\\DATA\\ZUVOA01.DAT"), "00");
   EXPECT_FALSE(fs::exists(root_.path() / "C/DATA/ZUVOA01.DAT"));
   EXPECT_FALSE(fs::exists(root_.path() / "C/DATA/ZUVOA01.DAT-lock"));
+  EXPECT_FALSE(fs::exists(root_.path() / "C/DATA/ZUVOA01.DAT-locks"));
   EXPECT_EQ(remove_file("C:\\DATA\\ZUVOA01.DAT"), "35");
   EXPECT_EQ(remove_file("C:\\DATA\\..\\..\\..\\tmp\\x"), "30");
   EXPECT_EQ(remove_file("C:\\DATA"), "30") << "a folder is not removed";
