@@ -21,9 +21,11 @@ int deliver(Handle& handle, const Request& request, std::uint64_t id, const Stor
     return RECMGR_STATUS_RECORD_LOCKED;
   }
   if (record.size > request.data_length) return RECMGR_STATUS_DATA_LENGTH;
+  // The key value first, the record after it: a caller that passes its record as the key buffer
+  // too gets the record whole.
+  if (key >= 0) std::memmove(request.key, key_value.data(), key_value.size());
   std::memcpy(request.data, record.bytes, record.size);
   request.set_data_length(record.size);
-  if (key >= 0) std::memcpy(request.key, key_value.data(), key_value.size());
   Position& position = handle.position();
   position.valid = true;
   position.on_record = true;

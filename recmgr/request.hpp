@@ -18,6 +18,13 @@ struct Request {
   std::int16_t key_number = 0;
 
   bool locking() const { return bias != 0; }
+  // Whether length bytes of the key buffer lie over the data buffer (a caller that passes its
+  // record as both).
+  bool key_overlaps_data(std::size_t length) const {
+    const auto key_start = reinterpret_cast<std::uintptr_t>(key);
+    const auto data_start = reinterpret_cast<std::uintptr_t>(data);
+    return key_start < data_start + data_length && data_start < key_start + length;
+  }
   bool single_lock() const { return bias == 100 || bias == 200; }
   void set_data_length(std::size_t length) const {
     const auto value = static_cast<std::uint16_t>(length);

@@ -137,7 +137,10 @@ int insert(Handle& handle, const Request& request) {
   });
   if (status != RECMGR_STATUS_OK) return status;
   const std::string& value = values[static_cast<std::size_t>(key)];
-  std::memcpy(request.key, value.data(), value.size());
+  // The caller's record is never written over by its own key value.
+  if (!request.key_overlaps_data(value.size())) {
+    std::memcpy(request.key, value.data(), value.size());
+  }
   handle.position() = {true, true, key, value, id, 1};
   handle.set_cursor_on_current(-1);
   return RECMGR_STATUS_OK;
@@ -185,7 +188,9 @@ int update(Handle& handle, const Request& request) {
   position.version = version;
   if (position.key >= 0) {
     position.key_value = values[static_cast<std::size_t>(position.key)];
-    std::memcpy(request.key, position.key_value.data(), position.key_value.size());
+    if (!request.key_overlaps_data(position.key_value.size())) {
+      std::memcpy(request.key, position.key_value.data(), position.key_value.size());
+    }
   }
   handle.set_cursor_on_current(-1);
   handle.unlock_record(position.id);
