@@ -1,0 +1,155 @@
+#include "module/access/file_creator.hpp"
+
+#include <array>
+#include <cstring>
+#include <initializer_list>
+
+#include "cambio/recmgr.h"
+#include "cambio/runtime.h"
+#include "module/frame/common_area.hpp"
+#include "module/frame/error_path.hpp"
+#include "module/frame/frame.hpp"
+#include "module/frame/record_manager_call.hpp"
+#include "runtime/private_data.hpp"
+
+namespace cambio::fx {
+namespace {
+
+struct Segment {
+  std::uint16_t position, length, flags;
+};
+
+struct KeyLayout {
+  std::string_view routine_name;
+  std::initializer_list<Segment> segments;  // every key's segments, key 0 first
+  char unset;                               // what the bytes the creator does not set hold
+};
+
+constexpr std::uint16_t kFileFlags = 32;
+
+// The key layouts by access module. Flags: 1 duplicates, 2 modifiable, 16 segmented.
+const KeyLayout kLayouts[] = {
+    {"ZUVOA01 ", {{1, 15, 2}}, ' '},
+    {"ZUVOA02 ",
+     {{1, 21, 3},
+      {1, 4, 19},
+      {47, 12, 3},
+      {1, 4, 19},
+      {47, 12, 19},
+      {5, 17, 3},
+      {1, 4, 19},
+      {59, 30, 19},
+      {5, 17, 3},
+      {1, 4, 19},
+      {13, 3, 19},
+      {5, 8, 19},
+      {123, 6, 3}},
+     '0'},
+    {"ZUVOA04 ", {{1, 7, 2}}, ' '},
+    {"ZUVOA05 ", {{1, 7, 2}}, ' '},
+    {"ZUVOA06 ", {{1, 7, 2}}, ' '},
+    {"ZUVOA07 ", {{1, 7, 2}}, ' '},
+    {"ZUVOA08 ", {{1, 7, 2}}, ' '},
+    {"ZUVOA09 ", {{1, 7, 2}}, ' '},
+    {"ZUVOA10 ", {{1, 7, 2}}, ' '},
+    {"ZUVOA11 ", {{1, 7, 2}}, ' '},
+    {"ZUVOA12 ", {{1, 7, 2}}, ' '},
+    {"ZUVOA13 ", {{1, 7, 2}}, ' '},
+};
+
+void put16(std::string& out, std::size_t at, std::int64_t value) {
+  fields::write(fields::Record(out.data(), out.size()), fields::Binary16{at}, value);
+}
+
+// The creator's private data.
+struct Creator {
+  UsageTrace trace;
+  Keplr31 keplr31;
+  RecordManager record_manager;
+  rt::CallSite keplr776{"Keplr776"};
+  char operation[5] = {'0', '0', '0', '0', '0'};
+  char status[7] = {'0', '0', '0', '0', '0', '0', '0'};
+  char key_number[4] = {'0', '0', '0', '0'};
+  char open_mode[3] = {'0', '0', '0'};
+  char routine_name[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  std::array<char, RECMGR_POSITION_BLOCK_SIZE> position_block{};
+  std::string specification;
+
+  int call(void* common, void* requester, void* routine, void* path, void* length, void* page,
+           void* result);
+};
+
+rt::PrivateData<Creator> g_creator{"ZUVOR01"};
+
+int Creator::call(void* common, void* requester, void* routine, void* path, void* length,
+                  void* page, void* result) {
+  const fields::ConstRecord area(common, common_area::kLength);
+  if (fields::read(area, common_area::create_delegate_flag) == "S") {
+    const int delegated = keplr776(common, requester, routine, path, length, page, result);
+    if (fields::read(area, common_area::create_delegate_flag) == "S" &&
+        std::memcmp(result, "00", 2) == 0) {
+      return delegated;
+    }
+  }
+  Frame frame(common, trace, "ZUVOR01", operation);
+  std::memcpy(result, "00", 2);
+  const std::string_view name(static_cast<const char*>(routine), 8);
+  const auto spec =
+      file_specification(name, fields::read(fields::ConstRecord(length, 2), fields::Binary16{0}),
+                         fields::read(fields::ConstRecord(page, 2), fields::Binary16{0}));
+  if (!spec) {
+    std::memcpy(result, "08", 2);
+  } else {
+    specification = *spec;
+    Binary16Field op, status_code, data_length, key;
+    op.set(RECMGR_OP_CREATE);
+    data_length.set(static_cast<std::int64_t>(specification.size()));
+    key.set(0);
+    record_manager(common, op.data(), status_code.data(), position_block.data(),
+                   specification.data(), data_length.data(), static_cast<char*>(path), key.data());
+    if (status_code.get() != RECMGR_STATUS_OK) {
+      std::memcpy(result, "09", 2);
+      report_record_manager_failure(keplr31, common, routine_name, name, RECMGR_OP_CREATE,
+                                    status_code.get());
+    }
+  }
+  return frame.exit(operation, status, key_number, open_mode);
+}
+
+}  // namespace
+
+std::optional<std::string> file_specification(std::string_view routine_name,
+                                              std::int16_t record_length, std::int16_t page_size) {
+  for (const KeyLayout& layout : kLayouts) {
+    if (layout.routine_name != routine_name) continue;
+    std::string out(16 + 16 * layout.segments.size(), layout.unset);
+    std::size_t keys = 0;
+    for (const Segment& segment : layout.segments) {
+      if ((segment.flags & RECMGR_KEY_SEGMENTED) == 0) ++keys;
+    }
+    put16(out, 0, record_length);
+    put16(out, 2, page_size);
+    put16(out, 4, static_cast<std::int64_t>(keys));
+    put16(out, 10, kFileFlags);
+    std::size_t at = 16;
+    for (const Segment& segment : layout.segments) {
+      put16(out, at, segment.position);
+      put16(out, at + 2, segment.length);
+      put16(out, at + 4, segment.flags);
+      at += 16;
+    }
+    return out;
+  }
+  return std::nullopt;
+}
+
+}  // namespace cambio::fx
+
+extern "C" CAMBIO_RT_API int ZUVOR01(void* common, void* requester, void* routine_name,
+                                     void* file_path, void* record_length, void* page_size,
+                                     void* result) {
+  return cambio::fx::g_creator.run([&](cambio::fx::Creator& creator) {
+    return creator.call(common, requester, routine_name, file_path, record_length, page_size,
+                        result);
+  });
+}
