@@ -50,13 +50,13 @@ int not_found_status(int operation) {
 
 int get_by_key(Handle& handle, const Request& request) {
   const int key = request.key_number;
-  if (!valid_key(handle, key)) return RECMGR_STATUS_INVALID_KEY_NUMBER;
+  if (!valid_key(handle, key)) return lost(handle, RECMGR_STATUS_INVALID_KEY_NUMBER);
   const int operation = request.operation;
   const bool stepping = operation == RECMGR_OP_GET_NEXT || operation == RECMGR_OP_GET_PREVIOUS;
   Position& position = handle.position();
   if (stepping) {
     if (!position.valid) return RECMGR_STATUS_INVALID_POSITIONING;
-    if (position.key != key) return RECMGR_STATUS_DIFFERENT_KEY_NUMBER;
+    if (position.key != key) return lost(handle, RECMGR_STATUS_DIFFERENT_KEY_NUMBER);
   }
 
   MDB_txn* txn = nullptr;
@@ -135,6 +135,8 @@ int get_by_key(Handle& handle, const Request& request) {
   const std::uint64_t id = entry_id(entry);
   StoredRecord record;
   result = fetch_record(txn, handle.environment().records(), id, &record);
+  // A key entry without its record is damage in the file, not a missing file.
+  if (result == MDB_NOTFOUND) return lost(handle, RECMGR_STATUS_IO_ERROR);
   if (result != MDB_SUCCESS) return lost(handle, status_of(result));
   const int status = deliver(handle, request, id, record, key, entry_value(entry));
   if (status == RECMGR_STATUS_OK && handle.reading_snapshot()) handle.set_cursor_on_current(key);
@@ -143,7 +145,7 @@ int get_by_key(Handle& handle, const Request& request) {
 
 int get_direct(Handle& handle, const Request& request) {
   const int key = request.key_number;
-  if (!valid_key(handle, key)) return RECMGR_STATUS_INVALID_KEY_NUMBER;
+  if (!valid_key(handle, key)) return lost(handle, RECMGR_STATUS_INVALID_KEY_NUMBER);
   if (request.data_length < 4) return RECMGR_STATUS_DATA_LENGTH;
   std::uint32_t position = 0;
   std::memcpy(&position, request.data, sizeof position);
@@ -154,7 +156,9 @@ int get_direct(Handle& handle, const Request& request) {
   handle.set_cursor_on_current(-1);
   StoredRecord record;
   result = fetch_record(txn, handle.environment().records(), position, &record);
-  if (result == MDB_NOTFOUND || position == 0) return RECMGR_STATUS_INVALID_RECORD_ADDRESS;
+  if (result == MDB_NOTFOUND || position == 0) {
+    return lost(handle, RECMGR_STATUS_INVALID_RECORD_ADDRESS);
+  }
   if (result != MDB_SUCCESS) return status_of(result);
   std::string key_value;
   extract_key(handle.spec().keys[static_cast<std::size_t>(key)], record.bytes, key_value);
