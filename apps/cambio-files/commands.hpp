@@ -1,0 +1,62 @@
+// The commands of cambio-files, each on one record file named by its host path below the data
+// root. A command writes its report to out and returns its exit code (failure.hpp); an error
+// that stops it (usage, access, a record-manager status, a bad save file) is thrown as a
+// Failure whose message names the file and the cause. No command writes to a record file but
+// load, and load writes all of its records or none.
+#ifndef CAMBIO_APPS_CAMBIO_FILES_COMMANDS_HPP_
+#define CAMBIO_APPS_CAMBIO_FILES_COMMANDS_HPP_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace cambio::files {
+
+// Record length, page size, file flags, record count, and each key with its segments.
+int run_stat(const std::string& file, std::ostream& out);
+
+struct DumpOptions {
+  std::string file;
+  int key = 0;
+  bool hex = false;
+  std::optional<std::uint64_t> limit;
+};
+
+// The records in the order of the key, one a line, escaped (record_text.hpp) or in hex.
+int run_dump(const DumpOptions& options, std::ostream& out);
+
+struct SaveOptions {
+  std::string file;
+  std::string out_path;  // a local file, written whole or not at all
+  bool by_key = false;   // walk key 0 rather than insertion order
+};
+
+// Writes the file specification and every record to a save file (save_file.hpp).
+int run_save(const SaveOptions& options, std::ostream& out);
+
+// A record manager's transaction cannot grow its file, so a load into a file it creates
+// commits every so many bytes of records and key entries.
+inline constexpr std::size_t kLoadBatchBytes = std::size_t{16} << 20;
+
+struct LoadOptions {
+  std::string file;
+  std::string in_path;  // a local file
+  bool append = false;  // add to a file that holds records already
+  std::size_t batch_bytes = kLoadBatchBytes;
+};
+
+// Checks the whole save file, then inserts every record: into a file that exists, in one
+// transaction; into a file it creates from the saved file specification (opened exclusive, so
+// no one sees it before it is whole), in transactions of about batch_bytes each. On any
+// failure nothing is left behind: the records are undone, and a file it created is removed.
+int run_load(const LoadOptions& options, std::ostream& out);
+
+// Checks every key table against the records through the record manager; kExitDisagreement,
+// each disagreement on a line of its own, when one does not agree.
+int run_verify(const std::string& file, std::ostream& out);
+
+}  // namespace cambio::files
+
+#endif  // CAMBIO_APPS_CAMBIO_FILES_COMMANDS_HPP_

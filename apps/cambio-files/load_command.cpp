@@ -1,0 +1,167 @@
+// load: a save file's records into a record file, all of them or none.
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "apps/cambio-files/commands.hpp"
+#include "apps/cambio-files/counted.hpp"
+#include "apps/cambio-files/failure.hpp"
+#include "apps/cambio-files/host_file_name.hpp"
+#include "apps/cambio-files/local_file.hpp"
+#include "apps/cambio-files/record_file.hpp"
+#include "apps/cambio-files/save_file.hpp"
+#include "apps/cambio-files/status_words.hpp"
+#include "runtime/host_path.hpp"
+
+namespace cambio::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The bytes a table entry costs beyond its key and value, roughly: the record id, LMDB's node
+// header, and pages that are not full.
+constexpr std::size_t kEntryOverhead = 32;
+
+// Reads the whole save file, so that a damaged or truncated one is refused before anything is
+// created or written; answers its file specification and its number of records.
+std::pair<FileSpec, std::uint64_t> check_save_file(const std::string& in_path) {
+  std::ifstream in = open_for_reading(in_path);
+  SaveReader reader(in, in_path);
+  std::string record;
+  while (reader.next(record)) {
+  }
+  return {reader.spec(), reader.count()};
+}
+
+// A record file this load creates, removed again unless the load completes: its three files
+// (docs/recmgr.md) and the folders Create made for it, when they are empty.
+class CreatedFile {
+ public:
+  explicit CreatedFile(const std::string& host_path) {
+    const rt::MappedPath mapped = rt::map_host_path(host_path);
+    if (!mapped.ok()) return;
+    path_ = mapped.path;
+    std::error_code error;
+    for (fs::path folder = path_.parent_path(); !folder.empty() && !fs::exists(folder, error);
+         folder = folder.parent_path()) {
+      first_new_folder_ = folder;
+      if (folder == folder.parent_path()) break;
+    }
+  }
+  CreatedFile(const CreatedFile&) = delete;
+  CreatedFile& operator=(const CreatedFile&) = delete;
+
+  void remove() const {
+    if (path_.empty()) return;
+    std::error_code error;
+    for (const char* suffix : {"", "-lock", "-locks"}) fs::remove(path_.string() + suffix, error);
+    if (first_new_folder_.empty()) return;
+    for (fs::path folder = path_.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+      if (!fs::remove(folder, error)) return;  // not empty, or not there
+      if (folder == first_new_folder_) return;
+    }
+  }
+
+ private:
+  fs::path path_;
+  fs::path first_new_folder_;
+};
+
+// Undoes a load that does not complete: its transaction, and the file when it made it.
+class LoadUndo {
+ public:
+  explicit LoadUndo(RecordFile& records) : records_(records) {}
+  LoadUndo(const LoadUndo&) = delete;
+  LoadUndo& operator=(const LoadUndo&) = delete;
+  ~LoadUndo() {
+    if (done_) return;
+    if (in_transaction_) abort_transaction();
+    records_.close();
+    if (created_ && made_) made_->remove();
+  }
+
+  // Before Create: notes the folders that are missing yet.
+  void creating(const std::string& host_path) { made_.emplace(host_path); }
+  // After Create answered 0: the file is this load's to remove.
+  void created() { created_ = true; }
+  void in_transaction(bool active) { in_transaction_ = active; }
+  void done() { done_ = true; }
+
+ private:
+  RecordFile& records_;
+  std::optional<CreatedFile> made_;
+  bool created_ = false;
+  bool in_transaction_ = false;
+  bool done_ = false;
+};
+
+}  // namespace
+
+int run_load(const LoadOptions& options, std::ostream& out) {
+  RecordFile records(options.file);
+  const auto [saved, saved_count] = check_save_file(options.in_path);
+  const std::string nothing_loaded = "; nothing loaded";
+
+  LoadUndo undo(records);
+  int status = records.open(RECMGR_MODE_NORMAL);
+  bool created = false;
+  if (status == RECMGR_STATUS_FILE_NOT_FOUND && path_refusal(options.file).empty()) {
+    undo.creating(options.file);
+    status = create_record_file(options.file, saved.image, false);
+    if (status != RECMGR_STATUS_OK)
+      throw Failure(fmt::format("{}: creating it: {}{}", options.file, describe_status(status),
+                                nothing_loaded));
+    undo.created();
+    created = true;
+    // Nobody else sees the file until it holds every record.
+    status = records.open(RECMGR_MODE_EXCLUSIVE);
+  }
+  if (status != RECMGR_STATUS_OK) throw Failure(records.failure(status) + nothing_loaded);
+
+  const FileSpec current = records.stat();
+  if (!same_layout(current, saved))
+    throw Failure(fmt::format("{}: its file specification differs from the one saved in {}{}",
+                              options.file, options.in_path, nothing_loaded));
+  if (!created && current.record_count != 0 && !options.append)
+    throw Failure(fmt::format("{}: holds {} already (--append adds to them){}", options.file,
+                              counted(current.record_count, "record"), nothing_loaded));
+
+  auto transaction = [&](int (*operation)(), const char* doing) {
+    const int answer = operation();
+    if (answer != RECMGR_STATUS_OK)
+      throw Failure(fmt::format("{}: {} the transaction: {}{}", options.file, doing,
+                                describe_status(answer), nothing_loaded));
+    undo.in_transaction(operation == begin_transaction);
+  };
+  // What a record costs the file: its bytes and an entry in every key table.
+  std::size_t entry_bytes = 0;
+  for (const Key& key : saved.keys) entry_bytes += key.length + kEntryOverhead;
+
+  transaction(begin_transaction, "beginning");
+  std::ifstream in = open_for_reading(options.in_path);
+  SaveReader reader(in, options.in_path);
+  std::string record;
+  std::size_t batch = 0;
+  while (reader.next(record)) {
+    if ((status = records.insert(record)) != RECMGR_STATUS_OK)
+      throw Failure(fmt::format("{}: record {} of {}: {}{}", options.file, reader.count(),
+                                options.in_path, describe_status(status), nothing_loaded));
+    batch += record.size() + kEntryOverhead + entry_bytes;
+    if (created && batch >= options.batch_bytes) {
+      transaction(end_transaction, "committing");
+      transaction(begin_transaction, "beginning");
+      batch = 0;
+    }
+  }
+  if (reader.count() != saved_count)
+    throw Failure(
+        fmt::format("{}: changed while it was loaded{}", options.in_path, nothing_loaded));
+  transaction(end_transaction, "committing");
+  undo.done();
+  out << fmt::format("{}: {} loaded from {}{}\n", options.file, counted(reader.count(), "record"),
+                     options.in_path, created ? " into the file it created" : "");
+  return kExitDone;
+}
+
+}  // namespace cambio::files

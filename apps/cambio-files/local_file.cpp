@@ -1,0 +1,71 @@
+#include "apps/cambio-files/local_file.hpp"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "apps/cambio-files/failure.hpp"
+
+namespace cambio::files {
+namespace {
+
+std::string system_reason() { return std::strerror(errno); }
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)) {
+  if (path_.empty()) throw Failure("no save file named");
+  std::error_code error;
+  if (std::filesystem::is_directory(path_, error))
+    throw Failure(fmt::format("{}: is a folder, not a file", path_));
+  std::string pattern = path_ + ".partial-XXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) throw Failure(fmt::format("{}: cannot be written: {}", path_, system_reason()));
+  ::close(fd);
+  temporary_ = pattern;
+  stream_.open(temporary_, std::ios::binary | std::ios::trunc);
+  if (!stream_) {
+    std::remove(temporary_.c_str());
+    throw Failure(fmt::format("{}: cannot be written", path_));
+  }
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (committed_) return;
+  stream_.close();
+  std::remove(temporary_.c_str());
+}
+
+void ReplacingFile::commit() {
+  stream_.flush();
+  const bool written = static_cast<bool>(stream_);
+  stream_.close();
+  if (!written || stream_.fail())
+    throw Failure(fmt::format("{}: writing it failed (the disk may be full)", path_));
+  const int fd = ::open(temporary_.c_str(), O_RDONLY);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!synced) throw Failure(fmt::format("{}: cannot be synced: {}", path_, system_reason()));
+  if (std::rename(temporary_.c_str(), path_.c_str()) != 0)
+    throw Failure(fmt::format("{}: cannot be put in place: {}", path_, system_reason()));
+  committed_ = true;
+}
+
+std::ifstream open_for_reading(const std::string& path) {
+  if (path.empty()) throw Failure("no save file named");
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error))
+    throw Failure(fmt::format("{}: is a folder, not a file", path));
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Failure(fmt::format("{}: cannot be read: {}", path, system_reason()));
+  return in;
+}
+
+}  // namespace cambio::files

@@ -1,0 +1,84 @@
+// cambio-files: looks into the record manager's files below the data root.
+#include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "apps/cambio-files/commands.hpp"
+#include "apps/cambio-files/failure.hpp"
+#include "cambio/runtime.h"
+
+namespace {
+
+using cambio::files::kExitError;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "cambio-files: looks into the record manager's files, named by host path "
+      "(C:\\DATA\\ZUVOA02.DAT) below the data root"};
+  app.require_subcommand(1);
+  app.fallthrough();  // --root may also follow the subcommand
+  std::string root;
+  app.add_option("--root", root, "data root (default: CAMBIO_ROOT, else ./cambio-data)");
+
+  std::string file;
+  auto* stat = app.add_subcommand("stat", "record length, page size, flags, count and keys");
+  stat->add_option("FILE", file, "host path of the record file")->required();
+
+  cambio::files::DumpOptions dump_options;
+  std::uint64_t limit = 0;
+  auto* dump = app.add_subcommand("dump", "the records in the order of a key, one a line");
+  dump->add_option("FILE", dump_options.file, "host path of the record file")->required();
+  dump->add_option("--key", dump_options.key, "key number (default 0)")->check(CLI::Range(0, 23));
+  dump->add_flag("--hex", dump_options.hex, "a hex dump of each record");
+  auto* limit_option = dump->add_option("--limit", limit, "show at most this many records")
+                           ->check(CLI::NonNegativeNumber);
+
+  cambio::files::SaveOptions save_options;
+  auto* save = app.add_subcommand("save", "copy the specification and records to a save file");
+  save->add_option("FILE", save_options.file, "host path of the record file")->required();
+  save->add_option("OUT", save_options.out_path, "save file to write (a local path)")->required();
+  save->add_flag("--by-key", save_options.by_key, "walk key 0 instead of insertion order");
+
+  cambio::files::LoadOptions load_options;
+  auto* load = app.add_subcommand("load", "insert the records of a save file");
+  load->add_option("FILE", load_options.file, "host path of the record file")->required();
+  load->add_option("IN", load_options.in_path, "save file to read (a local path)")->required();
+  load->add_flag("--append", load_options.append, "add to a file that holds records already");
+
+  auto* verify = app.add_subcommand("verify", "check every key table against the records");
+  verify->add_option("FILE", file, "host path of the record file")->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int code = app.exit(error);
+    return code == 0 ? 0 : kExitError;
+  }
+
+  if (!root.empty()) rt_set_root(root.c_str());
+  try {
+    if (stat->parsed()) return cambio::files::run_stat(file, std::cout);
+    if (dump->parsed()) {
+      if (limit_option->count() > 0) dump_options.limit = limit;
+      return cambio::files::run_dump(dump_options, std::cout);
+    }
+    if (save->parsed()) return cambio::files::run_save(save_options, std::cout);
+    if (load->parsed()) return cambio::files::run_load(load_options, std::cout);
+    if (verify->parsed()) return cambio::files::run_verify(file, std::cout);
+  } catch (const cambio::files::Failure& failure) {
+    std::cout.flush();
+    fmt::print(stderr, "cambio-files: {}\n", failure.what());
+    return kExitError;
+  } catch (const std::exception& error) {
+    std::cout.flush();
+    fmt::print(stderr, "cambio-files: {}\n", error.what());
+    return kExitError;
+  }
+  return kExitError;
+}
