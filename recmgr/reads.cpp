@@ -12,15 +12,22 @@ bool valid_key(const Handle& handle, int key) {
   return key >= 0 && static_cast<std::size_t>(key) < handle.spec().keys.size();
 }
 
+int lost(Handle& handle, int status) {
+  handle.position() = {};
+  handle.set_cursor_on_current(-1);
+  return status;
+}
+
 // Hands a found record to the caller and makes it current: the lock first (when asked for),
-// then the length check, then the bytes, its length and its key value. Nothing is written and
-// the current record stays as it was when the lock or the length fails.
+// then the length check, then the bytes, its length and its key value. Nothing is written when
+// the lock or the length fails; a refused lock keeps the current record so the call can be
+// repeated, a short buffer leaves none.
 int deliver(Handle& handle, const Request& request, std::uint64_t id, const StoredRecord& record,
             int key, std::string_view key_value) {
   if (request.locking() && !handle.lock_record(id, request.single_lock())) {
     return RECMGR_STATUS_RECORD_LOCKED;
   }
-  if (record.size > request.data_length) return RECMGR_STATUS_DATA_LENGTH;
+  if (record.size > request.data_length) return lost(handle, RECMGR_STATUS_DATA_LENGTH);
   // The key value first, the record after it: a caller that passes its record as the key buffer
   // too gets the record whole.
   if (key >= 0) std::memmove(request.key, key_value.data(), key_value.size());
@@ -36,11 +43,6 @@ int deliver(Handle& handle, const Request& request, std::uint64_t id, const Stor
   return RECMGR_STATUS_OK;
 }
 
-int lost(Handle& handle, int status) {
-  handle.position() = {};
-  handle.set_cursor_on_current(-1);
-  return status;
-}
 
 int not_found_status(int operation) {
   return operation == RECMGR_OP_GET_EQUAL ? RECMGR_STATUS_KEY_NOT_FOUND : RECMGR_STATUS_END_OF_FILE;

@@ -1,0 +1,371 @@
+// Handles and processes sharing a file: record locks (84) and their release, records changed
+// since a handle read them (80), concurrent inserts from several processes, exclusive opens
+// (88, 85), and locks that vanish with a killed process.
+//
+// Each test forks its children before its own process calls the record manager.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/recmgr/child_process.hpp"
+#include "tests/recmgr/layouts.hpp"
+#include "tests/recmgr/recmgr_client.hpp"
+#include "tests/recmgr/recmgr_fixture.hpp"
+
+namespace cambio::testing::recmgr {
+namespace {
+
+constexpr int kLock = RECMGR_LOCK_SINGLE_WAIT;
+constexpr int kLockNoWait = RECMGR_LOCK_SINGLE_NOWAIT;
+constexpr int kMultiple = RECMGR_LOCK_MULTIPLE_WAIT;
+constexpr int kMultipleNoWait = RECMGR_LOCK_MULTIPLE_NOWAIT;
+
+Bytes key15(const std::string& text) {
+  Bytes key = text;
+  key.resize(15, ' ');
+  return key;
+}
+
+Bytes account(const std::string& key, const std::string& payload = "first") {
+  return one_key_record(key, payload + " of " + key);
+}
+
+// The one-key file with X and Y, made through `maker`.
+void make_file(RecordFile& maker) {
+  ASSERT_EQ(maker.create(kOneKeyPath), kOk);
+  ASSERT_EQ(maker.open(kOneKeyPath), kOk);
+  ASSERT_EQ(maker.insert(account("X")), kOk);
+  ASSERT_EQ(maker.insert(account("Y")), kOk);
+  ASSERT_EQ(maker.close(), kOk);
+}
+
+int lock(RecordFile& file, const char* key, int bias = kLockNoWait) {
+  return file.get(RECMGR_OP_GET_EQUAL + bias, 0, key15(key)).status;
+}
+
+// What the file holds, read by a fresh handle of this process.
+std::vector<Bytes> contents() {
+  RecordFile reader(one_key_layout());
+  if (reader.open(kOneKeyPath, RECMGR_MODE_READ_ONLY) != kOk) return {};
+  std::vector<Bytes> records = walk(reader, 0);
+  reader.close();
+  return records;
+}
+
+// The record-lock rules between a holder and another handle, in one process or two.
+void check_record_locks(RecordFile& holder, RecordFile& other) {
+  ASSERT_EQ(holder.open(kOneKeyPath), kOk);
+  ASSERT_EQ(other.open(kOneKeyPath), kOk);
+
+  // A locked record: every locking Get of the other handle, its Update and Delete answer 84.
+  ASSERT_EQ(lock(holder, "X", kLock), kOk);
+  for (int bias : {kLock, kLockNoWait, kMultiple, kMultipleNoWait}) {
+    SCOPED_TRACE("bias " + std::to_string(bias));
+    EXPECT_EQ(lock(other, "X", bias), RECMGR_STATUS_RECORD_LOCKED);
+    EXPECT_EQ(other.get(RECMGR_OP_GET_FIRST + bias, 0).status, RECMGR_STATUS_RECORD_LOCKED);
+    EXPECT_EQ(other.get(RECMGR_OP_GET_GREATER_OR_EQUAL + bias, 0, key15("A")).status,
+              RECMGR_STATUS_RECORD_LOCKED);
+  }
+  const Got plain = other.get(RECMGR_OP_GET_EQUAL, 0, key15("X"));
+  ASSERT_EQ(plain.status, kOk) << "plain Gets ignore locks";
+  EXPECT_EQ(plain.record, account("X"));
+  EXPECT_EQ(other.update(account("X", "other's")), RECMGR_STATUS_RECORD_LOCKED);
+  ASSERT_EQ(other.get(RECMGR_OP_GET_EQUAL, 0, key15("X")).status, kOk);
+  EXPECT_EQ(other.remove(), RECMGR_STATUS_RECORD_LOCKED);
+  EXPECT_EQ(lock(other, "Y"), kOk) << "another record is free";
+  EXPECT_EQ(other.unlock(), kOk);
+  EXPECT_EQ(contents(), (std::vector<Bytes>{account("X"), account("Y")}));
+  EXPECT_EQ(lock(holder, "X"), kOk) << "the holder locks its own record again";
+
+  // Unlock frees it; the other handle's Update of a record it locked releases its lock.
+  EXPECT_EQ(holder.unlock(), kOk);
+  ASSERT_EQ(lock(other, "X"), kOk);
+  ASSERT_EQ(other.update(account("X", "second")), kOk);
+  EXPECT_EQ(lock(holder, "X", kLock), kOk) << "an Update releases the lock";
+
+  // A single lock replaces the single lock the handle held.
+  ASSERT_EQ(lock(holder, "Y", kLock), kOk);
+  EXPECT_EQ(lock(other, "X"), kOk) << "X was released by the lock on Y";
+  EXPECT_EQ(lock(other, "Y"), RECMGR_STATUS_RECORD_LOCKED);
+  EXPECT_EQ(other.unlock(), kOk);
+  EXPECT_EQ(holder.unlock(), kOk);
+
+  // Multiple locks add up until Unlock.
+  ASSERT_EQ(lock(holder, "X", kMultiple), kOk);
+  ASSERT_EQ(lock(holder, "Y", kMultipleNoWait), kOk);
+  EXPECT_EQ(lock(other, "X"), RECMGR_STATUS_RECORD_LOCKED);
+  EXPECT_EQ(lock(other, "Y"), RECMGR_STATUS_RECORD_LOCKED);
+  EXPECT_EQ(holder.unlock(), kOk);
+  EXPECT_EQ(lock(other, "X", kMultiple), kOk);
+  EXPECT_EQ(lock(other, "Y", kMultiple), kOk);
+  EXPECT_EQ(lock(holder, "X"), RECMGR_STATUS_RECORD_LOCKED);
+  EXPECT_EQ(other.unlock(), kOk);
+
+  // A locking Get Next moves the single lock along; an Update releases only its record's lock
+  // among multiple locks.
+  ASSERT_EQ(holder.get(RECMGR_OP_GET_FIRST + kLock, 0).status, kOk);
+  ASSERT_EQ(holder.get(RECMGR_OP_GET_NEXT + kLock, 0).record, account("Y"));
+  EXPECT_EQ(lock(other, "X"), kOk);
+  EXPECT_EQ(lock(other, "Y"), RECMGR_STATUS_RECORD_LOCKED);
+  EXPECT_EQ(other.unlock(), kOk);
+  EXPECT_EQ(holder.unlock(), kOk);
+  ASSERT_EQ(lock(holder, "X", kMultiple), kOk);
+  ASSERT_EQ(lock(holder, "Y", kMultiple), kOk);
+  ASSERT_EQ(holder.update(account("Y", "updated under a lock")), kOk);
+  EXPECT_EQ(lock(other, "X"), RECMGR_STATUS_RECORD_LOCKED);
+  EXPECT_EQ(lock(other, "Y"), kOk);
+  EXPECT_EQ(other.unlock(), kOk);
+  EXPECT_EQ(holder.unlock(), kOk);
+
+  // Get Direct locks like the keyed Gets.
+  ASSERT_EQ(holder.get(RECMGR_OP_GET_EQUAL, 0, key15("Y")).status, kOk);
+  std::uint32_t position = 0;
+  ASSERT_EQ(holder.get_position(position), kOk);
+  ASSERT_EQ(holder.get(RECMGR_OP_GET_FIRST, 0).status, kOk);
+  RawCall direct{.op = RECMGR_OP_GET_DIRECT + kLockNoWait,
+                 .data = le32(position) + Bytes(457, ' '),
+                 .data_len = 461,
+                 .key = Bytes(15, ' '),
+                 .key_num = 0};
+  ASSERT_EQ(holder.call(direct), kOk);
+  EXPECT_EQ(direct.data, account("Y", "updated under a lock"));
+  EXPECT_EQ(lock(other, "Y"), RECMGR_STATUS_RECORD_LOCKED);
+  RawCall other_direct{.op = RECMGR_OP_GET_DIRECT + kLockNoWait,
+                       .data = le32(position) + Bytes(457, ' '),
+                       .data_len = 461,
+                       .key = Bytes(15, ' '),
+                       .key_num = 0};
+  EXPECT_EQ(other.call(other_direct), RECMGR_STATUS_RECORD_LOCKED);
+  EXPECT_EQ(holder.unlock(), kOk);
+
+  // A Delete releases the lock with the record; Close releases every lock.
+  ASSERT_EQ(lock(other, "Y"), kOk);
+  ASSERT_EQ(other.remove(), kOk);
+  ASSERT_EQ(lock(holder, "X", kLock), kOk);
+  ASSERT_EQ(holder.close(), kOk);
+  EXPECT_EQ(lock(other, "X"), kOk) << "a Close releases the lock";
+  ASSERT_EQ(other.close(), kOk);
+  EXPECT_EQ(contents(), std::vector<Bytes>{account("X", "second")});
+}
+
+using ConcurrencyTest = RecmgrTest;
+
+TEST_F(ConcurrencyTest, RecordLocksBetweenTwoHandlesOfOneProcess) {
+  RecordFile maker(one_key_layout());
+  make_file(maker);
+  RecordFile holder(one_key_layout());
+  RecordFile other(one_key_layout());
+  check_record_locks(holder, other);
+}
+
+TEST_F(ConcurrencyTest, RecordLocksBetweenTwoProcesses) {
+  RemoteFile remote(one_key_layout());
+  make_file(remote);
+  RecordFile local(one_key_layout());
+  {
+    SCOPED_TRACE("the other process holds");
+    check_record_locks(remote, local);
+  }
+  RecordFile maker(one_key_layout());
+  make_file(maker);
+  {
+    SCOPED_TRACE("this process holds");
+    check_record_locks(local, remote);
+  }
+}
+
+// `reader` reads a record that `writer` then changes or deletes.
+void check_changed_since_read(RecordFile& reader, RecordFile& writer) {
+  ASSERT_EQ(reader.open(kOneKeyPath), kOk);
+  ASSERT_EQ(writer.open(kOneKeyPath), kOk);
+
+  ASSERT_EQ(reader.get(RECMGR_OP_GET_EQUAL, 0, key15("X")).record, account("X"));
+  ASSERT_EQ(writer.get(RECMGR_OP_GET_EQUAL, 0, key15("X")).status, kOk);
+  ASSERT_EQ(writer.update(account("X", "writer's")), kOk);
+  EXPECT_EQ(reader.update(account("X", "reader's")), RECMGR_STATUS_RECORD_CHANGED);
+  EXPECT_EQ(reader.remove(), RECMGR_STATUS_RECORD_CHANGED);
+  EXPECT_EQ(contents(), (std::vector<Bytes>{account("X", "writer's"), account("Y")}));
+  // Read again, the Update goes through; the handle's own writes do not stand in its way.
+  ASSERT_EQ(reader.get(RECMGR_OP_GET_EQUAL, 0, key15("X")).record, account("X", "writer's"));
+  EXPECT_EQ(reader.update(account("X", "reader's")), kOk);
+  EXPECT_EQ(reader.update(account("X", "reader's again")), kOk);
+  // The writer's read is now stale.
+  EXPECT_EQ(writer.update(account("X", "stale")), RECMGR_STATUS_RECORD_CHANGED);
+
+  // A record deleted since it was read.
+  ASSERT_EQ(reader.get(RECMGR_OP_GET_EQUAL, 0, key15("Y")).status, kOk);
+  ASSERT_EQ(writer.get(RECMGR_OP_GET_EQUAL, 0, key15("Y")).status, kOk);
+  ASSERT_EQ(writer.remove(), kOk);
+  EXPECT_EQ(reader.update(account("Y", "reader's")), RECMGR_STATUS_RECORD_CHANGED);
+  EXPECT_EQ(reader.remove(), RECMGR_STATUS_RECORD_CHANGED);
+  EXPECT_EQ(contents(), std::vector<Bytes>{account("X", "reader's again")});
+  EXPECT_EQ(reader.close(), kOk);
+  EXPECT_EQ(writer.close(), kOk);
+}
+
+TEST_F(ConcurrencyTest, AnUpdateOfARecordChangedSinceItWasReadAnswers80) {
+  RemoteFile remote(one_key_layout());
+  make_file(remote);
+  RecordFile local(one_key_layout());
+  {
+    SCOPED_TRACE("changed by another process");
+    check_changed_since_read(local, remote);
+  }
+  RecordFile maker(one_key_layout());
+  make_file(maker);
+  {
+    SCOPED_TRACE("changed by this process's other handle");
+    RecordFile writer(one_key_layout());
+    check_changed_since_read(local, writer);
+  }
+}
+
+TEST_F(ConcurrencyTest, ProcessesInsertingAtOnceLoseNothing) {
+  constexpr int kChildren = 4;
+  constexpr int kEach = 120;
+  constexpr int kShared = 12;
+  std::vector<std::unique_ptr<Child>> children;
+  for (int c = 0; c < kChildren; ++c) {
+    children.push_back(std::make_unique<Child>([c](Channel& channel) {
+      if (!channel.receive()) return 2;  // wait for the start
+      RecordFile file(one_key_layout());
+      if (file.open(kOneKeyPath) != kOk) return 3;
+      for (int n = 0; n < kEach; ++n) {
+        // Every few inserts, one that all the processes attempt with the same key.
+        std::vector<std::string> keys = {"C" + std::to_string(c) + "-" + std::to_string(n)};
+        if (n % (kEach / kShared) == 0) keys.push_back("SHARED-" + std::to_string(n));
+        for (const std::string& key : keys) {
+          int status = RECMGR_STATUS_RECORD_LOCKED;
+          for (int attempt = 0; attempt < 10000 && status == RECMGR_STATUS_RECORD_LOCKED; ++attempt)
+            status = file.insert(one_key_record(key, "by " + std::to_string(c)));
+          if (!channel.send(key + "=" + std::to_string(status))) return 4;
+        }
+      }
+      return file.close() == kOk ? 0 : 5;
+    }));
+  }
+  RecordFile maker(one_key_layout());
+  ASSERT_EQ(maker.create(kOneKeyPath), kOk);
+  for (auto& child : children) ASSERT_TRUE(child->channel().send("go"));
+
+  std::map<std::string, std::string> inserted;  // key -> the payload of the process that won
+  std::map<std::string, int> shared_wins;
+  for (int c = 0; c < kChildren; ++c) {
+    while (auto message = children[static_cast<std::size_t>(c)]->channel().receive()) {
+      const auto equals = message->find('=');
+      const std::string key = message->substr(0, equals);
+      const int status = std::stoi(message->substr(equals + 1));
+      if (key.starts_with("SHARED")) {
+        ASSERT_TRUE(status == kOk || status == kDuplicateKey) << key << " " << status;
+        if (status == kOk) {
+          ++shared_wins[key];
+          inserted[key] = "by " + std::to_string(c);
+        }
+      } else {
+        ASSERT_EQ(status, kOk) << key;
+        inserted[key] = "by " + std::to_string(c);
+      }
+    }
+    EXPECT_EQ(children[static_cast<std::size_t>(c)]->wait(), 0) << "child " << c;
+  }
+  EXPECT_EQ(shared_wins.size(), static_cast<std::size_t>(kShared));
+  for (const auto& [key, wins] : shared_wins) EXPECT_EQ(wins, 1) << key;
+
+  ASSERT_EQ(maker.open(kOneKeyPath), kOk);
+  EXPECT_EQ(stat_count(maker), static_cast<long long>(inserted.size()));
+  EXPECT_EQ(inserted.size(), static_cast<std::size_t>(kChildren * kEach + kShared));
+  for (const auto& [key, payload] : inserted) {
+    const Got got = maker.get(RECMGR_OP_GET_EQUAL, 0, key15(key));
+    ASSERT_EQ(got.status, kOk) << key;
+    EXPECT_EQ(got.record, one_key_record(key, payload));
+  }
+  EXPECT_EQ(walk(maker, 0).size(), inserted.size());
+}
+
+// The exclusive-open rules between two handles, in one process or two.
+void check_exclusive_open(RecordFile& first, RecordFile& second) {
+  ASSERT_EQ(first.open(kOneKeyPath), kOk);
+  EXPECT_EQ(second.open(kOneKeyPath, RECMGR_MODE_EXCLUSIVE), RECMGR_STATUS_INCOMPATIBLE_MODE);
+  EXPECT_EQ(second.create(kOneKeyPath), RECMGR_STATUS_FILE_LOCKED) << "open: not replaced";
+  ASSERT_EQ(first.close(), kOk);
+  ASSERT_EQ(second.open(kOneKeyPath, RECMGR_MODE_EXCLUSIVE), kOk);
+  for (int mode :
+       {RECMGR_MODE_NORMAL, RECMGR_MODE_ACCELERATED, RECMGR_MODE_READ_ONLY, RECMGR_MODE_VERIFY}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    EXPECT_EQ(first.open(kOneKeyPath, mode), RECMGR_STATUS_FILE_LOCKED);
+  }
+  // An exclusive Open against an exclusive holder meets both rules: either refusal will do.
+  const int both = first.open(kOneKeyPath, RECMGR_MODE_EXCLUSIVE);
+  EXPECT_TRUE(both == RECMGR_STATUS_FILE_LOCKED || both == RECMGR_STATUS_INCOMPATIBLE_MODE) << both;
+  EXPECT_EQ(first.create(kOneKeyPath), RECMGR_STATUS_FILE_LOCKED);
+  EXPECT_EQ(second.insert(account("Z")), kOk) << "the exclusive handle works";
+  ASSERT_EQ(second.close(), kOk);
+  ASSERT_EQ(first.open(kOneKeyPath), kOk);
+  EXPECT_EQ(stat_count(first), 3);
+  ASSERT_EQ(first.close(), kOk);
+}
+
+TEST_F(ConcurrencyTest, ExclusiveOpensConflictWithEveryOtherOpen) {
+  RemoteFile remote(one_key_layout());
+  make_file(remote);
+  RecordFile local(one_key_layout());
+  {
+    SCOPED_TRACE("between processes");
+    check_exclusive_open(remote, local);
+  }
+  RecordFile maker(one_key_layout());
+  make_file(maker);
+  {
+    SCOPED_TRACE("this process exclusive");
+    check_exclusive_open(local, remote);
+  }
+  make_file(maker);
+  {
+    SCOPED_TRACE("two handles of one process");
+    RecordFile again(one_key_layout());
+    check_exclusive_open(local, again);
+  }
+}
+
+TEST_F(ConcurrencyTest, LocksVanishWithAKilledProcess) {
+  RemoteFile locker(one_key_layout());
+  RemoteFile exclusive(one_key_layout());
+  RemoteFile writer(one_key_layout());
+  make_file(locker);
+  RecordFile local(one_key_layout());
+
+  ASSERT_EQ(locker.open(kOneKeyPath), kOk);
+  ASSERT_EQ(lock(locker, "X", kLock), kOk);
+  ASSERT_EQ(lock(locker, "Y", kMultiple), kOk);
+  ASSERT_EQ(local.open(kOneKeyPath), kOk);
+  ASSERT_EQ(lock(local, "X"), RECMGR_STATUS_RECORD_LOCKED);
+  locker.child().kill(SIGKILL);
+  EXPECT_EQ(lock(local, "X"), kOk) << "the record lock went with the process";
+  EXPECT_EQ(lock(local, "Y", kMultiple), kOk);
+  ASSERT_EQ(local.close(), kOk);
+
+  ASSERT_EQ(exclusive.open(kOneKeyPath, RECMGR_MODE_EXCLUSIVE), kOk);
+  ASSERT_EQ(local.open(kOneKeyPath), RECMGR_STATUS_FILE_LOCKED);
+  exclusive.child().kill(SIGKILL);
+  ASSERT_EQ(local.open(kOneKeyPath), kOk) << "the exclusive open went with the process";
+
+  // A process in a transaction holds the file's writer: another writer answers 84 at once and
+  // changes nothing, until the holder is gone and its transaction with it.
+  ASSERT_EQ(writer.open(kOneKeyPath), kOk);
+  ASSERT_EQ(writer.call(RECMGR_OP_BEGIN_TRANSACTION), kOk);
+  ASSERT_EQ(writer.insert(account("IN-TRANSACTION")), kOk);
+  EXPECT_EQ(local.insert(account("BLOCKED")), RECMGR_STATUS_RECORD_LOCKED);
+  EXPECT_EQ(local.get(RECMGR_OP_GET_EQUAL, 0, key15("X")).record, account("X")) << "readers go on";
+  writer.child().kill(SIGKILL);
+  EXPECT_EQ(local.insert(account("AFTER")), kOk);
+  EXPECT_EQ(contents(), (std::vector<Bytes>{account("AFTER"), account("X"), account("Y")}));
+}
+
+}  // namespace
+}  // namespace cambio::testing::recmgr

@@ -1,0 +1,144 @@
+// Begin, End and Abort Transaction, and Reset: what an aborted or ended transaction leaves in
+// one file and in two, and the statuses of a transaction operation out of turn.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/recmgr/layouts.hpp"
+#include "tests/recmgr/recmgr_client.hpp"
+#include "tests/recmgr/recmgr_fixture.hpp"
+
+namespace cambio::testing::recmgr {
+namespace {
+
+constexpr int kBegin = RECMGR_OP_BEGIN_TRANSACTION;
+constexpr int kEnd = RECMGR_OP_END_TRANSACTION;
+constexpr int kAbort = RECMGR_OP_ABORT_TRANSACTION;
+
+class TransactionTest : public RecmgrTest {
+ protected:
+  void SetUp() override {
+    for (RecordFile* file : {&operations_, &accounts_}) {
+      const char* path = file == &operations_ ? kOperationsPath : kOneKeyPath;
+      ASSERT_EQ(file->create(path), kOk);
+      ASSERT_EQ(file->open(path), kOk);
+    }
+    ASSERT_EQ(operations_.insert(before_), kOk);
+  }
+  // Both files, reopened by fresh handles.
+  void expect_files(const std::vector<Bytes>& operations, const std::vector<Bytes>& accounts) {
+    RecordFile ops(operations_layout());
+    ASSERT_EQ(ops.open(kOperationsPath), kOk);
+    EXPECT_EQ(walk(ops, 0), operations);
+    EXPECT_EQ(walk(ops, 3).size(), operations.size());
+    EXPECT_EQ(ops.close(), kOk);
+    RecordFile acc(one_key_layout());
+    ASSERT_EQ(acc.open(kOneKeyPath), kOk);
+    EXPECT_EQ(walk(acc, 0), accounts);
+    EXPECT_EQ(acc.close(), kOk);
+  }
+
+  RecordFile operations_{operations_layout()};
+  RecordFile accounts_{one_key_layout()};
+  const Bytes before_ = sample_operation("BEFORE", 1);
+  const Bytes op_ = sample_operation("IN", 2);
+  const Bytes account_ = one_key_record("ACC", "in the transaction");
+};
+
+TEST_F(TransactionTest, AbortLeavesNothingInAnyFile) {
+  ASSERT_EQ(operations_.call(kBegin), kOk);
+  ASSERT_EQ(operations_.insert(op_), kOk);
+  ASSERT_EQ(accounts_.insert(account_), kOk);
+  ASSERT_EQ(operations_.get(RECMGR_OP_GET_EQUAL, 0, operations_layout().key_of(before_, 0)).status,
+            kOk);
+  ASSERT_EQ(operations_.remove(), kOk);
+  ASSERT_EQ(operations_.call(kAbort), kOk);
+  EXPECT_EQ(operations_.get(RECMGR_OP_GET_EQUAL, 0, operations_layout().key_of(op_, 0)).status,
+            kKeyNotFound);
+  EXPECT_EQ(stat_count(accounts_), 0);
+  expect_files({before_}, {});
+}
+
+TEST_F(TransactionTest, EndKeepsEveryWriteInEveryFile) {
+  ASSERT_EQ(accounts_.call(kBegin), kOk);
+  ASSERT_EQ(operations_.insert(op_), kOk);
+  ASSERT_EQ(accounts_.insert(account_), kOk);
+  ASSERT_EQ(accounts_.get(RECMGR_OP_GET_FIRST, 0).status, kOk);
+  const Bytes changed = one_key_record("ACC", "changed in the transaction");
+  ASSERT_EQ(accounts_.update(changed), kOk);
+  ASSERT_EQ(accounts_.call(kEnd), kOk);
+  EXPECT_EQ(stat_count(operations_), 2);
+  expect_files({before_, op_}, {changed});
+}
+
+TEST_F(TransactionTest, TwoHandlesOfOneFileShareTheProcessTransaction) {
+  RecordFile second(operations_layout());
+  ASSERT_EQ(second.open(kOperationsPath), kOk);
+  ASSERT_EQ(operations_.call(kBegin), kOk);
+  ASSERT_EQ(operations_.insert(op_), kOk);
+  ASSERT_EQ(second.insert(sample_operation("SECOND", 3)), kOk);
+  ASSERT_EQ(second.call(kAbort), kOk);
+  EXPECT_EQ(stat_count(second), 1);
+  ASSERT_EQ(second.close(), kOk);
+  expect_files({before_}, {});
+}
+
+// A refused write inside a transaction undoes itself only: the transaction goes on, and no
+// key of the file keeps a trace of the refused record.
+TEST_F(TransactionTest, ARefusedWriteLeavesTheTransactionGoingOn) {
+  Layout layout;  // keys 0 and 2 with duplicates, key 1 unique; all modifiable
+  layout.record_length = 12;
+  layout.keys = {{{1, 4, 3}}, {{5, 4, 2}}, {{9, 4, 3}}};
+  RecordFile file(layout);
+  ASSERT_EQ(file.create("C:\\DATA\\PAIRS.DAT"), kOk);
+  ASSERT_EQ(file.open("C:\\DATA\\PAIRS.DAT"), kOk);
+  ASSERT_EQ(file.call(kBegin), kOk);
+  ASSERT_EQ(file.insert("AAAA1111xxxx"), kOk);
+  EXPECT_EQ(file.insert("BBBB1111yyyy"), kDuplicateKey);
+  ASSERT_EQ(file.insert("CCCC2222zzzz"), kOk);
+  ASSERT_EQ(file.get(RECMGR_OP_GET_EQUAL, 0, "CCCC").status, kOk);
+  EXPECT_EQ(file.update("CCCC1111wwww"), kDuplicateKey);
+  ASSERT_EQ(file.call(kEnd), kOk);
+  for (int key = 0; key < 3; ++key)
+    EXPECT_EQ(walk(file, key), (std::vector<Bytes>{"AAAA1111xxxx", "CCCC2222zzzz"})) << key;
+  EXPECT_EQ(stat_count(file), 2);
+}
+
+TEST_F(TransactionTest, TransactionOperationsOutOfTurn) {
+  EXPECT_EQ(operations_.call(kEnd), RECMGR_STATUS_NO_TRANSACTION);
+  EXPECT_EQ(operations_.call(kAbort), RECMGR_STATUS_NO_TRANSACTION);
+  ASSERT_EQ(operations_.call(kBegin), kOk);
+  EXPECT_EQ(operations_.call(kBegin), RECMGR_STATUS_TRANSACTION_ACTIVE);
+  EXPECT_EQ(accounts_.call(kBegin), RECMGR_STATUS_TRANSACTION_ACTIVE) << "one per process";
+  ASSERT_EQ(operations_.insert(op_), kOk);
+  EXPECT_EQ(operations_.call(kEnd), kOk) << "the first transaction is still active";
+  EXPECT_EQ(operations_.call(kEnd), RECMGR_STATUS_NO_TRANSACTION);
+  EXPECT_EQ(operations_.call(kAbort), RECMGR_STATUS_NO_TRANSACTION);
+  expect_files({before_, op_}, {});
+}
+
+TEST_F(TransactionTest, TransactionOperationsNeedNoOpenFile) {
+  RecordFile unopened;
+  EXPECT_EQ(unopened.call(kBegin), kOk);
+  ASSERT_EQ(operations_.insert(op_), kOk);
+  EXPECT_EQ(unopened.call(kAbort), kOk);
+  expect_files({before_}, {});
+}
+
+TEST_F(TransactionTest, ResetAbortsTheTransactionAndClosesEveryFile) {
+  ASSERT_EQ(operations_.call(kBegin), kOk);
+  ASSERT_EQ(operations_.insert(op_), kOk);
+  RecordFile unopened;
+  EXPECT_EQ(unopened.call(RECMGR_OP_RESET), kOk);
+  EXPECT_EQ(operations_.get(RECMGR_OP_GET_FIRST, 0).status, kFileNotOpen);
+  EXPECT_EQ(accounts_.get(RECMGR_OP_GET_FIRST, 0).status, kFileNotOpen);
+  EXPECT_EQ(operations_.call(kEnd), RECMGR_STATUS_NO_TRANSACTION);
+  expect_files({before_}, {});
+  // The file can be opened exclusively: no handle is left on it.
+  RecordFile exclusive(operations_layout());
+  EXPECT_EQ(exclusive.open(kOperationsPath, RECMGR_MODE_EXCLUSIVE), kOk);
+}
+
+}  // namespace
+}  // namespace cambio::testing::recmgr
