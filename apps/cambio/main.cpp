@@ -49,10 +49,12 @@ int run_demo() {
   const int status = run_check();
   fmt::print(
       "\nBuilt so far: the run-time (call by name, cancel, library loading, clock, paths, text\n"
-      "files), the field codecs, the program frame and the first host routines.\n"
-      "Not built yet: the record manager, the module's entry points (access modules, posting,\n"
-      "vouchers, position report, transfer merge) and the rest of the host suite; the demo of a\n"
-      "purchase, a sale, their vouchers and the position report comes with them.\n");
+      "files), the field codecs, the record manager RECMGR on LMDB with its tool cambio-files,\n"
+      "the program frame, the file creator ZUVOR01, the file-location lookup and the first host\n"
+      "routines.\n"
+      "Not built yet: the access modules, posting, vouchers, the position report, the transfer\n"
+      "merge and the rest of the host suite; the demo of a purchase, a sale, their vouchers and\n"
+      "the position report comes with them.\n");
   return status;
 }
 
