@@ -57,7 +57,7 @@ struct ParsedSpec {
 // Reads a specification as Create receives it; data_length is the caller's data length.
 ParsedSpec parse_file_spec(const char* data, std::size_t data_length);
 
-// The specification as Stat returns it, with the record count in bytes 6 to 9.
+// The file specification as Stat returns it, with the record count in bytes 6 to 9.
 std::string stat_image(const FileSpec& spec, std::uint64_t record_count);
 
 // The key value of a record: the key's segments, in order, appended to out.

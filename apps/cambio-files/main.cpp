@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
                            ->check(CLI::NonNegativeNumber);
 
   cambio::files::SaveOptions save_options;
-  auto* save = app.add_subcommand("save", "copy the specification and records to a save file");
+  auto* save = app.add_subcommand("save", "copy the file specification and records to a save file");
   save->add_option("FILE", save_options.file, "host path of the record file")->required();
   save->add_option("OUT", save_options.out_path, "save file to write (a local path)")->required();
   save->add_flag("--by-key", save_options.by_key, "walk key 0 instead of insertion order");
