@@ -6,6 +6,11 @@
 // releases what it holds (its destructor closes what it opened), and the next call builds it
 // afresh. A cancel that arrives while the routine is running (it cancels itself, or a routine
 // it called cancels it) takes effect when the call returns.
+//
+// Data may have a `void release()`: a cancel calls it before the data goes, to give back what
+// the routine holds outside the process's memory (an open file in the record manager). The end
+// of the process does not call it: the libraries it would call may be gone by then, and the
+// operating system takes back files and locks with the process.
 #ifndef CAMBIO_RUNTIME_PRIVATE_DATA_HPP_
 #define CAMBIO_RUNTIME_PRIVATE_DATA_HPP_
 
@@ -37,7 +42,7 @@ class PrivateData {
     active_ = false;
     if (cancel_pending_) {
       cancel_pending_ = false;
-      data_.reset();
+      drop();
     }
     return return_code;
   }
@@ -50,8 +55,14 @@ class PrivateData {
     if (active_) {
       cancel_pending_ = true;
     } else {
-      data_.reset();
+      drop();
     }
+  }
+  void drop() {
+    if constexpr (requires(Data& data) { data.release(); }) {
+      if (data_) data_->release();
+    }
+    data_.reset();
   }
 
   std::string_view name_;

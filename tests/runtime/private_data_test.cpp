@@ -75,3 +75,26 @@ TEST_F(PrivateDataTest, CancelOfARoutineThatNeverRanOrIsUnknownDoesNothing) {
 }
 
 }  // namespace
+
+// A routine that gives something back to another library when it is cancelled.
+int g_released = 0;
+struct Holding {
+  void release() { ++g_released; }
+};
+
+TEST(PrivateDataReleaseTest, CancelReleasesTheEndOfTheDataDoesNot) {
+  g_released = 0;
+  {
+    cambio::rt::PrivateData<Holding> data{"TESTP02"};
+    data.run([](Holding&) { return 0; });
+    rt_cancel("TESTP02");
+    EXPECT_EQ(g_released, 1);
+    data.run([](Holding&) {
+      rt_cancel("TESTP02");  // during the call: released when it returns
+      return 0;
+    });
+    EXPECT_EQ(g_released, 2);
+    data.run([](Holding&) { return 0; });
+  }
+  EXPECT_EQ(g_released, 2) << "going away with the process releases nothing";
+}
