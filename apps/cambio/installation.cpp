@@ -18,8 +18,9 @@ const std::vector<std::string> kModuleRoutines = {
     "ZUVOR03", "ZUVOR04", "ZUVOR08", "ZUVOR11", "ZUVOR12", "ZUVOT02A"};
 
 // The host routines the module calls that the reference host provides so far.
-const std::vector<std::string> kHostRoutines = {"KEPLR31", "KEPLR974", "TOBRA04", "EXIST",
-                                                "REMOVE"};
+const std::vector<std::string> kHostRoutines = {"KEPLR31", "KEPLR974", "TOBRA04",  "EXIST",
+                                                "REMOVE",  "KEPLA02",  "KEPLR995", "KEPLR01",
+                                                "QUITA",   "KEPLR776"};
 
 LibraryCheck check(std::string_view file_name, const std::vector<std::string>& routines) {
   LibraryCheck library;

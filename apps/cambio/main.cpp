@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "apps/cambio/access_demo.hpp"
 #include "apps/cambio/installation.hpp"
+#include "apps/cambio/locations_command.hpp"
 #include "cambio/runtime.h"
 
 namespace {
@@ -46,15 +48,16 @@ int run_check() {
 
 int run_demo() {
   fmt::print("cambio: foreign-currency module on its own platform\n\n");
-  const int status = run_check();
+  int status = run_check();
+  fmt::print("\n");
+  cambio::app::Session session;
+  if (cambio::app::run_access_demo(session) != 0) status = 1;
   fmt::print(
-      "\nBuilt so far: the run-time (call by name, cancel, library loading, clock, paths, text\n"
-      "files), the field codecs, the record manager RECMGR on LMDB with its tool cambio-files,\n"
-      "the program frame, the file creator ZUVOR01, the file-location lookup and the first host\n"
-      "routines.\n"
-      "Not built yet: the access modules, posting, vouchers, the position report, the transfer\n"
-      "merge and the rest of the host suite; the demo of a purchase, a sale, their vouchers and\n"
-      "the position report comes with them.\n");
+      "\nBuilt so far: the run-time, the field codecs, the record manager RECMGR on LMDB with\n"
+      "its tool cambio-files, the program frame, the access modules with the file creator and\n"
+      "the file-location lookup, and the host's file-location table (cambio locations).\n"
+      "Not built yet: posting, vouchers, the position report and the transfer merge; the demo\n"
+      "of a purchase, a sale, their vouchers and the position report comes with them.\n");
   return status;
 }
 
@@ -71,10 +74,17 @@ int main(int argc, char** argv) {
 
   auto* check = app.add_subcommand("check", "load the module and the host and list their routines");
   auto* demo = app.add_subcommand("demo", "run the demonstration (the default)");
+  auto* locations =
+      app.add_subcommand("locations", "list the file-location table HOST\\FILELOC.DAT");
+  locations->require_subcommand(0, 1);
+  auto* load = locations->add_subcommand(
+      "load", "build the file-location table again from HOST\\FILELOC.CFG");
   CLI11_PARSE(app, argc, argv);
 
   apply(settings);
   if (check->parsed()) return run_check();
+  if (load->parsed()) return cambio::app::load_locations();
+  if (locations->parsed()) return cambio::app::list_locations();
   (void)demo;
   return run_demo();
 }

@@ -12,16 +12,14 @@
 #include <string_view>
 
 #include "cambio/runtime.h"
+#include "host/system/error_log_line.hpp"
 #include "host/system/host_file.hpp"
 #include "host/system/record_manager_names.hpp"
-#include "runtime/clock.hpp"
 #include "runtime/fields/fields.hpp"
 
 namespace {
 
-// The common-area fields this routine reads.
-constexpr cambio::fields::Text kBranchCode{24, 4};
-constexpr cambio::fields::Text kUserCode{165, 8};
+// The common-area fields this routine reads besides the log line's prefix.
 constexpr cambio::fields::Text kFatalReportFlag{2881, 1};
 constexpr std::size_t kCommonPrefix = 2882;
 
@@ -31,37 +29,23 @@ std::int16_t binary16(const void* field) {
   return value;
 }
 
-std::string printable(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7F) c = '?';
-  }
-  return out;
-}
-
 }  // namespace
 
 extern "C" CAMBIO_RT_API int KEPLR31(void* common, void* routine_name, void* operation,
                                      void* status) {
   const cambio::fields::ConstRecord area(common, kCommonPrefix);
-  const std::string name = printable({static_cast<const char*>(routine_name), 8});
+  const std::string name = cambio::host::printable({static_cast<const char*>(routine_name), 8});
   const int op = binary16(operation);
   const int code = binary16(status);
   const bool fatal = cambio::fields::read(area, kFatalReportFlag) == "S";
 
-  char date[8];
-  char time[8];
-  cambio::rt::current_date(date);
-  cambio::rt::current_time(time);
   const std::string_view code_name = cambio::host::status_name(code);
   const std::string operation_text = fmt::format("{} ({})", op, cambio::host::operation_name(op));
   const std::string status_text =
       code_name.empty() ? fmt::format("{}", code) : fmt::format("{} ({})", code, code_name);
-  const std::string line = fmt::format(
-      "{} {} user={} branch={} routine={} operation={} status={}\n", std::string_view(date, 8),
-      std::string_view(time, 8), printable(cambio::fields::read(area, kUserCode)),
-      printable(cambio::fields::read(area, kBranchCode)), name, operation_text, status_text);
+  const std::string line =
+      fmt::format("{} routine={} operation={} status={}\n", cambio::host::error_log_prefix(common),
+                  name, operation_text, status_text);
   const bool logged = cambio::host::append_to_host_file(cambio::host::kErrorLogPath, line);
 
   fmt::print(stderr, "cambio: {}: record manager operation {} failed with status {}{}\n", name,

@@ -20,14 +20,12 @@ std::string read_all(std::FILE* file) {
   return text;
 }
 
-}  // namespace
-
-ToolRun run_cambio_files(const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment) {
+ToolRun run_tool(const char* binary, const std::vector<std::string>& arguments,
+                 const std::map<std::string, std::string>& environment) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   if (out == nullptr || err == nullptr) throw std::runtime_error("no temporary files");
-  std::vector<std::string> words{CAMBIO_FILES_BINARY};
+  std::vector<std::string> words{binary};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -56,6 +54,18 @@ ToolRun run_cambio_files(const std::vector<std::string>& arguments,
   run.out = read_all(out);
   run.err = read_all(err);
   return run;
+}
+
+}  // namespace
+
+ToolRun run_cambio_files(const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment) {
+  return run_tool(CAMBIO_FILES_BINARY, arguments, environment);
+}
+
+ToolRun run_cambio(const std::vector<std::string>& arguments,
+                   const std::map<std::string, std::string>& environment) {
+  return run_tool(CAMBIO_BINARY, arguments, environment);
 }
 
 }  // namespace cambio::testing

@@ -1,5 +1,5 @@
-// Runs the cambio-files executable as a child process, as an operator runs it, and hands back
-// its exit code and everything it wrote on stdout and stderr.
+// Runs the command-line tools (cambio-files, cambio) as child processes, as an operator runs
+// them, and hands back the exit code and everything written on stdout and stderr.
 #ifndef CAMBIO_TESTS_APPS_TOOL_RUN_HPP_
 #define CAMBIO_TESTS_APPS_TOOL_RUN_HPP_
 
@@ -19,6 +19,8 @@ struct ToolRun {
 // from) the test's own environment.
 ToolRun run_cambio_files(const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment = {});
+ToolRun run_cambio(const std::vector<std::string>& arguments,
+                   const std::map<std::string, std::string>& environment = {});
 
 }  // namespace cambio::testing
 

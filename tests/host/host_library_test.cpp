@@ -11,11 +11,20 @@ TEST(HostLibraryTest, SystemServicesLibraryProvidesTheHostRoutines) {
   rt_set_module_path(CAMBIO_MODULE_DIR);
   void* library = rt_load_library("keplservice.dll");
   ASSERT_NE(library, nullptr);
-  for (const char* name : {"KEPLR31", "KEPLR974", "TOBRA04", "EXIST", "REMOVE"}) {
+  for (const char* name : {"KEPLR31", "KEPLR974", "TOBRA04", "EXIST", "REMOVE", "KEPLA02",
+                           "KEPLR995", "KEPLR01", "QUITA", "KEPLR776"}) {
     EXPECT_NE(::dlsym(library, name), nullptr) << name;
     EXPECT_EQ(rt_resolve(name), ::dlsym(library, name)) << name << " is reached by name";
   }
   EXPECT_EQ(rt_resolve("Keplr974"), ::dlsym(library, "KEPLR974"));
+  EXPECT_EQ(rt_resolve("keplr995"), ::dlsym(library, "KEPLR995"));
+}
+
+TEST(HostLibraryTest, TheRecordManagerIsReachedThroughTheHostLibrary) {
+  rt_set_module_path(CAMBIO_MODULE_DIR);
+  void* library = rt_load_library("keplservice.dll");
+  ASSERT_NE(library, nullptr);
+  EXPECT_NE(::dlsym(library, "RECMGR"), nullptr) << "the host library brings the record manager";
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#include "apps/cambio/session.hpp"
+
+#include "cambio/runtime.h"
+#include "module/frame/common_area.hpp"
+#include "runtime/fields/copy.hpp"
+
+namespace cambio::app {
+
+namespace ca = fx::common_area;
+
+Session::Session(const SessionSettings& settings) : area_(ca::kLength, ' ') {
+  const fields::Record area(area_.data(), area_.size());
+  char today[8];
+  rt_date(today);
+  fields::write(area, ca::station_id, settings.station);
+  fields::write(area, ca::branch_code, settings.branch);
+  fields::write(area, fields::as_text(ca::business_date), std::string_view(today, 8));
+  fields::write(area, ca::run_mode, "1");
+  fields::write(area, fields::as_text(ca::user_code), settings.user_code);
+  fields::write(area, ca::institution_name, settings.institution_name);
+  fields::write(area, ca::record_manager_arg_8, 0);
+  fields::write(area, ca::record_manager_arg_9, 0);
+  fields::write(area, ca::create_delegate_flag, "N");
+  fields::write(area, ca::fatal_report_flag, "N");
+  fields::write(area, ca::text_copy_switch, "N");
+}
+
+}  // namespace cambio::app

@@ -1,0 +1,53 @@
+#include "host/files/access_routine.hpp"
+
+#include <cstdint>
+#include <span>
+
+#include "cambio/recmgr.h"
+#include "runtime/fields/fields.hpp"
+
+namespace cambio::host {
+namespace {
+
+constexpr int kRead = 5;
+constexpr int kInsert = 2;
+constexpr int kUpdate = 3;
+constexpr int kClose = 1;
+
+std::int64_t zoned(const char* field, std::size_t digits) {
+  return fields::read(fields::ConstRecord(field, digits), fields::Zoned{0, digits}).to_int64();
+}
+
+std::int64_t signed_zoned(const char* field, std::size_t digits) {
+  return fields::read(fields::ConstRecord(field, digits), fields::SignedZoned{0, digits})
+      .to_int64();
+}
+
+}  // namespace
+
+int AccessRoutine::serve(void* common, const char* operation, char* record, char* status,
+                         const char* key_number, const char* open_mode) {
+  const auto op = zoned(operation, 5);
+  const auto key = zoned(key_number, 4);
+  const auto mode = static_cast<int>(signed_zoned(open_mode, 3));
+  const std::span<char> bytes(record, file_.layout().record_length);
+
+  int answer = RECMGR_STATUS_OK;
+  if (op == kClose) {
+    answer = file_.close(common);
+  } else if (op != kRead && op != kInsert && op != kUpdate) {
+    answer = RECMGR_STATUS_INVALID_OPERATION;
+  } else if (static_cast<std::size_t>(key) >= key_count(file_.layout())) {
+    answer = RECMGR_STATUS_INVALID_KEY_NUMBER;
+  } else {
+    answer = file_.open(common, mode);
+    const int k = static_cast<int>(key);
+    if (answer == RECMGR_STATUS_OK && op == kRead) answer = file_.read(common, bytes, k);
+    if (answer == RECMGR_STATUS_OK && op == kInsert) answer = file_.insert(common, bytes, k);
+    if (answer == RECMGR_STATUS_OK && op == kUpdate) answer = file_.update(common, bytes, k);
+  }
+  fields::write(fields::Record(status, 7), fields::Zoned{0, 7}, answer);
+  return answer;
+}
+
+}  // namespace cambio::host

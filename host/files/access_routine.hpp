@@ -1,0 +1,59 @@
+// A host access routine over one host file: the protocol every such routine of the reference
+// host serves, written once and given a file layout.
+//
+//   routine(common area, operation of 5 zoned digits, record, status of 7 zoned digits,
+//           key number of 4 zoned digits, open mode of 3 signed zoned digits)
+//
+//   "00005"  reads the record whose key (of the key number) has the value the record holds at
+//            that key's segments; the record is filled in only when it is found
+//   "00002"  inserts the record
+//   "00003"  replaces the record that has the record's key value: it is read first, then updated
+//   "00001"  closes the file (done at once when it is not open)
+//
+// The file is opened in the open mode (RECMGR_MODE_*, as signed zoned digits: "000" normal,
+// "00r" read-only) by the first operation that needs it, made first when it is missing, and
+// stays open until a Close or a cancel of the routine; an operation in another open mode opens it
+// again in that mode; a cancel closes it (release()), the end of the process leaves it to the
+// operating system. The status is the record manager's, in 7 zoned digits: "0000000" done,
+// "0000004" not found, "0000005" duplicate key, "0000084" held by another handle longer than the
+// routine waits, and so on; an operation that is none of the four answers "0000001" and a key
+// number the file does not have "0000006". The operation, key number and open mode are left as
+// they were found. The record is the layout's record length.
+#ifndef CAMBIO_HOST_FILES_ACCESS_ROUTINE_HPP_
+#define CAMBIO_HOST_FILES_ACCESS_ROUTINE_HPP_
+
+#include "host/files/host_file_layout.hpp"
+#include "host/files/keyed_file.hpp"
+
+namespace cambio::host {
+
+class AccessRoutine {
+ public:
+  explicit AccessRoutine(const HostFileLayout& layout) : file_(layout) {}
+  ~AccessRoutine() { file_.forget(); }
+  AccessRoutine(const AccessRoutine&) = delete;
+  AccessRoutine& operator=(const AccessRoutine&) = delete;
+
+  // One call of the routine; answers the record-manager status it wrote.
+  int serve(void* common, const char* operation, char* record, char* status, const char* key_number,
+            const char* open_mode);
+
+  // A cancel of the routine: the file is closed.
+  void release() { file_.close(nullptr); }
+
+  KeyedFile& file() { return file_; }
+
+ private:
+  KeyedFile file_;
+};
+
+// The private data of an access routine over a file whose layout is a constant:
+//   rt::PrivateData<AccessRoutineData<kUsersFile>> g_routine{"KEPLA05"};
+template <const HostFileLayout& kLayout>
+struct AccessRoutineData : AccessRoutine {
+  AccessRoutineData() : AccessRoutine(kLayout) {}
+};
+
+}  // namespace cambio::host
+
+#endif  // CAMBIO_HOST_FILES_ACCESS_ROUTINE_HPP_

@@ -1,0 +1,59 @@
+// An entry of the file-location table HOST\FILELOC.DAT, as its 174-byte record holds it and as
+// the host's code handles it.
+//
+//   offset 0    width 8   routine name, the key (unique, position 1, length 8)
+//          8          44  first location: the host path of the routine's file, or a folder
+//          52         44  second location
+//          96         70  spaces, not used
+//          166        4   record length, zoned
+//          170        4   page size, zoned
+#ifndef CAMBIO_HOST_LOCATIONS_FILE_LOCATION_RECORD_HPP_
+#define CAMBIO_HOST_LOCATIONS_FILE_LOCATION_RECORD_HPP_
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "runtime/fields/fields.hpp"
+
+namespace cambio::host::file_location {
+
+inline constexpr std::size_t kLength = 174;
+
+inline constexpr fields::Text kRoutineName{0, 8};
+inline constexpr fields::Text kFirstLocation{8, 44};
+inline constexpr fields::Text kSecondLocation{52, 44};
+inline constexpr fields::Text kNotUsed{96, 70};
+inline constexpr fields::Zoned kRecordLength{166, 4};
+inline constexpr fields::Zoned kPageSize{170, 4};
+
+static_assert(kPageSize.offset + kPageSize.width() == kLength);
+
+inline constexpr std::size_t kMaxRoutineName = kRoutineName.length;
+inline constexpr std::size_t kMaxLocation = kFirstLocation.length;
+inline constexpr int kMaxNumber = 9999;  // record length and page size have four digits
+
+// An entry with its text fields trimmed of their padding.
+struct Entry {
+  std::string routine;  // upper case, at most 8 characters
+  int record_length = 0;
+  int page_size = 0;
+  std::string first_location;
+  std::string second_location;  // empty when there is none
+
+  bool operator==(const Entry&) const = default;
+};
+
+// The record of an entry; fields too long for their place are cut.
+std::string record_of(const Entry& entry);
+
+// The entry a record holds. record is kLength bytes.
+Entry entry_of(std::span<const char> record);
+
+// A text field without its trailing spaces.
+std::string_view trimmed(std::string_view field);
+
+}  // namespace cambio::host::file_location
+
+#endif  // CAMBIO_HOST_LOCATIONS_FILE_LOCATION_RECORD_HPP_

@@ -1,0 +1,94 @@
+// `cambio locations`: the file-location table listed (made from the default configuration when
+// it is missing), and built again from an edited configuration, all or nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/apps/tool_run.hpp"
+#include "tests/support/temp_root.hpp"
+
+namespace {
+
+using cambio::testing::ToolRun;
+
+const std::string kHeader =
+    "routine  record  page  first location                                second location\n";
+
+const std::string kDefaultListing = kHeader +
+                                    "DEFAULT       0     0  C:\\CAMBIO\\DATA\\\n"
+                                    "HUSKA01     256  1024  C:\\CAMBIO\\QUEUE\\HUSKA01.DAT\n"
+                                    "HUSKA02     318  4096  C:\\CAMBIO\\QUEUE\\\n"
+                                    "HUSKA03      96  1024  C:\\CAMBIO\\QUEUE\\HUSKA03.DAT\n"
+                                    "ZUVOA01     461  1024  C:\\CAMBIO\\DATA\\ZUVOA01.DAT\n"
+                                    "ZUVOA02     149  4096  C:\\CAMBIO\\DATA\\ZUVOA02.DAT\n"
+                                    "ZUVOA04     267  1024  C:\\CAMBIO\\DATA\\ZUVOA04.DAT\n"
+                                    "ZUVOA07     267  1024  C:\\CAMBIO\\DATA\\ZUVOA07.DAT\n"
+                                    "ZUVOA08     267  1024  C:\\CAMBIO\\DATA\\ZUVOA08.DAT\n"
+                                    "ZUVOA09     267  1024  C:\\CAMBIO\\DATA\\ZUVOA09.DAT\n"
+                                    "ZUVOA10     267  1024  C:\\CAMBIO\\DATA\\ZUVOA10.DAT\n"
+                                    "ZUVOA11     267  1024  C:\\CAMBIO\\DATA\\ZUVOA11.DAT\n"
+                                    "ZUVOA12     267  1024  C:\\CAMBIO\\DATA\\ZUVOA12.DAT\n"
+                                    "ZUVOA13     267  1024  C:\\CAMBIO\\DATA\\ZUVOA13.DAT\n"
+                                    "14 entries in HOST\\FILELOC.DAT\n";
+
+class LocationsCommandTest : public ::testing::Test {
+ protected:
+  ToolRun cambio(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{"--root", root_.path().string()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return cambio::testing::run_cambio(words);
+  }
+
+  void write_configuration(const std::string& text) {
+    std::filesystem::create_directories(root_.path() / "HOST");
+    std::ofstream(root_.path() / "HOST" / "FILELOC.CFG", std::ios::binary) << text;
+  }
+
+  cambio::testing::TempRoot root_;
+};
+
+TEST_F(LocationsCommandTest, ListsTheTableMadeFromTheDefaultConfiguration) {
+  const ToolRun run = cambio({"locations"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, kDefaultListing);
+  EXPECT_EQ(root_.read("HOST/FILELOC.CFG").substr(0, 2), "# ") << "the default was written";
+  EXPECT_EQ(cambio({"locations"}).out, kDefaultListing) << "listed again from the table made";
+}
+
+TEST_F(LocationsCommandTest, LoadBuildsTheTableAgainFromTheConfiguration) {
+  ToolRun run = cambio({"locations", "load"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "HOST\\FILELOC.CFG was missing: the default configuration was written there\n"
+            "14 entries loaded from HOST\\FILELOC.CFG into HOST\\FILELOC.DAT\n");
+
+  write_configuration(
+      "# the branch's own\r\n"
+      "zuvoa01 500 2048 D:\\MINE\\Z1.DAT D:\\MINE\\Z1B.DAT\r\n"
+      "DEFAULT 0 0 D:\\MINE\\   # the rest\r\n");
+  run = cambio({"locations", "load"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "2 entries loaded from HOST\\FILELOC.CFG into HOST\\FILELOC.DAT\n");
+  EXPECT_EQ(cambio({"locations"}).out,
+            kHeader +
+                "DEFAULT       0     0  D:\\MINE\\\n"
+                "ZUVOA01     500  2048  D:\\MINE\\Z1.DAT                                "
+                "D:\\MINE\\Z1B.DAT\n"
+                "2 entries in HOST\\FILELOC.DAT\n");
+}
+
+TEST_F(LocationsCommandTest, ABadLineIsReportedAndTheTableIsLeftAsItWas) {
+  ASSERT_EQ(cambio({"locations"}).out, kDefaultListing);
+  write_configuration("ZUVOA01 461 1024 C:\\CAMBIO\\DATA\\ZUVOA01.DAT\nZUVOA02 149 4096\n");
+  const ToolRun run = cambio({"locations", "load"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("HOST\\FILELOC.CFG line 2: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("HOST\\FILELOC.DAT is left as it was"), std::string::npos) << run.err;
+  EXPECT_EQ(cambio({"locations"}).out, kDefaultListing);
+}
+
+}  // namespace
