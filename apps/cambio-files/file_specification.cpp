@@ -31,7 +31,7 @@ std::string flag_words(std::uint16_t flags, const FlagWord* known, std::size_t c
     add(known[i].words);
     rest = static_cast<std::uint16_t>(rest & ~known[i].bit);
   }
-  if (rest != 0) add(fmt::format("unknown 0x{:04x}", rest));
+  if (rest != 0) add(fmt::format("other bits 0x{:04x}, kept without effect", rest));
   return words;
 }
 
