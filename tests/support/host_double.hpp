@@ -47,8 +47,8 @@ struct Event {
 
 class HostDouble {
  public:
-  static constexpr std::size_t kMaxArguments = 12;
-  static constexpr std::size_t kMaxFakes = 32;
+  static constexpr std::size_t kMaxArguments = 16;
+  static constexpr std::size_t kMaxFakes = 48;
 
   HostDouble();
   ~HostDouble();

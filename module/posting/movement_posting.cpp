@@ -1,0 +1,285 @@
+#include "module/posting/movement_posting.hpp"
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "cambio/runtime.h"
+#include "module/access/exchange_amounts.hpp"
+#include "module/access/exchange_movement.hpp"
+#include "module/access/operation_context.hpp"
+#include "module/frame/common_area.hpp"
+#include "module/frame/frame.hpp"
+#include "module/posting/cash_balance_record.hpp"
+#include "module/posting/movement_record.hpp"
+#include "module/posting/posting_journal.hpp"
+#include "runtime/clock.hpp"
+#include "runtime/fields/copy.hpp"
+#include "runtime/private_data.hpp"
+
+namespace cambio::fx {
+namespace {
+
+namespace ca = common_area;
+namespace ea = exchange_amounts;
+namespace em = exchange_movement;
+namespace oc = operation_context;
+namespace mr = movement_record;
+namespace cb = cash_balance_record;
+
+struct Route {
+  char letter;
+  std::string_view routine;
+};
+
+constexpr std::array<Route, 12> kRoutes = {{{'V', "VANTA04"},
+                                            {'C', "VANTA16"},
+                                            {'A', "JAMBA90"},
+                                            {'B', "CRIVA15"},
+                                            {'I', "MOZKA10"},
+                                            {'L', "GLIRA141"},
+                                            {'M', "WEMBA02"},
+                                            {'N', "JAMBA216"},
+                                            {'O', "YARFA02"},
+                                            {'P', "VANTA42"},
+                                            {'H', "LUDGA15"},
+                                            {'X', "QOTSA04"}}};
+
+constexpr std::size_t kWorkAreaLength = 256;
+constexpr std::size_t kWorkAreas = 8;
+
+template <std::size_t... I>
+std::array<rt::CallSite, sizeof...(I)> movement_sites(std::index_sequence<I...>) {
+  return {rt::CallSite{kRoutes[I].routine}...};
+}
+
+std::optional<std::size_t> route_index(char letter) {
+  if (letter == ' ') letter = 'V';
+  for (std::size_t i = 0; i < kRoutes.size(); ++i) {
+    if (kRoutes[i].letter == letter) return i;
+  }
+  return std::nullopt;
+}
+
+// movement-side of a leg by operation type.
+char movement_side(std::string_view type, int leg) {
+  if (type == "01" || type == "05") return leg == 1 ? '1' : '2';
+  if (type == "02" || type == "06") return leg == 1 ? '2' : '1';
+  return '0';
+}
+
+bool equals(const char* field, std::string_view text) {
+  return std::memcmp(field, text.data(), text.size()) == 0;
+}
+
+// The parameters of one call.
+struct Call {
+  void* common;
+  char* context;
+  char* movement;
+  char* currency;
+  char* amounts;
+};
+
+struct MovementPosting {
+  UsageTrace trace;
+  char operation[5] = {'0', '0', '0', '0', '0'};
+  char status[7] = {'0', '0', '0', '0', '0', '0', '0'};
+  char key_number[4] = {'0', '0', '0', '0'};
+  char open_mode[3] = {'0', '0', '0'};
+  char movement_routine_name[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  std::array<char, mr::kLength> movement_record{};
+  std::array<char, cb::kLength> balance_record{};
+  std::array<std::array<char, kWorkAreaLength>, kWorkAreas> work_areas{};
+  std::array<char, kWorkAreaLength> balance_work_area{};
+  PostingJournal journal;
+  std::array<rt::CallSite, kRoutes.size()> movement_routines =
+      movement_sites(std::make_index_sequence<kRoutes.size()>{});
+  rt::CallSite vanta02{"VANTA02"};
+  rt::CallSite vanta91{"VANTA91"};
+
+  MovementPosting() {
+    movement_record.fill('0');
+    balance_record.fill(' ');
+    for (auto& area : work_areas) area.fill(' ');
+    balance_work_area.fill(' ');
+  }
+
+  int call(const Call& c);
+  void build_movement(const Call& c, int leg);
+  bool post_leg(const Call& c, int leg);
+  bool keep_balance(const Call& c);
+  std::optional<std::size_t> route(const Call& c);
+  void set_fields(std::string_view op) {
+    std::memcpy(operation, op.data(), 5);
+    std::memcpy(key_number, "0000", 4);
+    std::memcpy(open_mode, "000", 3);
+  }
+  int call_movement_routine(const Call& c, std::size_t index);
+  int call_balance_routine(const Call& c);
+};
+
+rt::PrivateData<MovementPosting> g_movement_posting{"ZUVOR04"};
+
+int MovementPosting::call(const Call& c) {
+  Frame frame(c.common, trace, "Zuvor04", operation);
+  fields::write(fields::Record(c.common, ca::kLength), ca::current_routine, "ZUVOR04");
+  for (int leg = 1; leg <= 2; ++leg) {
+    if (!post_leg(c, leg)) break;
+  }
+  // Close-down, whatever happened before.
+  std::memcpy(operation, "00001", 5);
+  call_balance_routine(c);
+  if (const auto index = route(c)) {
+    std::memcpy(operation, "00001", 5);
+    call_movement_routine(c, *index);
+  }
+  journal.close(c.common);
+  return frame.exit(operation, status, key_number, open_mode);
+}
+
+// One leg: false ends the posting.
+bool MovementPosting::post_leg(const Call& c, int leg) {
+  build_movement(c, leg);
+  set_fields("00002");
+  const auto index = route(c);
+  if (!index) return false;
+  call_movement_routine(c, *index);
+  if (!equals(status, "0000000")) return false;
+  journal.write(c.common, "VANTA04", "ZUVOR04", "00", movement_record);
+  if (c.movement[em::cash_balance_flag.offset] == '3' && !keep_balance(c)) return false;
+  return true;
+}
+
+void MovementPosting::build_movement(const Call& c, int leg) {
+  const fields::Record record(movement_record.data(), movement_record.size());
+  const fields::ConstRecord area(c.common, ca::kLength);
+  const fields::ConstRecord context(c.context, oc::kMinimumLength);
+  const fields::ConstRecord movement(c.movement, em::kMinimumLength);
+  const fields::ConstRecord amounts(c.amounts, ea::kLength);
+  const std::string_view type = fields::read(movement, fields::as_text(em::operation_type));
+
+  movement_record.fill('0');
+  fields::copy(record, mr::operation_branch, movement, em::operation_branch);
+  fields::copy(record, mr::box_number, context, oc::box_number);
+  fields::copy(record, mr::business_date, area, ca::business_date);
+  fields::copy(record, mr::user_code, area, ca::user_code);
+  if (leg == 1) {
+    fields::copy(record, mr::movement_currency, amounts, ea::currency_code);
+  } else {
+    fields::write(record, fields::as_text(mr::movement_currency), "000");
+  }
+  fields::copy(record, mr::movement_group, movement, em::movement_group);
+  fields::copy(record, mr::operation_type, movement, em::operation_type);
+  record.data()[mr::movement_side.offset] = movement_side(type, leg);
+  // movement-number: the last four digits of movement-code.
+  fields::copy(record, mr::movement_number, movement,
+               fields::Text{em::movement_code.offset + 1, 4});
+  fields::copy(record, mr::cash_balance_flag, movement, em::cash_balance_flag);
+  fields::copy(record, mr::transaction_number, context, oc::transaction_number);
+  fields::copy(record, mr::audit_code, area, fields::as_text(ca::audit_code));
+  rt::current_time(record.data() + mr::posting_time.offset);
+  fields::copy(record, mr::operation_description, movement, em::operation_description);
+  fields::copy(record, mr::context_code, context, oc::context_code);
+  std::memset(record.data() + mr::document.offset, ' ', mr::document.length);
+  std::memcpy(record.data() + mr::document.offset, c.amounts + ea::document_type.offset, 2);
+  std::memcpy(record.data() + mr::document.offset + 2, c.amounts + ea::document_number.offset,
+              10);
+  fields::copy(record, mr::context_reference, context, oc::context_reference);
+  for (std::size_t i = 0; i < mr::kAmountCount; ++i) {
+    fields::write(record, fields::Packed{mr::kAmounts + 8 * i, 15}, 0);
+  }
+  const fields::Packed& source = leg == 1 ? ea::foreign_amount : ea::local_amount;
+  std::memcpy(record.data() + mr::leg_amount.offset, c.amounts + source.offset, 8);
+  record.data()[mr::end_mark.offset] = '1';
+  if (leg == 1 && (type == "05" || type == "06")) {
+    fields::write(record, mr::movement_date, fields::read(context, oc::context_number));
+  } else {
+    fields::write(record, mr::movement_date, fields::read(area, ca::business_date));
+  }
+}
+
+// The balance of the leg just built: false ends the posting (a refused write).
+bool MovementPosting::keep_balance(const Call& c) {
+  const fields::Record balance(balance_record.data(), balance_record.size());
+  const fields::ConstRecord area(c.common, ca::kLength);
+  const fields::ConstRecord context(c.context, oc::kMinimumLength);
+  const fields::ConstRecord amounts(c.amounts, ea::kLength);
+  fields::copy(balance, cb::operation_branch, amounts, ea::operation_branch);
+  fields::copy(balance, cb::user_code, area, ca::user_code);
+  fields::write(balance, fields::as_text(cb::zeros), "00000");
+  fields::copy(balance, cb::box_number, context, oc::box_number);
+  fields::copy(balance, cb::operation_date, amounts, ea::operation_date);
+  fields::copy(balance, cb::currency, fields::ConstRecord(movement_record.data(), mr::kLength),
+               mr::movement_currency);
+  for (const fields::Packed& amount : {cb::first_amount, cb::second_amount, cb::third_amount,
+                                       cb::side_1_total, cb::side_2_total}) {
+    fields::write(balance, amount, 0);
+  }
+  set_fields("00005");
+  call_balance_routine(c);
+  std::string_view write;
+  if (equals(status, "0000004")) {
+    write = "00002";
+  } else if (equals(status, "0000000")) {
+    write = "00003";
+  } else {
+    return true;  // the balance stays as it is; the posting goes on
+  }
+  const fields::Decimal amount =
+      fields::read(fields::ConstRecord(movement_record.data(), mr::kLength), mr::leg_amount_value);
+  const fields::Packed& total =
+      movement_record[mr::movement_side.offset] == '1' ? cb::side_1_total : cb::side_2_total;
+  fields::write(balance, total, fields::read(fields::ConstRecord(balance_record.data(), balance_record.size()), total) + amount);
+  set_fields(write);
+  call_balance_routine(c);
+  if (!equals(status, "0000000")) return false;
+  journal.write(c.common, "VANTA02", "ZUVOR04", write == "00002" ? "00" : "01", balance_record);
+  return true;
+}
+
+std::optional<std::size_t> MovementPosting::route(const Call& c) {
+  char& letter = c.context[oc::routing_letter.offset];
+  if (letter == ' ') letter = 'V';
+  const auto index = route_index(letter);
+  std::memset(movement_routine_name, ' ', sizeof movement_routine_name);
+  if (index) {
+    const std::string_view name = kRoutes[*index].routine;
+    std::memcpy(movement_routine_name, name.data(), name.size());
+  }
+  return index;
+}
+
+int MovementPosting::call_movement_routine(const Call& c, std::size_t index) {
+  auto& w = work_areas;
+  return movement_routines[index](c.common, operation, movement_record.data(), w[0].data(),
+                                  w[1].data(), w[2].data(), w[3].data(), w[4].data(),
+                                  w[5].data(), w[6].data(), w[7].data(), status, key_number,
+                                  open_mode);
+}
+
+int MovementPosting::call_balance_routine(const Call& c) {
+  rt::CallSite& routine = c.context[oc::routing_letter.offset] == 'C' ? vanta91 : vanta02;
+  return routine(c.common, operation, balance_record.data(), balance_work_area.data(), status,
+                 key_number, open_mode);
+}
+
+}  // namespace
+
+std::optional<std::string_view> movement_routine(char routing_letter) {
+  const auto index = route_index(routing_letter);
+  if (!index) return std::nullopt;
+  return kRoutes[*index].routine;
+}
+
+}  // namespace cambio::fx
+
+extern "C" CAMBIO_RT_API int ZUVOR04(void* common, void* operation_context,
+                                     void* exchange_movement, void* currency_record,
+                                     void* exchange_amounts) {
+  return cambio::fx::g_movement_posting.run([&](cambio::fx::MovementPosting& posting) {
+    return posting.call({common, static_cast<char*>(operation_context),
+                         static_cast<char*>(exchange_movement), static_cast<char*>(currency_record),
+                         static_cast<char*>(exchange_amounts)});
+  });
+}

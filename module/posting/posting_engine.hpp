@@ -1,0 +1,114 @@
+// The posting engine of the purchase and sale routines ZUVOR02 and ZUVOR03: one operation at
+// the counter is accepted by the host, recorded in the operations file (or, for a reversal,
+// the stored operation is marked reversed), journaled, posted to accounting line by line and
+// handed to the movement posting ZUVOR04.
+//
+// Parameters: common area, operation-context, exchange-movement, currency-record,
+// accounting-rate-record (GLIRA16's buffer), account-file buffer (ZUVOA01's, only closed),
+// exchange-amounts (read at entry, the working copy written back at the end), rate-record.
+// Every path ends with the closes of ZUVOA01, ZUVOA02, ZUVOA04 and GLIRA16 and the frame exit;
+// nothing after a failing step runs. The routine keeps between calls whether it opened the
+// posting journal (it never closes it), its error-location, the last posting line and the work
+// areas of the accounting routines.
+#ifndef CAMBIO_MODULE_POSTING_POSTING_ENGINE_HPP_
+#define CAMBIO_MODULE_POSTING_POSTING_ENGINE_HPP_
+
+#include <array>
+#include <string_view>
+
+#include "module/access/account_configuration.hpp"
+#include "module/access/exchange_amounts.hpp"
+#include "module/frame/library_load.hpp"
+#include "module/frame/usage_trace.hpp"
+#include "module/posting/accounting_records.hpp"
+#include "module/posting/posting_journal.hpp"
+#include "module/posting/posting_kind.hpp"
+#include "module/posting/posting_line.hpp"
+#include "runtime/call_site.hpp"
+
+namespace cambio::fx {
+
+struct PostingCall {
+  void* common;
+  char* context;
+  char* movement;
+  char* currency;
+  char* accounting_rate_record;
+  char* account_file_buffer;
+  char* exchange_amounts;
+  char* rate_record;
+};
+
+class PostingEngine {
+ public:
+  explicit PostingEngine(const PostingKind& kind);
+
+  int call(const PostingCall& call);
+
+ private:
+  enum class Layout { kOne, kTwo };
+  struct LineValues;
+
+  bool accepted_by_host(const PostingCall& call);
+  Layout read_accounting_layout(const PostingCall& call);
+  bool mark_reversal(const PostingCall& call);
+  void rewrite_working_copy(const PostingCall& call);
+  bool insert_operation(const PostingCall& call);
+  bool post_accounting_lines(const PostingCall& call, Layout layout);
+  void post_line(const PostingCall& call, const LineValues& line);
+  void post_difference_line(const PostingCall& call, const LineValues& base);
+  void prepare_accounting_call(const PostingCall& call);
+  void call_accounting(rt::CallSite& routine, std::string_view cancel_name,
+                       const PostingCall& call);
+  void close_files(const PostingCall& call);
+  void journal(const PostingCall& call, std::string_view kind);
+  int access_operations(const PostingCall& call, std::string_view operation,
+                        std::string_view key_number);
+  void set_fields(std::string_view operation, std::string_view key_number,
+                  std::string_view open_mode);
+  bool is_own_type() const;
+  void set_current_routine(void* common) const;
+
+  const PostingKind& kind_;
+  UsageTrace trace_;
+  char operation_[5] = {'0', '0', '0', '0', '0'};
+  char status_[7] = {'0', '0', '0', '0', '0', '0', '0'};
+  char key_number_[4] = {'0', '0', '0', '0'};
+  char open_mode_[3] = {'0', '0', '0'};
+  std::array<char, exchange_amounts::kLength> working_copy_;
+  std::array<char, exchange_amounts::kKey2Length> key_2_buffer_;
+  std::array<char, exchange_amounts::kKey4Length> key_4_buffer_;
+  std::array<char, accounting_configuration::kBufferLength> accounting_configuration_;
+  std::array<char, account_configuration::kLength> account_configuration_;
+  std::array<char, posting_line::kLength> posting_line_;
+  char posting_time_[8];  // the time of the last line that took the clock
+  // The accounting routines' arguments that belong to this routine.
+  std::array<char, 976> accounting_work_area_;
+  std::array<char, 208> accounting_short_area_;
+  char accounting_count_[2] = {0x00, 0x08};  // 8, high byte first
+  char accounting_counter_[8];
+  std::array<char, 80> accounting_work_field_;
+  char accounting_blank_[8];
+  char error_location_[8];
+  char saved_posting_text_[57];
+  std::string_view operation_type_;  // of the call in progress
+
+  PostingJournal journal_;
+  LibraryLoad load_;
+  rt::CallSite vantr51_{"VANTR51"};
+  rt::CallSite glira133_{"GLIRA133"};
+  rt::CallSite bixur03r_{"BIXUR03r"};
+  rt::CallSite zuvoa02_{"ZUVOA02"};
+  rt::CallSite zuvoa04_{"ZUVOA04"};
+  rt::CallSite zuvoa08_{"ZUVOA08"};
+  rt::CallSite zuvoa01_{"ZUVOA01"};
+  rt::CallSite glira16_{"GLIRA16"};
+  rt::CallSite keplr999_{"KEPLR999"};
+  rt::CallSite glirr04_{"GLIRR04"};
+  rt::CallSite glirr96_{"GLIRR96"};
+  rt::CallSite zuvor04_{"ZUVOR04"};
+};
+
+}  // namespace cambio::fx
+
+#endif  // CAMBIO_MODULE_POSTING_POSTING_ENGINE_HPP_

@@ -1,0 +1,353 @@
+// ZUVOR04 against scripted movement and balance routines: the two legs byte for byte, the sides
+// and movement dates by operation type, the routing, the teller's cash balance inserted and then
+// updated, the journal entries, and the close-down that runs whatever happened.
+#include "module/posting/movement_posting.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cambio/recmgr.h"
+#include "cambio/runtime.h"
+#include "module/access/exchange_amounts.hpp"
+#include "module/access/exchange_movement.hpp"
+#include "module/access/operation_context.hpp"
+#include "module/frame/common_area.hpp"
+#include "module/frame/usage_trace.hpp"
+#include "module/posting/cash_balance_record.hpp"
+#include "module/posting/journal_entry.hpp"
+#include "module/posting/movement_record.hpp"
+#include "runtime/fields/copy.hpp"
+#include "tests/module/posting/posting_fixture.hpp"
+#include "tests/support/host_double.hpp"
+
+namespace {
+
+namespace ca = cambio::fx::common_area;
+namespace cb = cambio::fx::cash_balance_record;
+namespace ea = cambio::fx::exchange_amounts;
+namespace em = cambio::fx::exchange_movement;
+namespace je = cambio::fx::journal_entry;
+namespace mr = cambio::fx::movement_record;
+namespace oc = cambio::fx::operation_context;
+namespace trace = cambio::fx::usage_trace;
+using cambio::testing::Arguments;
+using cambio::testing::packed;
+using cambio::testing::padded;
+
+const std::vector<std::size_t> kMovementWidths = {0,   5,   279, 256, 256, 256, 256,
+                                                  256, 256, 256, 256, 7,   4,   3};
+const std::vector<std::size_t> kBalanceWidths = {0, 5, 94, 256, 7, 4, 3};
+
+const char* const kMovementRoutines[] = {"VANTA04", "VANTA16", "JAMBA90",  "CRIVA15",
+                                         "MOZKA10", "GLIRA141", "WEMBA02", "JAMBA216",
+                                         "YARFA02", "VANTA42",  "LUDGA15", "QOTSA04"};
+
+std::string u16(std::uint16_t value) {
+  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+}
+
+std::int16_t binary16(const std::string& bytes) {
+  std::int16_t value = 0;
+  std::memcpy(&value, bytes.data(), 2);
+  return value;
+}
+
+template <class Field>
+void put(std::string& record, Field field, std::string_view text) {
+  cambio::fields::write(cambio::fields::Record(record.data(), record.size()),
+                        cambio::fields::as_text(field), text);
+}
+
+// A leg as the session of the fixture posts it.
+struct Leg {
+  std::string currency, side, amount, movement_date;
+};
+
+std::string expected_movement(const cambio::testing::OperationRecords& r, const Leg& leg) {
+  std::string m(mr::kLength, '0');
+  put(m, mr::operation_branch, "0001");
+  put(m, mr::box_number, "007");
+  put(m, mr::business_date, cambio::testing::kBusinessDate);
+  put(m, mr::user_code, "00000101");
+  put(m, mr::movement_currency, leg.currency);
+  put(m, mr::movement_group, "010");
+  put(m, mr::operation_type, r.movement.substr(em::operation_type.offset, 2));
+  put(m, mr::movement_side, leg.side);
+  put(m, mr::movement_number, "2345");
+  put(m, mr::cash_balance_flag, r.movement.substr(em::cash_balance_flag.offset, 1));
+  put(m, mr::transaction_number, "000123");
+  put(m, mr::audit_code, "00000007");
+  put(m, mr::posting_time, cambio::testing::kTime);
+  put(m, mr::operation_description, r.movement.substr(em::operation_description.offset, 25));
+  put(m, mr::context_code, "CCD");
+  put(m, mr::document, "CI4711000001");
+  put(m, mr::context_reference, "REF0000001");
+  for (std::size_t i = 0; i < 15; ++i) m.replace(153 + 8 * i, 8, packed("0", 15, 0));
+  m.replace(mr::leg_amount.offset, 8, packed(leg.amount, 15, 2));
+  put(m, mr::end_mark, "1");
+  m.replace(mr::movement_date.offset, 5, packed(leg.movement_date, 8, 0));
+  return m;
+}
+
+std::string expected_balance(const std::string& currency, const std::string& side_1,
+                             const std::string& side_2) {
+  std::string b(cb::kLength, ' ');
+  put(b, cb::operation_branch, "0001");
+  put(b, cb::user_code, "00000101");
+  put(b, cb::zeros, "00000");
+  put(b, cb::box_number, "007");
+  put(b, cb::operation_date, "20261222");
+  put(b, cb::currency, currency);
+  b.replace(cb::first_amount.offset, 8, packed("0", 15, 2));
+  b.replace(cb::second_amount.offset, 8, packed("0", 15, 2));
+  b.replace(cb::third_amount.offset, 8, packed("0", 15, 2));
+  b.replace(cb::side_1_total.offset, 8, packed(side_1, 15, 2));
+  b.replace(cb::side_2_total.offset, 8, packed(side_2, 15, 2));
+  return b;
+}
+
+class MovementPostingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt_set_clock(std::string(cambio::testing::kClock).c_str());
+    cambio::testing::set_up_session(common_);
+    records_ = cambio::testing::purchase_records();
+    // The operations record as the purchase posting hands it on.
+    put(records_.amounts, ea::operation_date, "20261222");
+    put(records_.amounts, ea::operation_type, "01");
+    host_.fake("Keplr974", {0, trace::kLength});
+    host_.fake("Tobra04", {0, 5, trace::kLength, trace::kExtensionLength, 7, 4, 3});
+    host_.fake("KEPLR31", {0, 8, 2, 2});
+    host_.fake("RT_TOUPPER", {10, 2}, [](const Arguments& a) { return RT_TOUPPER(a[0], a[1]); });
+    host_.fake("RECMGR", {2, 2, 0, je::kLength, 2, 0, 2, 0, 0},
+               cambio::testing::set_argument(1, u16(0)));
+    for (const char* routine : kMovementRoutines) {
+      host_.fake(routine, kMovementWidths, cambio::testing::set_argument(11, "0000000"));
+    }
+    // The balance routines keep their balances in a table, as the host's files would.
+    for (const char* routine : {"VANTA02", "VANTA91"}) {
+      host_.fake(routine, kBalanceWidths, [this, routine](const Arguments& a) {
+        auto& file = balances_[routine];
+        const std::string op(a.bytes(1));
+        const std::string key(a[2], 31);
+        if (op == "00005") {
+          const auto found = file.find(key);
+          if (found == file.end()) {
+            a.set(4, "0000004");
+          } else {
+            a.set(2, found->second);
+            a.set(4, "0000000");
+          }
+        } else if (op == "00002" || op == "00003") {
+          file[key] = std::string(a[2], cb::kLength);
+          a.set(4, "0000000");
+        } else {
+          a.set(4, "0000000");
+        }
+        return 0;
+      });
+    }
+  }
+  void TearDown() override { rt_clear_clock(); }
+
+  int post() {
+    return ZUVOR04(common_.data(), records_.context.data(), records_.movement.data(),
+                   records_.currency.data(), records_.amounts.data());
+  }
+  std::vector<std::string> calls_of(const std::string& routine, const std::string& op) const {
+    std::vector<std::string> records;
+    for (const auto& call : host_.calls(routine)) {
+      if (call.arguments[1] == op) records.push_back(call.arguments[2]);
+    }
+    return records;
+  }
+  // Journal entries written: (target, kind, data of the given length).
+  struct Entry {
+    std::string target, kind, data;
+  };
+  std::vector<Entry> journal_entries(std::size_t data_length) const {
+    std::vector<Entry> entries;
+    for (const auto& call : host_.calls("RECMGR")) {
+      if (binary16(call.arguments[0]) != RECMGR_OP_INSERT) continue;
+      const std::string& e = call.arguments[3];
+      entries.push_back({e.substr(je::journal_target.offset, 10),
+                         e.substr(je::journal_kind.offset, 2),
+                         e.substr(je::data.offset, data_length)});
+      EXPECT_EQ(e.substr(je::journal_writer.offset, 10), padded("ZUVOR04", 10));
+    }
+    return entries;
+  }
+
+  cambio::testing::CommonAreaBuffer common_;
+  cambio::testing::HostDouble host_;
+  cambio::testing::OperationRecords records_;
+  std::map<std::string, std::map<std::string, std::string>> balances_;
+};
+
+TEST_F(MovementPostingTest, PurchasePostsBothLegsTheirBalancesAndJournalsEach) {
+  post();
+  const auto legs = calls_of("VANTA04", "00002");
+  ASSERT_EQ(legs.size(), 2u);
+  const std::string leg_1 = expected_movement(records_, {"840", "1", "1000.00", "20261222"});
+  const std::string leg_2 = expected_movement(records_, {"000", "2", "3756.00", "20261222"});
+  EXPECT_EQ(legs[0], leg_1);
+  EXPECT_EQ(legs[1], leg_2);
+
+  const std::string balance_1 = expected_balance("840", "1000.00", "0");
+  const std::string balance_2 = expected_balance("000", "0", "3756.00");
+  EXPECT_EQ(calls_of("VANTA02", "00002"), (std::vector<std::string>{balance_1, balance_2}));
+
+  const auto entries = journal_entries(279);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0].target, padded("VANTA04", 10));
+  EXPECT_EQ(entries[0].data, leg_1);
+  EXPECT_EQ(entries[1].target, padded("VANTA02", 10));
+  EXPECT_EQ(entries[1].kind, "00");
+  EXPECT_EQ(entries[1].data.substr(0, cb::kLength), balance_1);
+  EXPECT_EQ(entries[1].data.substr(cb::kLength), std::string(279 - cb::kLength, ' '));
+  EXPECT_EQ(entries[2].data, leg_2);
+  EXPECT_EQ(entries[3].data.substr(0, cb::kLength), balance_2);
+
+  // Close-down: the balance routine and the movement routine closed, then the journal.
+  EXPECT_EQ(calls_of("VANTA02", "00001").size(), 1u);
+  EXPECT_EQ(calls_of("VANTA04", "00001").size(), 1u);
+  const auto journal = host_.calls("RECMGR");
+  EXPECT_EQ(binary16(journal.front().arguments[0]), RECMGR_OP_OPEN);
+  EXPECT_EQ(binary16(journal.back().arguments[0]), RECMGR_OP_CLOSE);
+  EXPECT_EQ(records_.context[oc::routing_letter.offset], 'V') << "a blank letter comes back V";
+  EXPECT_EQ(host_.call_count("KEPLR31"), 0u);
+}
+
+TEST_F(MovementPostingTest, SidesAndMovementDatesFollowTheOperationType) {
+  const struct {
+    const char* type;
+    const char* side_1;
+    const char* side_2;
+    const char* date_1;  // leg 2 always carries the business date
+  } kCases[] = {{"01", "1", "2", "20261222"}, {"02", "2", "1", "20261222"},
+                {"03", "0", "0", "20261222"}, {"04", "0", "0", "20261222"},
+                {"05", "1", "2", "261220"},   {"06", "2", "1", "261220"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.type);
+    host_.clear_events();
+    balances_.clear();
+    cambio::testing::set_type(records_, c.type);
+    post();
+    const auto legs = calls_of("VANTA04", "00002");
+    ASSERT_EQ(legs.size(), 2u);
+    EXPECT_EQ(legs[0], expected_movement(records_, {"840", c.side_1, "1000.00", c.date_1}));
+    EXPECT_EQ(legs[1], expected_movement(records_, {"000", c.side_2, "3756.00", "20261222"}));
+  }
+}
+
+TEST_F(MovementPostingTest, SideZeroAmountsGoToTheSecondTotal) {
+  cambio::testing::set_type(records_, "03");
+  post();
+  EXPECT_EQ(calls_of("VANTA02", "00002"),
+            (std::vector<std::string>{expected_balance("840", "0", "1000.00"),
+                                      expected_balance("000", "0", "3756.00")}));
+}
+
+TEST_F(MovementPostingTest, FirstBalanceOfTheDayIsInsertedTheNextOneUpdated) {
+  post();
+  host_.clear_events();
+  rt_cancel("ZUVOR04");
+  post();
+  EXPECT_TRUE(calls_of("VANTA02", "00002").empty());
+  EXPECT_EQ(calls_of("VANTA02", "00003"),
+            (std::vector<std::string>{expected_balance("840", "2000.00", "0"),
+                                      expected_balance("000", "0", "7512.00")}));
+  const auto entries = journal_entries(cb::kLength);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[1].kind, "01");
+  EXPECT_EQ(entries[3].kind, "01");
+}
+
+TEST_F(MovementPostingTest, WithoutCashMovementTheBalanceRoutineIsOnlyClosed) {
+  put(records_.movement, em::cash_balance_flag, "1");
+  post();
+  const auto balance_calls = host_.calls("VANTA02");
+  ASSERT_EQ(balance_calls.size(), 1u);
+  EXPECT_EQ(balance_calls[0].arguments[1], "00001");
+  EXPECT_EQ(journal_entries(279).size(), 2u) << "the two movements only";
+}
+
+TEST_F(MovementPostingTest, RoutingLetterNamesTheMovementRoutineAndTheBalanceFile) {
+  const struct {
+    char letter;
+    const char* movements;
+    const char* balances;
+  } kCases[] = {{'V', "VANTA04", "VANTA02"}, {'C', "VANTA16", "VANTA91"},
+                {'A', "JAMBA90", "VANTA02"}, {'L', "GLIRA141", "VANTA02"},
+                {'N', "JAMBA216", "VANTA02"}, {'X', "QOTSA04", "VANTA02"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.letter);
+    host_.clear_events();
+    records_.context[oc::routing_letter.offset] = c.letter;
+    post();
+    EXPECT_EQ(calls_of(c.movements, "00002").size(), 2u);
+    EXPECT_EQ(calls_of(c.movements, "00001").size(), 1u);
+    EXPECT_EQ(calls_of(c.balances, "00002").size() + calls_of(c.balances, "00003").size(), 2u);
+    std::size_t movement_calls = 0;
+    for (const char* routine : kMovementRoutines) movement_calls += host_.call_count(routine);
+    EXPECT_EQ(movement_calls, 3u) << "no other movement routine";
+  }
+}
+
+TEST_F(MovementPostingTest, LetterOutsideTheTablePostsNoLegButStillClosesDown) {
+  records_.context[oc::routing_letter.offset] = 'Z';
+  post();
+  for (const char* routine : kMovementRoutines) EXPECT_EQ(host_.call_count(routine), 0u);
+  const auto balance_calls = host_.calls("VANTA02");
+  ASSERT_EQ(balance_calls.size(), 1u);
+  EXPECT_EQ(balance_calls[0].arguments[1], "00001");
+  EXPECT_EQ(host_.call_count("RECMGR"), 0u);
+  EXPECT_EQ(host_.call_count("Tobra04"), 1u);
+  EXPECT_EQ(records_.context[oc::routing_letter.offset], 'Z');
+}
+
+TEST_F(MovementPostingTest, RefusedFirstLegEndsThePostingBeforeAnythingElse) {
+  host_.script("VANTA04", {cambio::testing::set_argument(11, "0000005")});
+  post();
+  EXPECT_EQ(calls_of("VANTA04", "00002").size(), 1u);
+  EXPECT_EQ(calls_of("VANTA04", "00001").size(), 1u);
+  const auto balance_calls = host_.calls("VANTA02");
+  ASSERT_EQ(balance_calls.size(), 1u);
+  EXPECT_EQ(balance_calls[0].arguments[1], "00001");
+  EXPECT_EQ(host_.call_count("RECMGR"), 0u) << "no journal entry, no Open";
+}
+
+TEST_F(MovementPostingTest, BalanceReadThatFailsLeavesTheBalanceAndGoesOn) {
+  host_.script("VANTA02", {cambio::testing::set_argument(4, "0000084")});
+  post();
+  EXPECT_EQ(calls_of("VANTA04", "00002").size(), 2u);
+  EXPECT_EQ(calls_of("VANTA02", "00002"),
+            std::vector<std::string>{expected_balance("000", "0", "3756.00")})
+      << "leg 1's balance left alone, leg 2's written";
+}
+
+TEST_F(MovementPostingTest, RefusedBalanceWriteEndsThePosting) {
+  host_.script("VANTA02", {[](const Arguments& a) {
+                             a.set(4, "0000004");
+                             return 0;
+                           },
+                           cambio::testing::set_argument(4, "0000018")});
+  post();
+  EXPECT_EQ(calls_of("VANTA04", "00002").size(), 1u) << "no second leg";
+  EXPECT_EQ(journal_entries(279).size(), 1u) << "the first movement only";
+  EXPECT_EQ(calls_of("VANTA04", "00001").size(), 1u);
+}
+
+TEST_F(MovementPostingTest, JournalOffMakesNoRecordManagerCall) {
+  cambio::fields::write(common_.record(), ca::journal_switch, "0");
+  post();
+  EXPECT_EQ(calls_of("VANTA04", "00002").size(), 2u);
+  EXPECT_EQ(host_.call_count("RECMGR"), 0u);
+}
+
+}  // namespace
