@@ -22,9 +22,9 @@ namespace accounting_rate_record {
 inline constexpr fields::Packed accounting_rate{15, 11, 6};
 }  // namespace accounting_rate_record
 
-// The rate record of the operation: the exchange rate in bytes 2 to 9.
+// The rate record of the operation: the exchange rate in its bytes at offsets 2 to 9.
 namespace rate_record {
-inline constexpr fields::Packed exchange_rate{1, 15, 5};
+inline constexpr fields::Packed exchange_rate{2, 15, 5};
 }  // namespace rate_record
 
 }  // namespace cambio::fx
