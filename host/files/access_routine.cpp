@@ -18,6 +18,14 @@ std::int64_t zoned(const char* field, std::size_t digits) {
   return fields::read(fields::ConstRecord(field, digits), fields::Zoned{0, digits}).to_int64();
 }
 
+// The ServedOperations bit of an operation; 0 for one that no routine serves.
+unsigned served_as(std::int64_t operation) {
+  if (operation == kRead) return kServesRead;
+  if (operation == kInsert) return kServesInsert;
+  if (operation == kUpdate) return kServesUpdate;
+  return 0;
+}
+
 std::int64_t signed_zoned(const char* field, std::size_t digits) {
   return fields::read(fields::ConstRecord(field, digits), fields::SignedZoned{0, digits})
       .to_int64();
@@ -35,7 +43,7 @@ int AccessRoutine::serve(void* common, const char* operation, char* record, char
   int answer = RECMGR_STATUS_OK;
   if (op == kClose) {
     answer = file_.close(common);
-  } else if (op != kRead && op != kInsert && op != kUpdate) {
+  } else if ((served_ & served_as(op)) == 0) {
     answer = RECMGR_STATUS_INVALID_OPERATION;
   } else if (static_cast<std::size_t>(key) >= key_count(file_.layout())) {
     answer = RECMGR_STATUS_INVALID_KEY_NUMBER;

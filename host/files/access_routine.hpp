@@ -10,13 +10,18 @@
 //   "00003"  replaces the record that has the record's key value: it is read first, then updated
 //   "00001"  closes the file (done at once when it is not open)
 //
+// Some routines pass a work area of the caller's after the record (VANTA02); it belongs to the
+// caller and is neither read nor written. A routine may serve fewer operations than the four
+// (a movement file is only written and closed): the others answer "0000001", as an operation
+// that is none of the four does.
+//
 // The file is opened in the open mode (RECMGR_MODE_*, as signed zoned digits: "000" normal,
 // "00r" read-only) by the first operation that needs it, made first when it is missing, and
 // stays open until a Close or a cancel of the routine; an operation in another open mode opens it
 // again in that mode; a cancel closes it (release()), the end of the process leaves it to the
 // operating system. The status is the record manager's, in 7 zoned digits: "0000000" done,
 // "0000004" not found, "0000005" duplicate key, "0000084" held by another handle longer than the
-// routine waits, and so on; an operation that is none of the four answers "0000001" and a key
+// routine waits, and so on; an operation that is not served answers "0000001" and a key
 // number the file does not have "0000006". The operation, key number and open mode are left as
 // they were found. The record is the layout's record length.
 #ifndef CAMBIO_HOST_FILES_ACCESS_ROUTINE_HPP_
@@ -27,9 +32,18 @@
 
 namespace cambio::host {
 
+// The operations a routine serves besides Close, which every routine serves.
+enum ServedOperations : unsigned {
+  kServesRead = 1,
+  kServesInsert = 2,
+  kServesUpdate = 4,
+  kServesEveryOperation = kServesRead | kServesInsert | kServesUpdate,
+};
+
 class AccessRoutine {
  public:
-  explicit AccessRoutine(const HostFileLayout& layout) : file_(layout) {}
+  explicit AccessRoutine(const HostFileLayout& layout, unsigned served = kServesEveryOperation)
+      : file_(layout), served_(served) {}
   ~AccessRoutine() { file_.forget(); }
   AccessRoutine(const AccessRoutine&) = delete;
   AccessRoutine& operator=(const AccessRoutine&) = delete;
@@ -37,6 +51,11 @@ class AccessRoutine {
   // One call of the routine; answers the record-manager status it wrote.
   int serve(void* common, const char* operation, char* record, char* status, const char* key_number,
             const char* open_mode);
+  // The same, for a routine that is passed the caller's work area after the record.
+  int serve(void* common, const char* operation, char* record, const void* /*work_area*/,
+            char* status, const char* key_number, const char* open_mode) {
+    return serve(common, operation, record, status, key_number, open_mode);
+  }
 
   // A cancel of the routine: the file is closed.
   void release() { file_.close(nullptr); }
@@ -45,13 +64,14 @@ class AccessRoutine {
 
  private:
   KeyedFile file_;
+  unsigned served_;
 };
 
 // The private data of an access routine over a file whose layout is a constant:
 //   rt::PrivateData<AccessRoutineData<kUsersFile>> g_routine{"KEPLA05"};
-template <const HostFileLayout& kLayout>
+template <const HostFileLayout& kLayout, unsigned kServed = kServesEveryOperation>
 struct AccessRoutineData : AccessRoutine {
-  AccessRoutineData() : AccessRoutine(kLayout) {}
+  AccessRoutineData() : AccessRoutine(kLayout, kServed) {}
 };
 
 }  // namespace cambio::host

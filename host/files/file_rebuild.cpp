@@ -98,6 +98,7 @@ int place(void* common, const HostFileLayout& layout, const std::string& built,
   if (replace) {
     HostFileLayout as_is = layout;
     as_is.make_missing = nullptr;
+    as_is.routine = {};
     KeyedFile there(as_is);
     const int status = there.open_existing(common, RECMGR_MODE_EXCLUSIVE);
     if (status == RECMGR_STATUS_OK || status == RECMGR_STATUS_NOT_A_RECORD_FILE) {
@@ -150,6 +151,7 @@ int rebuild_host_file(void* common, const HostFileLayout& layout,
   HostFileLayout building = layout;
   building.host_path = built_path;
   building.make_missing = nullptr;
+  building.routine = {};
 
   remove_record_file(built.path);
   int status = fill(common, building, records, problem);

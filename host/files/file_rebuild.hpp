@@ -1,5 +1,5 @@
 // A host file made whole from its records and put in place at once, so that no process ever
-// sees it half filled.
+// sees it half filled. Its place is the layout's host path: the file-location table is not asked.
 //
 // The file is built under a temporary name beside its place (its host path followed by ".B" and
 // the process id): created with the layout, filled in one transaction of this process, which

@@ -8,6 +8,11 @@
 // Positions count from 1. A description is the program's own data, written next to the file's
 // record layout; a segment reaching past the record is refused by Create, and key_of never
 // reads past the record it is given.
+//
+// A file with a routine name is looked up in the file-location table under that name when it is
+// first opened or created (locations/file_lookup.hpp): the entry's first location is where it
+// lives, and host_path only where there is no entry. A file without one is always at host_path;
+// the table's own file is such a file.
 #ifndef CAMBIO_HOST_FILES_HOST_FILE_LAYOUT_HPP_
 #define CAMBIO_HOST_FILES_HOST_FILE_LAYOUT_HPP_
 
@@ -36,6 +41,8 @@ struct HostFileLayout {
   std::span<const KeySegment> segments;
   // How a missing file is made; nullptr: it is created empty with the file specification.
   MakeMissingFile make_missing = nullptr;
+  // The name the file is looked up under in the file-location table ("GLIRR04"); empty: none.
+  std::string_view routine = {};
 };
 
 // The file specification Create takes: 16 bytes of file part and 16 per segment, the bytes it

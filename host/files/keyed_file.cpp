@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/files/retry_pause.hpp"
+#include "host/locations/file_lookup.hpp"
 
 namespace cambio::host {
 namespace {
@@ -38,16 +39,26 @@ int KeyedFile::run(void* common, Operation&& operation) {
   }
 }
 
+int KeyedFile::locate(void* common) {
+  if (!path_.empty()) return RECMGR_STATUS_OK;
+  std::string path;
+  const int status = file_location::locate_host_file(common, layout_, path);
+  if (status == RECMGR_STATUS_OK) path_ = std::move(path);
+  return status;
+}
+
 int KeyedFile::open_existing(void* common, int mode) {
   if (open_ && mode_ == mode) return RECMGR_STATUS_OK;
   if (open_) close(common);
-  if (layout_.host_path.size() > kPathLength) return RECMGR_STATUS_INVALID_FILE_NAME;
+  const int located = locate(common);
+  if (located != RECMGR_STATUS_OK) return located;
+  if (path_.size() > kPathLength) return RECMGR_STATUS_INVALID_FILE_NAME;
   char data[1] = {0};
   RetryPause pause;
   int status = RECMGR_STATUS_OK;
   do {
     key_buffer_.fill(' ');
-    std::copy(layout_.host_path.begin(), layout_.host_path.end(), key_buffer_.begin());
+    std::copy(path_.begin(), path_.end(), key_buffer_.begin());
     status = call(common, RECMGR_OP_OPEN, data, 0, mode);
   } while (is_busy_status(status) && pause());
   if (status == RECMGR_STATUS_OK) {
@@ -67,7 +78,9 @@ int KeyedFile::open(void* common, int mode) {
 }
 
 int KeyedFile::create(void* common, int key_number) {
-  if (layout_.host_path.size() > kPathLength) return RECMGR_STATUS_INVALID_FILE_NAME;
+  const int located = locate(common);
+  if (located != RECMGR_STATUS_OK) return located;
+  if (path_.size() > kPathLength) return RECMGR_STATUS_INVALID_FILE_NAME;
   std::string specification = file_specification(layout_);
   std::array<char, RECMGR_POSITION_BLOCK_SIZE> block{};
   std::array<char, kPathLength> path;
@@ -75,7 +88,7 @@ int KeyedFile::create(void* common, int key_number) {
   int status = RECMGR_STATUS_OK;
   do {
     path.fill(' ');
-    std::copy(layout_.host_path.begin(), layout_.host_path.end(), path.begin());
+    std::copy(path_.begin(), path_.end(), path.begin());
     auto length = static_cast<std::uint16_t>(specification.size());
     status = record_manager_(common, RECMGR_OP_CREATE, block.data(), specification.data(), length,
                              path.data(), key_number);
@@ -112,8 +125,8 @@ int KeyedFile::read(void* common, std::span<char> record, int key) {
   return read_equal(common, key, key_of(layout_, static_cast<std::size_t>(key), record), record);
 }
 
-int KeyedFile::read_equal(void* common, int key, std::string_view key_value,
-                          std::span<char> record) {
+int KeyedFile::get_from(void* common, int operation, int key, std::string_view key_value,
+                        std::span<char> record) {
   if (!open_) return RECMGR_STATUS_FILE_NOT_OPEN;
   if (record.size() != layout_.record_length) return RECMGR_STATUS_DATA_LENGTH;
   if (key_value.size() > key_buffer_.size()) return RECMGR_STATUS_INVALID_KEY_LENGTH;
@@ -121,13 +134,28 @@ int KeyedFile::read_equal(void* common, int key, std::string_view key_value,
   const int status = run(common, [&] {
     key_buffer_.fill(' ');
     std::copy(key_value.begin(), key_value.end(), key_buffer_.begin());
-    return call(common, RECMGR_OP_GET_EQUAL, scratch_.data(), layout_.record_length, key);
+    return call(common, operation, scratch_.data(), layout_.record_length, key);
   });
   if (status == RECMGR_STATUS_OK) {
     std::copy(scratch_.begin(), scratch_.end(), record.begin());
     current_key_ = key;
   }
   return status;
+}
+
+int KeyedFile::read_equal(void* common, int key, std::string_view key_value,
+                          std::span<char> record) {
+  return get_from(common, RECMGR_OP_GET_EQUAL, key, key_value, record);
+}
+
+int KeyedFile::read_greater_or_equal(void* common, int key, std::string_view key_value,
+                                     std::span<char> record) {
+  return get_from(common, RECMGR_OP_GET_GREATER_OR_EQUAL, key, key_value, record);
+}
+
+int KeyedFile::read_less_or_equal(void* common, int key, std::string_view key_value,
+                                  std::span<char> record) {
+  return get_from(common, RECMGR_OP_GET_LESS_OR_EQUAL, key, key_value, record);
 }
 
 int KeyedFile::read_first(void* common, int key, std::span<char> record) {

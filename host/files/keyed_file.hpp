@@ -18,6 +18,11 @@
 // layout's record length; another length answers 22 and nothing is read or written. A failed
 // read leaves the caller's record as it was.
 //
+// Where the file lives is settled once, by the first open or create: the layout's host path, or
+// for a layout with a routine name the location the file-location table gives under it
+// (locations/file_lookup.hpp); a table that cannot be read answers its status then, and the
+// next open asks again.
+//
 // common is the caller's common area, for arg 8 and arg 9 of the record manager; nullptr when
 // there is none. It is used during the call only. The layout is kept by reference: a constant,
 // or storage that outlives the KeyedFile.
@@ -43,6 +48,8 @@ class KeyedFile {
 
   const HostFileLayout& layout() const { return layout_; }
   bool is_open() const { return open_; }
+  // The host path of the file; empty until the first open or create has found it.
+  const std::string& host_path() const { return path_; }
 
   // Opens the file (mode: RECMGR_MODE_*), making it first when it is missing.
   int open(void* common, int mode = RECMGR_MODE_NORMAL);
@@ -62,6 +69,11 @@ class KeyedFile {
   int read(void* common, std::span<char> record, int key = 0);
   // The record whose key `key` equals key_value, into `record`.
   int read_equal(void* common, int key, std::string_view key_value, std::span<char> record);
+  // The first record whose key `key` is at least key_value, and the last one whose key is at
+  // most key_value; 9 when there is none. A shorter key_value is padded with spaces.
+  int read_greater_or_equal(void* common, int key, std::string_view key_value,
+                            std::span<char> record);
+  int read_less_or_equal(void* common, int key, std::string_view key_value, std::span<char> record);
   // The first record on a key, and the one after the last record read (on that key); 9 at the
   // end.
   int read_first(void* common, int key, std::span<char> record);
@@ -76,9 +88,15 @@ class KeyedFile {
   template <class Operation>
   int run(void* common, Operation&& operation);
   int get(void* common, int operation, int key, std::span<char> record);
+  // A Get that starts from a key value (Get Equal, Greater or Equal, Less or Equal).
+  int get_from(void* common, int operation, int key, std::string_view key_value,
+               std::span<char> record);
   int call(void* common, int operation, char* data, std::uint16_t length, int key);
+  // Settles path_ on first use; the lookup's status.
+  int locate(void* common);
 
   const HostFileLayout& layout_;
+  std::string path_;  // where the file is; empty until located
   RecordManagerCall record_manager_;
   std::array<char, RECMGR_POSITION_BLOCK_SIZE> block_{};
   std::array<char, 256> key_buffer_{};  // holds the longest key the record manager allows

@@ -18,6 +18,8 @@ std::string default_configuration() {
       "# host paths, at most 44 characters and without spaces. A location that ends in \\ is a\n"
       "# folder: the routine's file in it is ROUTINE.DAT. DEFAULT names the folder of the files\n"
       "# of routines that have no entry. A change takes effect when the table is loaded again.\n"
+      "# The host's own files (the ledger, the vouchers, the movements, the cash balances, the\n"
+      "# journal...) take only their location from here: their records are their own.\n"
       "# '#' starts a comment.\n"
       "\n";
   for (const DefaultLocation& location : kDefaultLocations) {

@@ -8,6 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "host/accounting/accounting_configuration_record.hpp"
+#include "host/accounting/accounting_rate_record.hpp"
+#include "host/accounting/ledger_record.hpp"
+#include "host/accounting/voucher_record.hpp"
+#include "host/cash/cash_balance_record.hpp"
+#include "host/cash/movement_files.hpp"
+#include "host/files/host_file_layout.hpp"
+#include "host/journal/journal_record.hpp"
+
 namespace cambio::host::file_location {
 
 struct DefaultLocation {
@@ -16,6 +25,12 @@ struct DefaultLocation {
   int page_size;
   std::string_view first_location;  // a path ending in '\' is a folder
 };
+
+// The entry of a host file of the reference host: its routine name, record length, page size
+// and built-in host path, so that the default table and the file agree.
+constexpr DefaultLocation host_file_location(const HostFileLayout& layout) {
+  return {layout.routine, layout.record_length, layout.page_size, layout.host_path};
+}
 
 inline constexpr DefaultLocation kDefaultLocations[] = {
     {"ZUVOA01", 461, 1024, "C:\\CAMBIO\\DATA\\ZUVOA01.DAT"},
@@ -32,9 +47,31 @@ inline constexpr DefaultLocation kDefaultLocations[] = {
     // A folder: the position report makes the names of its lines files itself.
     {"HUSKA02", 318, 4096, "C:\\CAMBIO\\QUEUE\\"},
     {"HUSKA03", 96, 1024, "C:\\CAMBIO\\QUEUE\\HUSKA03.DAT"},
+    // The host's own files, at the paths they take when the table has no entry for them.
+    host_file_location(ledger::kFile),
+    host_file_location(voucher::kFile),
+    host_file_location(accounting_configuration::kFile),
+    host_file_location(accounting_rate::kFile),
+    host_file_location(movement::kMovementFiles[0]),
+    host_file_location(movement::kMovementFiles[1]),
+    host_file_location(movement::kMovementFiles[2]),
+    host_file_location(movement::kMovementFiles[3]),
+    host_file_location(movement::kMovementFiles[4]),
+    host_file_location(movement::kMovementFiles[5]),
+    host_file_location(movement::kMovementFiles[6]),
+    host_file_location(movement::kMovementFiles[7]),
+    host_file_location(movement::kMovementFiles[8]),
+    host_file_location(movement::kMovementFiles[9]),
+    host_file_location(movement::kMovementFiles[10]),
+    host_file_location(movement::kMovementFiles[11]),
+    host_file_location(cash_balance::kFile),
+    host_file_location(cash_balance::kModuleCFile),
+    host_file_location(journal::kFile),
     // The folder of a routine that has no entry of its own (KEPLR01).
     {"DEFAULT", 0, 0, "C:\\CAMBIO\\DATA\\"},
 };
+
+static_assert(std::size(movement::kMovementFiles) == 12, "every movement file has its entry");
 
 // The configuration text written when there is none: a commented header that tells an
 // administrator the format, then one line per default location.

@@ -2,16 +2,18 @@
 
 #include <fmt/format.h>
 
+#include "host/system/common_fields.hpp"
+#include "host/system/host_file.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/fields.hpp"
 
 namespace cambio::host {
 namespace {
 
-// The common-area fields of the prefix.
-constexpr fields::Text kBranchCode{24, 4};
-constexpr fields::Text kUserCode{165, 8};
-constexpr std::size_t kCommonPrefix = kUserCode.offset + kUserCode.length;
+namespace ca = common_area;
+
+// The common area up to the last field of the prefix.
+constexpr std::size_t kCommonPrefix = ca::kUserCode.offset + ca::kUserCode.length;
 
 }  // namespace
 
@@ -29,15 +31,23 @@ std::string error_log_prefix(const void* common) {
   char time[8];
   rt::current_date(date);
   rt::current_time(time);
-  std::string user(kUserCode.length, ' ');
-  std::string branch(kBranchCode.length, ' ');
+  std::string user(ca::kUserCode.length, ' ');
+  std::string branch(ca::kBranchCode.length, ' ');
   if (common != nullptr) {
     const fields::ConstRecord area(common, kCommonPrefix);
-    user = printable(fields::read(area, kUserCode));
-    branch = printable(fields::read(area, kBranchCode));
+    user = printable(fields::read(area, ca::kUserCode));
+    branch = printable(fields::read(area, ca::kBranchCode));
   }
   return fmt::format("{} {} user={} branch={}", std::string_view(date, 8),
                      std::string_view(time, 8), user, branch);
+}
+
+bool write_error_log_line(const void* common, std::string_view routine, std::string_view text) {
+  const std::string line = fmt::format("{} routine={:<8} {}\n", error_log_prefix(common),
+                                       printable(routine), printable(text));
+  if (append_to_host_file(kErrorLogPath, line)) return true;
+  fmt::print(stderr, "cambio: the error log could not be written\n");
+  return false;
 }
 
 }  // namespace cambio::host

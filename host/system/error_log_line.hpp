@@ -16,6 +16,10 @@ std::string error_log_prefix(const void* common);
 // Text fit for one log line: bytes below 0x20 and from 0x7F up become '?'.
 std::string printable(std::string_view text);
 
+// Appends "<prefix> routine=<routine, 8 wide> <text>" as one line to the error log; when the log
+// cannot be written, stderr says so. False then.
+bool write_error_log_line(const void* common, std::string_view routine, std::string_view text);
+
 }  // namespace cambio::host
 
 #endif  // CAMBIO_HOST_SYSTEM_ERROR_LOG_LINE_HPP_

@@ -11,6 +11,8 @@ namespace cambio::host {
 
 inline constexpr std::string_view kErrorLogPath = "HOST\\ERRORS.LOG";
 inline constexpr std::string_view kUsageTracePath = "HOST\\TRACE.DAT";
+// The anti-money-laundering alerts of BIXUR03r, one line each.
+inline constexpr std::string_view kAlertLogPath = "HOST\\ALERTS.LOG";
 
 // The file-system path of a host file, its folder created; empty when it cannot be had.
 std::string host_file(std::string_view host_path);

@@ -1,5 +1,7 @@
 #include "host/system/record_manager_names.hpp"
 
+#include <fmt/format.h>
+
 #include <utility>
 
 #include "cambio/recmgr.h"
@@ -60,6 +62,11 @@ std::string_view status_name(int status) {
     if (code == status) return name;
   }
   return {};
+}
+
+std::string status_with_name(int status) {
+  const std::string_view name = status_name(status);
+  return name.empty() ? fmt::format("{}", status) : fmt::format("{} ({})", status, name);
 }
 
 }  // namespace cambio::host

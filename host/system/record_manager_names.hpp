@@ -2,6 +2,7 @@
 #ifndef CAMBIO_HOST_SYSTEM_RECORD_MANAGER_NAMES_HPP_
 #define CAMBIO_HOST_SYSTEM_RECORD_MANAGER_NAMES_HPP_
 
+#include <string>
 #include <string_view>
 
 namespace cambio::host {
@@ -11,6 +12,9 @@ std::string_view operation_name(int operation);
 
 // "key not found" for 4; "" for a status without a name of its own.
 std::string_view status_name(int status);
+
+// "4 (key not found)"; "99" for a status without a name.
+std::string status_with_name(int status);
 
 }  // namespace cambio::host
 

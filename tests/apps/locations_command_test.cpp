@@ -18,10 +18,29 @@ const std::string kHeader =
     "routine  record  page  first location                                second location\n";
 
 const std::string kDefaultListing = kHeader +
+                                    "CRIVA15     279  4096  HOST\\MOVES\\CRIVA15.DAT\n"
                                     "DEFAULT       0     0  C:\\CAMBIO\\DATA\\\n"
+                                    "GLIRA133     64  1024  HOST\\ACCTCONF.DAT\n"
+                                    "GLIRA141    279  4096  HOST\\MOVES\\GLIRA141.DAT\n"
+                                    "GLIRA16      64  1024  HOST\\ACCTRATE.DAT\n"
+                                    "GLIRR04     425  4096  HOST\\LEDGER.DAT\n"
+                                    "GLIRR96      64  1024  HOST\\VOUCHERS.DAT\n"
                                     "HUSKA01     256  1024  C:\\CAMBIO\\QUEUE\\HUSKA01.DAT\n"
                                     "HUSKA02     318  4096  C:\\CAMBIO\\QUEUE\\\n"
                                     "HUSKA03      96  1024  C:\\CAMBIO\\QUEUE\\HUSKA03.DAT\n"
+                                    "JAMBA216    279  4096  HOST\\MOVES\\JAMBA216.DAT\n"
+                                    "JAMBA90     279  4096  HOST\\MOVES\\JAMBA90.DAT\n"
+                                    "JOURNAL    3571  4096  HOST\\JOURNAL.DAT\n"
+                                    "LUDGA15     279  4096  HOST\\MOVES\\LUDGA15.DAT\n"
+                                    "MOZKA10     279  4096  HOST\\MOVES\\MOZKA10.DAT\n"
+                                    "QOTSA04     279  4096  HOST\\MOVES\\QOTSA04.DAT\n"
+                                    "VANTA02      94  1024  HOST\\CASHBAL.DAT\n"
+                                    "VANTA04     279  4096  HOST\\MOVES\\VANTA04.DAT\n"
+                                    "VANTA16     279  4096  HOST\\MOVES\\VANTA16.DAT\n"
+                                    "VANTA42     279  4096  HOST\\MOVES\\VANTA42.DAT\n"
+                                    "VANTA91      94  1024  HOST\\CASHBALC.DAT\n"
+                                    "WEMBA02     279  4096  HOST\\MOVES\\WEMBA02.DAT\n"
+                                    "YARFA02     279  4096  HOST\\MOVES\\YARFA02.DAT\n"
                                     "ZUVOA01     461  1024  C:\\CAMBIO\\DATA\\ZUVOA01.DAT\n"
                                     "ZUVOA02     149  4096  C:\\CAMBIO\\DATA\\ZUVOA02.DAT\n"
                                     "ZUVOA04     267  1024  C:\\CAMBIO\\DATA\\ZUVOA04.DAT\n"
@@ -32,7 +51,7 @@ const std::string kDefaultListing = kHeader +
                                     "ZUVOA11     267  1024  C:\\CAMBIO\\DATA\\ZUVOA11.DAT\n"
                                     "ZUVOA12     267  1024  C:\\CAMBIO\\DATA\\ZUVOA12.DAT\n"
                                     "ZUVOA13     267  1024  C:\\CAMBIO\\DATA\\ZUVOA13.DAT\n"
-                                    "14 entries in HOST\\FILELOC.DAT\n";
+                                    "33 entries in HOST\\FILELOC.DAT\n";
 
 class LocationsCommandTest : public ::testing::Test {
  protected:
@@ -63,7 +82,7 @@ TEST_F(LocationsCommandTest, LoadBuildsTheTableAgainFromTheConfiguration) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out,
             "HOST\\FILELOC.CFG was missing: the default configuration was written there\n"
-            "14 entries loaded from HOST\\FILELOC.CFG into HOST\\FILELOC.DAT\n");
+            "33 entries loaded from HOST\\FILELOC.CFG into HOST\\FILELOC.DAT\n");
 
   write_configuration(
       "# the branch's own\r\n"

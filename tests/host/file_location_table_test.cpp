@@ -110,6 +110,26 @@ TEST_F(FileLocationTableTest, AMissingTableIsMadeFromTheDefaultConfigurationWrit
       {"HUSKA02", 318, 4096, "C:\\CAMBIO\\QUEUE\\"},
       {"HUSKA03", 96, 1024, "C:\\CAMBIO\\QUEUE\\HUSKA03.DAT"},
       {"DEFAULT", 0, 0, "C:\\CAMBIO\\DATA\\"},
+      // The host's own files.
+      {"CRIVA15", 279, 4096, "HOST\\MOVES\\CRIVA15.DAT"},
+      {"GLIRA133", 64, 1024, "HOST\\ACCTCONF.DAT"},
+      {"GLIRA141", 279, 4096, "HOST\\MOVES\\GLIRA141.DAT"},
+      {"GLIRA16", 64, 1024, "HOST\\ACCTRATE.DAT"},
+      {"GLIRR04", 425, 4096, "HOST\\LEDGER.DAT"},
+      {"GLIRR96", 64, 1024, "HOST\\VOUCHERS.DAT"},
+      {"JAMBA216", 279, 4096, "HOST\\MOVES\\JAMBA216.DAT"},
+      {"JAMBA90", 279, 4096, "HOST\\MOVES\\JAMBA90.DAT"},
+      {"JOURNAL", 3571, 4096, "HOST\\JOURNAL.DAT"},
+      {"LUDGA15", 279, 4096, "HOST\\MOVES\\LUDGA15.DAT"},
+      {"MOZKA10", 279, 4096, "HOST\\MOVES\\MOZKA10.DAT"},
+      {"QOTSA04", 279, 4096, "HOST\\MOVES\\QOTSA04.DAT"},
+      {"VANTA02", 94, 1024, "HOST\\CASHBAL.DAT"},
+      {"VANTA04", 279, 4096, "HOST\\MOVES\\VANTA04.DAT"},
+      {"VANTA16", 279, 4096, "HOST\\MOVES\\VANTA16.DAT"},
+      {"VANTA42", 279, 4096, "HOST\\MOVES\\VANTA42.DAT"},
+      {"VANTA91", 94, 1024, "HOST\\CASHBALC.DAT"},
+      {"WEMBA02", 279, 4096, "HOST\\MOVES\\WEMBA02.DAT"},
+      {"YARFA02", 279, 4096, "HOST\\MOVES\\YARFA02.DAT"},
   };
   for (const auto& d : kDefaults) {
     EXPECT_EQ(found(d.routine), entry(d.routine, d.first, d.length, d.page)) << d.routine;
@@ -207,7 +227,7 @@ TEST_F(FileLocationTableTest, ATableThatIsNoRecordFileIsReportedAndReplacedByALo
   rt_cancel("KEPLA02");
   const fl::TableLoad loaded = fl::load_table(common_.data(), true);
   EXPECT_TRUE(loaded.ok()) << loaded.problem;
-  EXPECT_EQ(loaded.entries, 14u);
+  EXPECT_EQ(loaded.entries, 33u);
   EXPECT_TRUE(loaded.wrote_default);
   EXPECT_EQ(found("ZUVOA01 "), entry("ZUVOA01", "C:\\CAMBIO\\DATA\\ZUVOA01.DAT", 461, 1024));
 }

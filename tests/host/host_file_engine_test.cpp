@@ -228,6 +228,36 @@ TEST_F(HostFileEngineTest, TheFileStaysOpenUntilACloseOrACancel) {
   EXPECT_EQ(read(probe("A0000001")).second, ana);
 }
 
+TEST_F(HostFileEngineTest, ReadsFromAKeyValueUpwardsAndDownwards) {
+  for (const char* number : {"A0000005", "A0000001", "A0000003"}) {
+    ASSERT_EQ(status_of("00002", account(number, "CA", "ANA", "0101", 1)), "0000000");
+  }
+  cambio::host::KeyedFile file(kAccounts);
+  ASSERT_EQ(file.open(common_.data(), RECMGR_MODE_READ_ONLY), RECMGR_STATUS_OK);
+  std::string record = probe("untouched");
+  auto number = [&] { return record.substr(0, 8); };
+
+  ASSERT_EQ(file.read_greater_or_equal(common_.data(), 0, "A0000002", record), RECMGR_STATUS_OK);
+  EXPECT_EQ(number(), "A0000003");
+  ASSERT_EQ(file.read_next(common_.data(), record), RECMGR_STATUS_OK) << "goes on from there";
+  EXPECT_EQ(number(), "A0000005");
+  ASSERT_EQ(file.read_greater_or_equal(common_.data(), 0, "A0000003", record), RECMGR_STATUS_OK);
+  EXPECT_EQ(number(), "A0000003") << "an equal key is taken";
+  ASSERT_EQ(file.read_less_or_equal(common_.data(), 0, "A0000004", record), RECMGR_STATUS_OK);
+  EXPECT_EQ(number(), "A0000003");
+  ASSERT_EQ(file.read_less_or_equal(common_.data(), 0, "A0000005", record), RECMGR_STATUS_OK);
+  EXPECT_EQ(number(), "A0000005");
+  ASSERT_EQ(file.read_less_or_equal(common_.data(), 0, "A", record), RECMGR_STATUS_END_OF_FILE)
+      << "'A' and spaces: below every account";
+
+  record = probe("untouched");
+  EXPECT_EQ(file.read_greater_or_equal(common_.data(), 0, "A0000006", record),
+            RECMGR_STATUS_END_OF_FILE);
+  EXPECT_EQ(record, probe("untouched")) << "nothing found, nothing written";
+  EXPECT_EQ(file.read_greater_or_equal(common_.data(), 1, "0101CA", record), RECMGR_STATUS_OK);
+  EXPECT_EQ(number(), "A0000005") << "key 1, the first inserted of its duplicates";
+}
+
 TEST(HostFileEngineLockTest, ARecordLockedElsewhereIsWaitedForAndThenReported) {
   cambio::testing::TempRoot root;
   const std::string ana = account("A0000001", "CA", "ANA", "0101", 1500);

@@ -11,13 +11,19 @@ TEST(HostLibraryTest, SystemServicesLibraryProvidesTheHostRoutines) {
   rt_set_module_path(CAMBIO_MODULE_DIR);
   void* library = rt_load_library("keplservice.dll");
   ASSERT_NE(library, nullptr);
-  for (const char* name : {"KEPLR31", "KEPLR974", "TOBRA04", "EXIST", "REMOVE", "KEPLA02",
-                           "KEPLR995", "KEPLR01", "QUITA", "KEPLR776"}) {
+  for (const char* name :
+       {"KEPLR31", "KEPLR974", "TOBRA04",  "EXIST",    "REMOVE",   "KEPLA02",  "KEPLR995",
+        "KEPLR01", "QUITA",    "KEPLR776", "VANTR51",  "BIXUR03R", "KEPLR999", "GLIRA133",
+        "GLIRA16", "GLIRR04",  "GLIRR96",  "VANTA04",  "VANTA16",  "JAMBA90",  "CRIVA15",
+        "MOZKA10", "GLIRA141", "WEMBA02",  "JAMBA216", "YARFA02",  "VANTA42",  "LUDGA15",
+        "QOTSA04", "VANTA02",  "VANTA91"}) {
     EXPECT_NE(::dlsym(library, name), nullptr) << name;
     EXPECT_EQ(rt_resolve(name), ::dlsym(library, name)) << name << " is reached by name";
   }
   EXPECT_EQ(rt_resolve("Keplr974"), ::dlsym(library, "KEPLR974"));
   EXPECT_EQ(rt_resolve("keplr995"), ::dlsym(library, "KEPLR995"));
+  EXPECT_EQ(rt_resolve("BIXUR03r"), ::dlsym(library, "BIXUR03R")) << "as the module writes it";
+  EXPECT_NE(::dlsym(library, "cambio_host_prepare_journal"), nullptr);
 }
 
 TEST(HostLibraryTest, TheRecordManagerIsReachedThroughTheHostLibrary) {

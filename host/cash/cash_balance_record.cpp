@@ -1,0 +1,21 @@
+#include "host/cash/cash_balance_record.hpp"
+
+#include <fmt/format.h>
+
+#include "host/system/error_log_line.hpp"
+#include "host/system/listing_text.hpp"
+
+namespace cambio::host::cash_balance {
+
+std::string describe(std::span<const char> record) {
+  const fields::ConstRecord in(record.data(), kLength);
+  auto text = [&](fields::Zoned field) {
+    return printable(fields::read(in, fields::as_text(field)));
+  };
+  return fmt::format("{} user {} box {} {} currency {}  received {:>14}  paid {:>14}",
+                     printable(fields::read(in, kBranch)), text(kUserCode), text(kBoxNumber),
+                     text(kDate), text(kCurrency), amount_text(in, kReceivedTotal),
+                     amount_text(in, kPaidTotal));
+}
+
+}  // namespace cambio::host::cash_balance

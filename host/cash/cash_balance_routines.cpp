@@ -1,0 +1,53 @@
+// VANTA02 and VANTA91: the host's routines of the teller's cash balances, VANTA02 over
+// HOST\CASHBAL.DAT and VANTA91 over the balances of the "C" module, HOST\CASHBALC.DAT
+// (cash_balance_record.hpp).
+//
+// (common area, operation of 5, cash-balance record of 94, work area of 256, status of 7, key
+// number of 4, open mode of 3), served as every host access routine is (files/
+// access_routine.hpp): "00005" reads the balance with the record's key (the record is filled
+// and the status "0000000" when it is there; "0000004" with the record untouched when not),
+// "00002" inserts, "00003" updates, "00001" closes. The work area is the caller's: it is never
+// read or written. The file stays open between calls until a Close or a cancel of the routine.
+#include "cambio/runtime.h"
+#include "host/cash/cash_balance_record.hpp"
+#include "host/files/access_routine.hpp"
+#include "runtime/private_data.hpp"
+
+namespace {
+
+namespace cb = cambio::host::cash_balance;
+using cambio::host::AccessRoutine;
+using cambio::host::AccessRoutineData;
+using cambio::rt::PrivateData;
+
+PrivateData<AccessRoutineData<cb::kFile>> g_vanta02{"VANTA02"};
+PrivateData<AccessRoutineData<cb::kModuleCFile>> g_vanta91{"VANTA91"};
+
+template <class Data>
+int serve(Data& data, void* common, void* operation, void* record, void* work_area, void* status,
+          void* key_number, void* open_mode) {
+  return data.run([&](AccessRoutine& routine) {
+    routine.serve(common, static_cast<const char*>(operation), static_cast<char*>(record),
+                  work_area, static_cast<char*>(status), static_cast<const char*>(key_number),
+                  static_cast<const char*>(open_mode));
+    return 0;
+  });
+}
+
+}  // namespace
+
+extern "C" {
+
+CAMBIO_RT_API int VANTA02(void* common, void* operation, void* balance_record, void* work_area,
+                          void* status, void* key_number, void* open_mode) {
+  return serve(g_vanta02, common, operation, balance_record, work_area, status, key_number,
+               open_mode);
+}
+
+CAMBIO_RT_API int VANTA91(void* common, void* operation, void* balance_record, void* work_area,
+                          void* status, void* key_number, void* open_mode) {
+  return serve(g_vanta91, common, operation, balance_record, work_area, status, key_number,
+               open_mode);
+}
+
+}  // extern "C"
