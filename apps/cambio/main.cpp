@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "apps/cambio/access_demo.hpp"
+#include "apps/cambio/branch_setup.hpp"
 #include "apps/cambio/installation.hpp"
 #include "apps/cambio/locations_command.hpp"
+#include "apps/cambio/posting_demo.hpp"
 #include "cambio/runtime.h"
 
 namespace {
@@ -51,13 +52,11 @@ int run_demo() {
   int status = run_check();
   fmt::print("\n");
   cambio::app::Session session;
-  if (cambio::app::run_access_demo(session) != 0) status = 1;
+  if (cambio::app::set_up_branch(session) != 0) status = 1;
+  if (cambio::app::run_posting_demo(session) != 0) status = 1;
   fmt::print(
-      "\nBuilt so far: the run-time, the field codecs, the record manager RECMGR on LMDB with\n"
-      "its tool cambio-files, the program frame, the access modules with the file creator and\n"
-      "the file-location lookup, and the host's file-location table (cambio locations).\n"
-      "Not built yet: posting, vouchers, the position report and the transfer merge; the demo\n"
-      "of a purchase, a sale, their vouchers and the position report comes with them.\n");
+      "\nNot built yet: the vouchers, the position report and the transfer merge; the demo of\n"
+      "the vouchers and the position report comes with them.\n");
   return status;
 }
 

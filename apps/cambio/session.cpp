@@ -17,6 +17,9 @@ Session::Session(const SessionSettings& settings) : area_(ca::kLength, ' ') {
   fields::write(area, fields::as_text(ca::business_date), std::string_view(today, 8));
   fields::write(area, ca::run_mode, "1");
   fields::write(area, fields::as_text(ca::user_code), settings.user_code);
+  fields::write(area, fields::as_text(ca::audit_code), settings.audit_code);
+  fields::write(area, ca::audit_id, settings.audit_id);
+  fields::write(area, ca::error_flag, "0");
   fields::write(area, ca::institution_name, settings.institution_name);
   fields::write(area, ca::record_manager_arg_8, 0);
   fields::write(area, ca::record_manager_arg_9, 0);

@@ -15,6 +15,8 @@ struct SessionSettings {
   std::string station = "CAJA0001";
   std::string branch = "0001";
   std::string user_code = "00000101";
+  std::string audit_code = "00000001";
+  std::string audit_id = "CAJA0001";
   std::string institution_name = "BANCO DE DEMOSTRACION";
 };
 

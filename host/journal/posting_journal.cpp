@@ -24,6 +24,6 @@ int prepare_posting_journal(void* common) {
 
 }  // namespace cambio::host
 
-extern "C" CAMBIO_RT_API int cambio_host_prepare_journal(void* common) {
+extern "C" CAMBIO_RT_API int CAMBIO_HOST_PREPARE_JOURNAL(void* common) {
   return cambio::host::prepare_posting_journal(common);
 }

@@ -20,6 +20,6 @@ int prepare_posting_journal(void* common);
 }  // namespace cambio::host
 
 // The same, for a host program that calls it by name.
-extern "C" CAMBIO_RT_API int cambio_host_prepare_journal(void* common);
+extern "C" CAMBIO_RT_API int CAMBIO_HOST_PREPARE_JOURNAL(void* common);
 
 #endif  // CAMBIO_HOST_JOURNAL_POSTING_JOURNAL_HPP_

@@ -1,6 +1,5 @@
 // `cambio demo` end to end: the module library and the reference host loaded through the
-// run-time, the file-location table made on a fresh root, the operations file created by the
-// access module and found again; a second run adds to the same file.
+// run-time on a fresh root, the branch set up, the day's operations posted and listed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,21 +21,26 @@ class DemoCommandTest : public ::testing::Test {
   cambio::testing::TempRoot root_;
 };
 
-TEST_F(DemoCommandTest, StoresOperationsOnAFreshRootAndFindsThemAgainOnTheNextRun) {
-  for (int run = 1; run <= 2; ++run) {
-    SCOPED_TRACE(run);
-    const ToolRun ran = demo();
-    EXPECT_EQ(ran.exit_code, 0) << ran.out << ran.err;
-    EXPECT_NE(ran.out.find("by key 4   branch 0001 date 20261222 currency 978 type 02 "
-                           "transaction 000102      200.00 at   3.95125 =       790.25  LUIS GOMEZ"),
-              std::string::npos)
-        << ran.out;
+TEST_F(DemoCommandTest, SetsUpTheBranchPostsTheDayAndShowsWhatWasStored) {
+  const ToolRun ran = demo();
+  EXPECT_EQ(ran.exit_code, 0) << ran.out << ran.err;
+  for (const char* line : {
+           "  posting journal HOST\\JOURNAL.DAT                           done\n",
+           "  purchase of 1,000.00 USD at 3.75600                            posted\n",
+           "  purchase of 5,000.00 USD at 3.75 (above the alert threshold)   refused by the host",
+           "  0001 20261222 purchase          840    1000.00 at   3.75600 =    3756.00 local  "
+           "reversed  transaction 000101  ANA PEREZ",
+           "  0001 20261222 purchase          840     250.00 at   3.75000 =     937.50 local  "
+           "in force  transaction 000103  EVA DIAZ",
+       }) {
+    EXPECT_NE(ran.out.find(line), std::string::npos) << line << "\n" << ran.out;
   }
+  EXPECT_NE(root_.read("HOST/ALERTS.LOG").find("000105"), std::string::npos)
+      << "the refused operation is an alert for the compliance officer";
   const ToolRun stat = cambio::testing::run_cambio_files(
       {"--root", root_.path().string(), "stat", "C:\\CAMBIO\\DATA\\ZUVOA02.DAT"});
   ASSERT_EQ(stat.exit_code, 0) << stat.err;
-  EXPECT_NE(stat.out.find("records        4\n"), std::string::npos) << stat.out;
-  EXPECT_NE(stat.out.find("key 4: 21 bytes, duplicates, modifiable, 4 segments"), std::string::npos);
+  EXPECT_NE(stat.out.find("records        3\n"), std::string::npos) << stat.out;
 }
 
 }  // namespace

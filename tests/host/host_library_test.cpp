@@ -23,7 +23,7 @@ TEST(HostLibraryTest, SystemServicesLibraryProvidesTheHostRoutines) {
   EXPECT_EQ(rt_resolve("Keplr974"), ::dlsym(library, "KEPLR974"));
   EXPECT_EQ(rt_resolve("keplr995"), ::dlsym(library, "KEPLR995"));
   EXPECT_EQ(rt_resolve("BIXUR03r"), ::dlsym(library, "BIXUR03R")) << "as the module writes it";
-  EXPECT_NE(::dlsym(library, "cambio_host_prepare_journal"), nullptr);
+  EXPECT_NE(::dlsym(library, "CAMBIO_HOST_PREPARE_JOURNAL"), nullptr);
 }
 
 TEST(HostLibraryTest, TheRecordManagerIsReachedThroughTheHostLibrary) {

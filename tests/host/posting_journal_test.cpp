@@ -91,7 +91,7 @@ TEST_F(PostingJournalTest, TheJournalIsMadeAndNamedInTheCommonArea) {
 }
 
 TEST_F(PostingJournalTest, AJournalThatIsThereIsKept) {
-  ASSERT_EQ(cambio_host_prepare_journal(common_.data()), RECMGR_STATUS_OK);
+  ASSERT_EQ(CAMBIO_HOST_PREPARE_JOURNAL(common_.data()), RECMGR_STATUS_OK);
   const std::string written = entry("VANTA04", "10000000", "00", "00000", "LEG ONE");
   {
     rm::RecordFile journal(kJournal);
@@ -99,7 +99,7 @@ TEST_F(PostingJournalTest, AJournalThatIsThereIsKept) {
     ASSERT_EQ(journal.insert(written), RECMGR_STATUS_OK);
     journal.close();
   }
-  EXPECT_EQ(cambio_host_prepare_journal(common_.data()), RECMGR_STATUS_OK);
+  EXPECT_EQ(CAMBIO_HOST_PREPARE_JOURNAL(common_.data()), RECMGR_STATUS_OK);
   EXPECT_EQ(cambio::testing::records_of("HOST\\JOURNAL.DAT", kJournal),
             std::vector<std::string>{written})
       << "made with Create -1: never replaced";

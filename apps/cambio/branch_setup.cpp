@@ -1,0 +1,102 @@
+#include "apps/cambio/branch_setup.hpp"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <string_view>
+
+#include "cambio/runtime.h"
+#include "host/accounting/accounting_configuration_record.hpp"
+#include "host/accounting/accounting_rate_record.hpp"
+#include "module/access/account_configuration.hpp"
+#include "module/frame/common_area.hpp"
+#include "runtime/fields/copy.hpp"
+
+namespace cambio::app {
+namespace {
+
+namespace ca = fx::common_area;
+namespace ac = fx::account_configuration;
+
+using Access = int (*)(void*, void*, void*, void*, void*, void*);
+using Prepare = int (*)(void*);
+
+struct Rate {
+  std::string_view currency, name, accounting_rate;
+};
+
+constexpr Rate kRates[] = {{"840", "DOLAR AMERICANO", "3.700000"},
+                           {"978", "EURO", "4.050000"}};
+
+// An access call of the host's convention, by name: the status it left.
+std::string access(Session& session, const char* routine, std::string_view operation,
+                   std::string& record, std::string_view mode = "000") {
+  auto* entry = reinterpret_cast<Access>(rt_resolve(routine));
+  if (entry == nullptr) return "routine " + std::string(routine) + " not found";
+  std::string op(operation), status = "0000000", key = "0000", open_mode(mode);
+  entry(session.common(), op.data(), record.data(), status.data(), key.data(), open_mode.data());
+  return status;
+}
+
+bool step(std::string_view what, const std::string& status) {
+  const bool done = status == "0000000" || status == "0000005";  // already there from a rerun
+  fmt::print("  {:<58} {}\n", what, done ? "done" : "status " + status);
+  return done;
+}
+
+}  // namespace
+
+int set_up_branch(Session& session) {
+  fmt::print("Setting up branch {} for {}\n", session.field(ca::branch_code.offset, 4),
+             session.field(ca::business_date.offset, 8));
+  if (rt_load_library("keplservice.dll") == nullptr ||
+      rt_load_library("trevandolimaxeur-01.dll") == nullptr) {
+    fmt::print("  the module or the host library cannot be loaded\n");
+    return 1;
+  }
+  bool ok = true;
+  auto* prepare = reinterpret_cast<Prepare>(rt_resolve("CAMBIO_HOST_PREPARE_JOURNAL"));
+  ok &= step("posting journal HOST\\JOURNAL.DAT",
+             prepare != nullptr && prepare(session.common()) == 0 ? "0000000" : "failed");
+
+  namespace acc = host::accounting_configuration;
+  std::string configuration(acc::kLength, ' ');
+  const fields::Record c(configuration.data(), configuration.size());
+  fields::write(c, acc::kBranchCode, session.field(ca::branch_code.offset, 4));
+  fields::write(c, acc::kBranchName, "AGENCIA CENTRAL");
+  fields::write(c, acc::kAccountLayout, "01");
+  ok &= step("accounting configuration (GLIRA133): layout 1",
+             access(session, "GLIRA133", "00002", configuration));
+  access(session, "GLIRA133", "00001", configuration);
+
+  namespace rate = host::accounting_rate;
+  for (const Rate& r : kRates) {
+    std::string record(rate::kLength, ' ');
+    const fields::Record w(record.data(), record.size());
+    fields::write(w, rate::kBranchCode, session.field(ca::branch_code.offset, 4));
+    fields::write(w, fields::as_text(rate::kCurrency), r.currency);
+    fields::write(w, fields::as_text(rate::kRateDate), session.field(ca::business_date.offset, 8));
+    fields::write(w, rate::kAccountingRate, *fields::Decimal::parse(r.accounting_rate));
+    ok &= step(fmt::format("accounting rate (GLIRA16): {} {} at {}", r.currency, r.name,
+                           r.accounting_rate),
+               access(session, "GLIRA16", "00002", record));
+  }
+  std::string close(rate::kLength, ' ');
+  access(session, "GLIRA16", "00001", close);
+
+  // The accounts of the dollar; the euro takes the default accounts.
+  std::string accounts(ac::kLength, ' ');
+  const fields::Record a(accounts.data(), accounts.size());
+  fields::write(a, ac::operation_branch, session.field(ca::branch_code.offset, 4));
+  fields::write(a, fields::as_text(ac::currency_code), "840");
+  fields::write(a, ac::local_position_account, "1915030840");
+  fields::write(a, ac::foreign_position_account, "2825030840");
+  fields::write(a, ac::local_cash_account, "111101");
+  fields::write(a, ac::foreign_cash_account, "112840");
+  ok &= step("account configuration (ZUVOA04): the accounts of 840",
+             access(session, "ZUVOA04", "00002", accounts));
+  access(session, "ZUVOA04", "00001", accounts);
+  return ok ? 0 : 1;
+}
+
+}  // namespace cambio::app

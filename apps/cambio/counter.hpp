@@ -1,0 +1,50 @@
+// The counter program of the reference host: what a teller's workstation does to hand one
+// foreign-currency operation to the module. It fills the host's records (operation-context,
+// exchange-movement, exchange-amounts, the rate record), reads the accounting rate through
+// GLIRA16, places the local amount in context-amount for the anti-money-laundering check, and
+// calls ZUVOR02 (purchases and their reversals) or ZUVOR03 (sales and theirs) by name, exactly
+// as a bank's own host would.
+#ifndef CAMBIO_APPS_CAMBIO_COUNTER_HPP_
+#define CAMBIO_APPS_CAMBIO_COUNTER_HPP_
+
+#include <string>
+
+#include "apps/cambio/session.hpp"
+
+namespace cambio::app {
+
+struct CounterOperation {
+  std::string type;            // "01" purchase, "02" sale, "05"/"06" their reversals
+  std::string currency;        // "840"
+  std::string foreign_amount;  // "1000.00"
+  std::string exchange_rate;   // "3.75600"; "0" lets the module work it out from the amounts
+  std::string local_amount;    // empty: foreign amount times rate, truncated to cents
+  std::string transaction;     // six digits
+  std::string document_type;
+  std::string document_number;
+  std::string customer;
+  // A reversal names the operation it reverses by its date and transaction number.
+  std::string reversed_date;
+  std::string reversed_transaction;
+};
+
+struct PostingOutcome {
+  bool loaded = false;         // the module and its routine were found
+  std::string error_flag;      // as the host routines left it: "0" accepted
+  std::string amounts;         // exchange-amounts as the routine gave it back
+  char routing_letter = ' ';
+};
+
+class Counter {
+ public:
+  explicit Counter(Session& session) : session_(session) {}
+
+  PostingOutcome post(const CounterOperation& operation);
+
+ private:
+  Session& session_;
+};
+
+}  // namespace cambio::app
+
+#endif  // CAMBIO_APPS_CAMBIO_COUNTER_HPP_

@@ -1,0 +1,170 @@
+#include "apps/cambio/posting_demo.hpp"
+
+#include <fmt/format.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "apps/cambio/counter.hpp"
+#include "cambio/runtime.h"
+#include "host/accounting/ledger_record.hpp"
+#include "host/accounting/voucher_record.hpp"
+#include "host/cash/cash_balance_record.hpp"
+#include "host/cash/movement_files.hpp"
+#include "host/cash/movement_record.hpp"
+#include "host/files/record_walk.hpp"
+#include "host/journal/journal_reader.hpp"
+#include "module/access/exchange_amounts.hpp"
+#include "module/frame/common_area.hpp"
+#include "runtime/fields/copy.hpp"
+
+namespace cambio::app {
+namespace {
+
+namespace ca = fx::common_area;
+namespace ea = fx::exchange_amounts;
+
+using OperationsAccess = int (*)(void*, void*, void*, void*, void*, void*, void*, void*);
+
+std::string amount_text(const std::string& record, fields::Packed field) {
+  return fields::read(fields::ConstRecord(record.data(), record.size()), field).to_string();
+}
+
+std::string_view state_text(char state) {
+  return state == '1' ? "in force" : state == '2' ? "reversed" : "?";
+}
+
+std::string_view type_text(std::string_view type) {
+  if (type == "01" || type == "03") return "purchase";
+  if (type == "02" || type == "04") return "sale";
+  if (type == "05") return "purchase reversal";
+  if (type == "06") return "sale reversal";
+  return "other";
+}
+
+// One operations record in words: branch, date, type, currency, amounts, state, transaction,
+// customer.
+std::string describe_operation(std::string_view bytes) {
+  const std::string record(bytes.substr(0, ea::kLength));
+  const fields::ConstRecord r(record.data(), record.size());
+  return fmt::format("{} {} {:<17} {} {:>10} at {:>9} = {:>10} local  {:<8}  transaction {}  {}",
+                     record.substr(0, 4), record.substr(4, 8), type_text(record.substr(15, 2)),
+                     record.substr(12, 3), amount_text(record, ea::foreign_amount),
+                     amount_text(record, ea::exchange_rate), amount_text(record, ea::local_amount),
+                     state_text(record[ea::operation_state.offset]), record.substr(122, 6),
+                     fields::read(r, ea::customer_name));
+}
+
+void list_operations(Session& session) {
+  auto* zuvoa02 = reinterpret_cast<OperationsAccess>(rt_resolve("ZUVOA02"));
+  if (zuvoa02 == nullptr) return;
+  fmt::print("\nOperations file (ZUVOA02), by branch, date, currency and type:\n");
+  std::string record(ea::kLength, ' ');
+  std::memcpy(record.data(), session.field(ca::branch_code.offset, 4).data(), 4);
+  std::string key_2(ea::kKey2Length, ' '), key_4(ea::kKey4Length, ' ');
+  std::string operation = "00009", status, key = "0000", mode = "000";
+  for (;;) {
+    status = "0000000";
+    zuvoa02(session.common(), operation.data(), record.data(), key_2.data(), key_4.data(),
+            status.data(), key.data(), mode.data());
+    if (status != "0000000" || record.compare(0, 4, session.field(ca::branch_code.offset, 4))) {
+      break;
+    }
+    fmt::print("  {}\n", describe_operation(record));
+    operation = "00006";
+    key = "0000";
+    mode = "000";
+  }
+  std::string close(ea::kLength, ' ');
+  operation = "00001";
+  zuvoa02(session.common(), operation.data(), close.data(), key_2.data(), key_4.data(),
+          status.data(), key.data(), mode.data());
+}
+
+void list_file(Session& session, std::string_view title, const host::HostFileLayout& file,
+               std::string (*describe)(std::span<const char>)) {
+  fmt::print("\n{} ({}):\n", title, file.host_path);
+  int count = 0;
+  const int status = host::for_each_record(session.common(), file, 0,
+                                           [&](std::span<const char> record) {
+                                             fmt::print("  {}\n", describe(record));
+                                             ++count;
+                                             return true;
+                                           });
+  if (status == 12 || count == 0) fmt::print("  (none)\n");
+}
+
+void list_journal(Session& session) {
+  fmt::print("\nPosting journal (HOST\\JOURNAL.DAT), each copy in words:\n");
+  host::for_each_journal_entry(session.common(), [](const host::journal::Entry& entry) {
+    const std::string_view target = std::string_view(entry.target).substr(0, 7);
+    std::string what;
+    if (target == "ZUVOA02") {
+      what = describe_operation(entry.data);
+    } else if (target == "VANTA04") {
+      what = host::movement::describe(
+          std::span<const char>(entry.data.data(), host::movement::kLength));
+    } else if (target == "VANTA02") {
+      what = host::cash_balance::describe(
+          std::span<const char>(entry.data.data(), host::cash_balance::kLength));
+    } else {
+      what = host::journal::describe(entry);
+    }
+    fmt::print("  {} {} {} {} {:<7} {:<8}  {}\n", entry.date, entry.time, entry.sequence,
+               entry.writer.substr(0, 7), target, entry.kind == "00" ? "added" : "changed", what);
+    return true;
+  });
+}
+
+}  // namespace
+
+int run_posting_demo(Session& session) {
+  Counter counter(session);
+  const std::string today(session.field(ca::business_date.offset, 8));
+  const struct {
+    std::string_view what;
+    CounterOperation operation;
+    bool accepted;
+  } kDay[] = {
+      {"purchase of 1,000.00 USD at 3.75600",
+       {"01", "840", "1000.00", "3.75600", "", "000101", "CI", "4711000001", "ANA PEREZ", "", ""},
+       true},
+      {"sale of 200.00 EUR at 4.10000",
+       {"02", "978", "200.00", "4.10000", "", "000102", "CI", "4711000002", "LUIS GOMEZ", "", ""},
+       true},
+      {"purchase of 250.00 USD for 937.50, rate left to the module",
+       {"01", "840", "250.00", "0", "937.50", "000103", "PA", "X99000003", "EVA DIAZ", "", ""},
+       true},
+      {"reversal of the purchase of transaction 000101",
+       {"05", "840", "1000.00", "3.75600", "", "000104", "CI", "4711000001", "ANA PEREZ", today,
+        "000101"},
+       true},
+      {"purchase of 5,000.00 USD at 3.75 (above the alert threshold)",
+       {"01", "840", "5000.00", "3.75000", "", "000105", "CI", "4711000005", "JUAN SOSA", "", ""},
+       false},
+  };
+  fmt::print("\nThe day at the counter\n");
+  int failures = 0;
+  for (const auto& entry : kDay) {
+    const PostingOutcome outcome = counter.post(entry.operation);
+    const bool accepted = outcome.loaded && outcome.error_flag == "0";
+    fmt::print("  {:<62} {}\n", entry.what,
+               !outcome.loaded ? "the module cannot be called"
+               : accepted      ? "posted"
+                               : "refused by the host (see HOST\\ALERTS.LOG, HOST\\ERRORS.LOG)");
+    if (accepted != entry.accepted) ++failures;
+  }
+
+  list_operations(session);
+  list_file(session, "Ledger, voucher by voucher", host::ledger::kFile, host::ledger::describe);
+  list_file(session, "Accounting vouchers", host::voucher::kFile, host::voucher::describe);
+  list_file(session, "Movements of module V", host::movement::kMovementFiles[0],
+            host::movement::describe);
+  list_file(session, "Teller's cash balances", host::cash_balance::kFile,
+            host::cash_balance::describe);
+  list_journal(session);
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace cambio::app

@@ -1,0 +1,346 @@
+// A purchase, a sale and the reversal of the purchase, posted through the module library and the
+// reference host as the counter posts them, on the real record manager in a fresh root: every
+// file is read back and compared, record by record, with images built from the layouts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "apps/cambio/branch_setup.hpp"
+#include "apps/cambio/counter.hpp"
+#include "apps/cambio/session.hpp"
+#include "cambio/recmgr.h"
+#include "cambio/runtime.h"
+#include "module/access/exchange_amounts.hpp"
+#include "module/posting/cash_balance_record.hpp"
+#include "module/posting/journal_entry.hpp"
+#include "module/posting/movement_record.hpp"
+#include "module/posting/posting_line.hpp"
+#include "runtime/fields/copy.hpp"
+#include "tests/support/temp_root.hpp"
+
+namespace {
+
+namespace cb = cambio::fx::cash_balance_record;
+namespace ea = cambio::fx::exchange_amounts;
+namespace je = cambio::fx::journal_entry;
+namespace mr = cambio::fx::movement_record;
+namespace pl = cambio::fx::posting_line;
+using cambio::fields::Decimal;
+using cambio::fields::PackedSign;
+
+constexpr const char* kClock = "2026122210300000";
+
+std::string padded(std::string_view text, std::size_t width) {
+  std::string out(text);
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string packed(std::string_view value, std::size_t digits, int decimals,
+                   PackedSign sign = PackedSign::kSigned) {
+  std::string out(cambio::fields::packed_width(digits), '\0');
+  cambio::fields::write(cambio::fields::Record(out.data(), out.size()),
+                        cambio::fields::Packed{0, digits, decimals, sign},
+                        *Decimal::parse(value));
+  return out;
+}
+
+template <class Field>
+void put(std::string& record, Field field, std::string_view bytes) {
+  record.replace(field.offset, bytes.size(), bytes);
+}
+
+// Every record of a file in the order of key 0, read straight from the record manager.
+std::vector<std::string> records_of(const std::string& host_path, std::size_t length) {
+  std::array<char, RECMGR_POSITION_BLOCK_SIZE> block{};
+  std::string path = padded(host_path, 44);
+  std::string record(length, ' ');
+  std::string key(255, ' ');
+  std::int16_t arg = 0, key_number = 0;
+  auto call = [&](std::int16_t op, char* data, char* key_buffer) {
+    std::int16_t status = -1;
+    std::int16_t data_length = static_cast<std::int16_t>(length);
+    RECMGR(&op, &status, block.data(), data, &data_length, key_buffer, &key_number, &arg, &arg);
+    return status;
+  };
+  std::vector<std::string> records;
+  if (call(RECMGR_OP_OPEN, record.data(), path.data()) != 0) return records;
+  for (std::int16_t op = RECMGR_OP_GET_FIRST; call(op, record.data(), key.data()) == 0;
+       op = RECMGR_OP_GET_NEXT) {
+    records.push_back(record);
+  }
+  call(RECMGR_OP_CLOSE, record.data(), path.data());
+  return records;
+}
+
+// The operations record as the counter passes it and the posting completes it.
+struct Operation {
+  std::string currency, type, movement_number, foreign, rate, local, document, customer,
+      transaction;
+  char state;
+};
+
+std::string operation_record(const Operation& op) {
+  std::string r(ea::kLength, ' ');
+  put(r, ea::operation_branch, "0001");
+  put(r, ea::operation_date, "20261222");
+  put(r, ea::currency_code, op.currency);
+  put(r, ea::operation_type, op.type);
+  put(r, ea::movement_number, op.movement_number);
+  put(r, ea::foreign_amount, packed(op.foreign, 15, 2));
+  put(r, ea::exchange_rate, packed(op.rate, 15, 5));
+  put(r, ea::local_amount, packed(op.local, 15, 2));
+  put(r, ea::document_type, "CI");
+  put(r, ea::document_number, op.document);
+  put(r, ea::customer_name, padded(op.customer, 30));
+  put(r, ea::constant_code, "000");
+  put(r, ea::constant_number, "0000000000");
+  put(r, ea::transaction_number, op.transaction);
+  put(r, ea::user_code, packed("101", 8, 0));
+  put(r, ea::audit_code, packed("1", 8, 0));
+  put(r, ea::posting_time, packed("10300000", 8, 0));
+  r[ea::operation_state.offset] = op.state;
+  put(r, ea::operation_date_packed, packed("20261222", 8, 0));
+  return r;
+}
+
+struct Leg {
+  std::string currency, type, side, transaction, amount, description, movement_number, date,
+      document;
+};
+
+std::string movement_record(const Leg& leg) {
+  std::string m(mr::kLength, '0');
+  put(m, mr::operation_branch, "0001");
+  put(m, mr::box_number, "001");
+  put(m, mr::business_date, "20261222");
+  put(m, mr::user_code, "00000101");
+  put(m, mr::movement_currency, leg.currency);
+  put(m, mr::movement_group, "010");
+  put(m, mr::operation_type, leg.type);
+  put(m, mr::movement_side, leg.side);
+  put(m, mr::movement_number, leg.movement_number);
+  put(m, mr::cash_balance_flag, "3");
+  put(m, mr::transaction_number, leg.transaction);
+  put(m, mr::audit_code, "00000001");
+  put(m, mr::posting_time, "10300000");
+  put(m, mr::operation_description, padded(leg.description, 25));
+  put(m, mr::context_code, "FXC");
+  put(m, mr::document, padded("CI" + leg.document, 20));
+  put(m, mr::context_reference, padded("REF" + leg.transaction, 10));
+  for (std::size_t i = 0; i < 15; ++i) m.replace(153 + 8 * i, 8, packed("0", 15, 0));
+  put(m, mr::leg_amount, packed(leg.amount, 15, 2));
+  put(m, mr::end_mark, "1");
+  put(m, mr::movement_date, packed(leg.date, 8, 0));
+  return m;
+}
+
+std::string balance_record(const std::string& currency, const std::string& side_1,
+                           const std::string& side_2) {
+  std::string b(cb::kLength, ' ');
+  put(b, cb::operation_branch, "0001");
+  put(b, cb::user_code, "00000101");
+  put(b, cb::zeros, "00000");
+  put(b, cb::box_number, "001");
+  put(b, cb::operation_date, "20261222");
+  put(b, cb::currency, currency);
+  for (const auto& field : {cb::first_amount, cb::second_amount, cb::third_amount}) {
+    put(b, field, packed("0", 15, 2));
+  }
+  put(b, cb::side_1_total, packed(side_1, 15, 2));
+  put(b, cb::side_2_total, packed(side_2, 15, 2));
+  return b;
+}
+
+// One ledger record: the voucher key, the line number and the posting line.
+struct Line {
+  std::string account, currency, side, description, amount, rate;
+  bool business_date;
+};
+struct Voucher {
+  std::string transaction, type, movement_code, description, document;
+};
+
+std::string ledger_record(const Voucher& v, int number, const Line& line) {
+  std::string p(pl::kLength, ' ');
+  put(p, pl::operation_branch, "0001");
+  put(p, pl::currency_code, line.currency);
+  put(p, pl::box_number, "001");
+  put(p, pl::context_posting_code, "FX1");
+  put(p, pl::header_reference_tail, v.transaction);
+  put(p, pl::business_date, "20261222");
+  put(p, pl::header_reference_head, "F");
+  put(p, pl::transaction_number, v.transaction);
+  put(p, pl::account, padded(line.account, 30));
+  put(p, pl::zeros_64, "0000");
+  put(p, pl::debit_credit, line.side);
+  put(p, pl::description, padded(line.description, 35));
+  put(p, pl::amount, packed(line.amount, 15, 2));
+  put(p, pl::rate, packed(line.rate, 15, 3, PackedSign::kUnsigned));
+  put(p, pl::zeros_124, "0000000000");
+  put(p, pl::zeros_134, "0000000000");
+  put(p, pl::zeros_144, "0000");
+  put(p, pl::user_code, packed("101", 8, 0));
+  put(p, pl::zeros_186, "000");
+  put(p, pl::zeros_189, "000");
+  put(p, pl::zeros_192, "000");
+  put(p, pl::zeros_195, "0000000");
+  put(p, pl::zero_202, "0");
+  put(p, pl::document_type, "CI");
+  put(p, pl::document_number, v.document);
+  put(p, pl::movement_group, "010");
+  put(p, pl::zero_229, "0");
+  put(p, pl::operation_type, v.type);
+  put(p, pl::zero_232, "0");
+  put(p, pl::movement_code, v.movement_code);
+  put(p, pl::operation_description, padded(v.description, 25));
+  put(p, pl::audit_code, packed("1", 8, 0));
+  put(p, pl::posting_time, packed("10300000", 8, 0));
+  put(p, pl::one_398, "1");
+  put(p, pl::posting_date, packed(line.business_date ? "20261222" : "261222", 8, 0));
+  char number_text[4];
+  std::snprintf(number_text, sizeof number_text, "%03d", number);
+  return "000120261222" + v.transaction + number_text + p;
+}
+
+class PostingEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt_set_clock(kClock);
+    rt_set_module_path(CAMBIO_MODULE_DIR);
+    session_ = std::make_unique<cambio::app::Session>();
+    ASSERT_EQ(cambio::app::set_up_branch(*session_), 0);
+  }
+  void TearDown() override { rt_clear_clock(); }
+
+  cambio::testing::TempRoot root_;
+  std::unique_ptr<cambio::app::Session> session_;
+};
+
+TEST_F(PostingEndToEndTest, PurchaseSaleAndReversalLeaveExactlyTheirRecords) {
+  cambio::app::Counter counter(*session_);
+  const cambio::app::CounterOperation day[] = {
+      {"01", "840", "1000.00", "3.75600", "", "000101", "CI", "4711000001", "ANA PEREZ", "", ""},
+      {"02", "978", "200.00", "4.10000", "", "000102", "CI", "4711000002", "LUIS GOMEZ", "", ""},
+      {"05", "840", "1000.00", "3.75600", "", "000103", "CI", "4711000001", "ANA PEREZ",
+       "20261222", "000101"},
+  };
+  for (const auto& operation : day) {
+    const auto outcome = counter.post(operation);
+    ASSERT_TRUE(outcome.loaded);
+    ASSERT_EQ(outcome.error_flag, "0") << operation.transaction;
+  }
+
+  const Operation purchase{"840",     "01",        "0001",      "1000.00", "3.75600", "3756.00",
+                           "4711000001", "ANA PEREZ", "000101", '1'};
+  const Operation sale{"978",        "02",         "0002",   "200.00", "4.10000", "820.00",
+                       "4711000002", "LUIS GOMEZ", "000102", '1'};
+  Operation reversed = purchase;
+  reversed.state = '2';
+  EXPECT_EQ(records_of("C:\\CAMBIO\\DATA\\ZUVOA02.DAT", ea::kLength),
+            (std::vector<std::string>{operation_record(reversed), operation_record(sale)}));
+
+  // The ledger: four lines a voucher, the reversal's with the sides exchanged.
+  const Voucher purchase_voucher{"000101", "01", "10001", "COMPRA DE DIVISAS", "4711000001"};
+  const Voucher sale_voucher{"000102", "02", "10002", "VENTA DE DIVISAS", "4711000002"};
+  const Voucher reversal_voucher{"000103", "05", "10005", "EXTORNO DE COMPRA", "4711000001"};
+  const std::string usd_text = "      1,000.00    3.75600          ";
+  const std::string usd_accounting = "      1,000.00    3.70000          ";
+  const std::string eur_text = "        200.00    4.10000          ";
+  const std::string eur_accounting = "        200.00    4.05000          ";
+  const std::vector<std::string> ledger = {
+      ledger_record(purchase_voucher, 1, {"111101", "000", "2", "COMPRA M.E.", "3756.00", "0", true}),
+      ledger_record(purchase_voucher, 2, {"1915030840", "000", "1", usd_text, "3756.00", "0", false}),
+      ledger_record(purchase_voucher, 3, {"112840", "840", "1", "COMPRA M.E.", "1000.00", "3.700", true}),
+      ledger_record(purchase_voucher, 4,
+                    {"2825030840", "840", "2", usd_accounting, "1000.00", "3.700", false}),
+      ledger_record(sale_voucher, 1, {"111101", "000", "1", "VENTA M.E.", "820.00", "0", true}),
+      ledger_record(sale_voucher, 2, {"1915030001", "000", "2", eur_text, "820.00", "0", false}),
+      ledger_record(sale_voucher, 3, {"112101", "978", "2", "VENTA M.E.", "200.00", "4.050", true}),
+      ledger_record(sale_voucher, 4,
+                    {"2825030001", "978", "1", eur_accounting, "200.00", "4.050", false}),
+      ledger_record(reversal_voucher, 1,
+                    {"111101", "000", "1", "EXT. COMPRA M.E.", "3756.00", "0", true}),
+      ledger_record(reversal_voucher, 2, {"1915030840", "000", "2", usd_text, "3756.00", "0", false}),
+      ledger_record(reversal_voucher, 3,
+                    {"112840", "840", "2", "EXT. COMPRA M.E.", "1000.00", "3.700", true}),
+      ledger_record(reversal_voucher, 4,
+                    {"2825030840", "840", "1", usd_accounting, "1000.00", "3.700", false}),
+  };
+  EXPECT_EQ(records_of("HOST\\LEDGER.DAT", 425), ledger);
+
+  // The movements: two legs an operation, in the order of the movement file's key.
+  std::vector<std::string> legs = {
+      movement_record({"840", "01", "1", "000101", "1000.00", "COMPRA DE DIVISAS", "0001",
+                       "20261222", "4711000001"}),
+      movement_record({"000", "01", "2", "000101", "3756.00", "COMPRA DE DIVISAS", "0001",
+                       "20261222", "4711000001"}),
+      movement_record({"978", "02", "2", "000102", "200.00", "VENTA DE DIVISAS", "0002",
+                       "20261222", "4711000002"}),
+      movement_record({"000", "02", "1", "000102", "820.00", "VENTA DE DIVISAS", "0002",
+                       "20261222", "4711000002"}),
+      movement_record({"840", "05", "1", "000103", "1000.00", "EXTORNO DE COMPRA", "0005",
+                       "261222", "4711000001"}),
+      movement_record({"000", "05", "2", "000103", "3756.00", "EXTORNO DE COMPRA", "0005",
+                       "20261222", "4711000001"}),
+  };
+  std::vector<std::string> stored_legs = records_of("HOST\\MOVES\\VANTA04.DAT", mr::kLength);
+  const std::vector<std::string> journaled_legs = legs;
+  std::sort(legs.begin(), legs.end());
+  std::sort(stored_legs.begin(), stored_legs.end());
+  EXPECT_EQ(stored_legs, legs);
+
+  EXPECT_EQ(records_of("HOST\\CASHBAL.DAT", cb::kLength),
+            (std::vector<std::string>{balance_record("000", "820.00", "7512.00"),
+                                      balance_record("840", "2000.00", "0"),
+                                      balance_record("978", "0", "200.00")}));
+
+  // The journal: every record written, in key order; entries of the same hundredth of a second
+  // and the same names are told apart by their sequence.
+  struct Expected {
+    std::string target, kind, sequence, writer, data;
+  };
+  Operation inserted_purchase = purchase;
+  const std::vector<Expected> expected = {
+      {"VANTA02", "00", "00000", "ZUVOR04", balance_record("840", "1000.00", "0")},
+      {"VANTA02", "00", "00001", "ZUVOR04", balance_record("000", "0", "3756.00")},
+      {"VANTA02", "00", "00002", "ZUVOR04", balance_record("978", "0", "200.00")},
+      {"VANTA02", "01", "00000", "ZUVOR04", balance_record("000", "820.00", "3756.00")},
+      {"VANTA02", "01", "00001", "ZUVOR04", balance_record("840", "2000.00", "0")},
+      {"VANTA02", "01", "00002", "ZUVOR04", balance_record("000", "820.00", "7512.00")},
+      {"VANTA04", "00", "00000", "ZUVOR04", journaled_legs[0]},
+      {"VANTA04", "00", "00001", "ZUVOR04", journaled_legs[1]},
+      {"VANTA04", "00", "00002", "ZUVOR04", journaled_legs[2]},
+      {"VANTA04", "00", "00003", "ZUVOR04", journaled_legs[3]},
+      {"VANTA04", "00", "00004", "ZUVOR04", journaled_legs[4]},
+      {"VANTA04", "00", "00005", "ZUVOR04", journaled_legs[5]},
+      {"ZUVOA02", "00", "00000", "ZUVOR02", operation_record(inserted_purchase)},
+      {"ZUVOA02", "00", "00000", "ZUVOR03", operation_record(sale)},
+      {"ZUVOA02", "01", "00000", "ZUVOR02", operation_record(reversed)},
+  };
+  const auto entries = records_of("HOST\\JOURNAL.DAT", je::kLength);
+  ASSERT_EQ(entries.size(), expected.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::string entry(je::kLength, ' ');
+    put(entry, je::audit_id, padded("CAJA0001", 18));
+    put(entry, je::journal_target, padded(expected[i].target, 10));
+    put(entry, je::entry_date, "20261222");
+    put(entry, je::entry_time, "10300000");
+    put(entry, je::journal_kind, expected[i].kind);
+    put(entry, je::journal_sequence, expected[i].sequence);
+    put(entry, je::journal_writer, padded(expected[i].writer, 10));
+    put(entry, je::data, expected[i].data);
+    put(entry, je::user_code, packed("101", 8, 0));
+    put(entry, je::audit_code, packed("1", 8, 0));
+    EXPECT_EQ(entries[i], entry);
+  }
+  EXPECT_TRUE(root_.read("HOST/ERRORS.LOG").empty()) << root_.read("HOST/ERRORS.LOG");
+}
+
+}  // namespace
