@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <utility>
 
@@ -26,6 +27,44 @@ using Key = std::pair<dev_t, ino_t>;
 std::map<Key, std::weak_ptr<Environment>>& environments() {
   static auto* table = new std::map<Key, std::weak_ptr<Environment>>;
   return *table;
+}
+
+// Environments kept open after their last handle closed, most recently used first: a file that
+// a routine opens and closes on every call (an access module closed at the end of each posting,
+// a host routine cancelled after each call) would otherwise map its file anew every time.
+constexpr std::size_t kKeptEnvironments = 32;
+
+std::deque<std::shared_ptr<Environment>>& kept() {
+  static auto* list = new std::deque<std::shared_ptr<Environment>>;
+  return *list;
+}
+
+void keep(const std::shared_ptr<Environment>& environment) {
+  auto& list = kept();
+  const auto it = std::find(list.begin(), list.end(), environment);
+  if (it == list.begin() && it != list.end()) return;
+  if (it != list.end()) list.erase(it);
+  list.push_front(environment);
+  while (list.size() > kKeptEnvironments) list.pop_back();
+}
+
+void forget(const std::shared_ptr<Environment>& environment) {
+  auto& list = kept();
+  list.erase(std::remove(list.begin(), list.end(), environment), list.end());
+}
+
+// Lets go of kept environments whose file was removed or replaced: they would only hold its
+// space on the disk.
+void forget_gone_files() {
+  auto& list = kept();
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [](const std::shared_ptr<Environment>& environment) {
+                              if (environment.use_count() > 1) return false;
+                              struct stat info {};
+                              return ::stat(environment->path().c_str(), &info) != 0 ||
+                                     !environment->is_file(info);
+                            }),
+             list.end());
 }
 
 }  // namespace
@@ -86,9 +125,19 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, int* sta
   }
   const Key key{info.st_dev, info.st_ino};
   if (auto found = environments()[key].lock()) {
-    *status = RECMGR_STATUS_OK;
-    return found;
+    // The same file reached by another name (a file built under a temporary name and renamed
+    // into place): an environment nobody uses any more is opened again under the name that
+    // holds the file now, so its lock files are the ones every other process uses.
+    if (found->path_ == path || found.use_count() > 2 ||
+        std::find(kept().begin(), kept().end(), found) == kept().end()) {
+      keep(found);
+      *status = RECMGR_STATUS_OK;
+      return found;
+    }
+    forget(found);
+    found.reset();
   }
+  forget_gone_files();
 
   std::shared_ptr<Environment> environment(new Environment);
   environment->path_ = path;
@@ -127,6 +176,9 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, int* sta
     return nullptr;
   }
   environments()[key] = environment;
+  environment->device_ = info.st_dev;
+  environment->inode_ = info.st_ino;
+  keep(environment);
   return environment;
 }
 

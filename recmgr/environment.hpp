@@ -1,8 +1,10 @@
 // The LMDB environment of one record file, shared by every handle on that file in this process.
 //
 // LMDB forbids opening one environment twice in a process, so environments are kept in a table
-// by device and inode and counted by the handles (and the transaction) that use them; the last
-// one to let go closes it. The environment owns the process's descriptor on the lock file for
+// by device and inode and counted by the handles (and the transaction) that use them. The last
+// ones used stay open for a while after their last handle closed (a file opened and closed on
+// every call is not mapped anew each time), until they are pushed out or their file is removed
+// or replaced. The environment owns the process's descriptor on the lock file for
 // the writer lock, grows the map before it fills, and adopts a map another process grew.
 //
 // Writes: begin_write takes the writer lock (trying for a short bound, then answering 84) and a
@@ -11,6 +13,7 @@
 #define CAMBIO_RECMGR_ENVIRONMENT_HPP_
 
 #include <lmdb.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <memory>
@@ -45,6 +48,10 @@ class Environment {
   Environment& operator=(const Environment&) = delete;
 
   const std::string& path() const { return path_; }
+  // Whether info (a stat of some path) is this environment's file.
+  bool is_file(const struct stat& info) const {
+    return info.st_dev == device_ && info.st_ino == inode_;
+  }
   const FileSpec& spec() const { return spec_; }
   MDB_env* env() const { return env_; }
   MDB_dbi meta() const { return meta_; }
@@ -83,6 +90,8 @@ class Environment {
   MDB_dbi records_ = 0;
   std::vector<MDB_dbi> keys_;
   int lock_fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
   std::vector<SnapshotHolder*> holders_;
 };
 
