@@ -1,0 +1,37 @@
+// The print request handed to the host's printer routine Fendralock, 748 bytes: one line of a
+// document ("01") or the end of it ("98"). The printer routine may leave values of its own at
+// offsets 506-511, 666-667 and 668-747; the voucher routines copy them into the print journal
+// after a voucher's first line.
+#ifndef CAMBIO_MODULE_VOUCHERS_PRINT_REQUEST_HPP_
+#define CAMBIO_MODULE_VOUCHERS_PRINT_REQUEST_HPP_
+
+#include <cstddef>
+
+#include "runtime/fields/fields.hpp"
+
+namespace cambio::fx::print_request {
+
+using fields::Text;
+
+inline constexpr std::size_t kLength = 748;
+
+inline constexpr Text title{0, 200};
+inline constexpr Text line{200, 300};
+inline constexpr Text function{500, 2};  // "01" print the line, "98" end of the document
+inline constexpr Text document_code{502, 4};
+inline constexpr Text zeros_506{506, 4};
+inline constexpr Text printer_code{510, 2};  // bytes 43-44 of the printer-assignment record
+inline constexpr Text spaces_512{512, 150};
+inline constexpr Text zeros_662{662, 2};
+inline constexpr Text host_664{664, 2};  // not set by the voucher routines
+inline constexpr Text code_666{666, 2};  // "07"
+inline constexpr Text spaces_668{668, 80};
+
+// What the printer routine may leave, copied into the journal.
+inline constexpr Text printer_values_506{506, 6};
+inline constexpr Text printer_values_666{666, 2};
+inline constexpr Text printer_values_668{668, 80};
+
+}  // namespace cambio::fx::print_request
+
+#endif  // CAMBIO_MODULE_VOUCHERS_PRINT_REQUEST_HPP_
