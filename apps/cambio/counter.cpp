@@ -20,6 +20,7 @@ namespace oc = fx::operation_context;
 
 using Posting = int (*)(void*, void*, void*, void*, void*, void*, void*, void*);
 using Access = int (*)(void*, void*, void*, void*, void*, void*);
+using Voucher = int (*)(void*, void*, void*, void*, void*);
 
 constexpr std::size_t kContextLength = 512;
 constexpr std::size_t kMovementLength = 128;
@@ -46,6 +47,13 @@ constexpr TypeText kTypes[] = {{"01", "10001", "COMPRA DE DIVISAS"},
                                {"04", "10004", "VENTA DE CHEQUES"},
                                {"05", "10005", "EXTORNO DE COMPRA"},
                                {"06", "10006", "EXTORNO DE VENTA"}};
+
+struct CurrencyName {
+  std::string_view code, name, symbol;
+};
+
+constexpr CurrencyName kCurrencies[] = {{"840", "DOLAR AMERICANO", "US$"},
+                                        {"978", "EURO", "EUR"}};
 
 bool is_purchase_side(std::string_view type) {
   return type == "01" || type == "03" || type == "05";
@@ -89,13 +97,18 @@ PostingOutcome Counter::post(const CounterOperation& op) {
   }
   put(movement, em::movement_group, "010");
   put(movement, em::operation_type, op.type);
-  put(movement, em::voucher_flag, "N");
+  put(movement, em::voucher_flag, "S");
   put(movement, em::header_reference, "F" + op.transaction);
   put(movement, em::cash_balance_flag, "3");
 
   std::string currency(kCurrencyLength, ' ');
   put(currency, fields::Text{0, 4}, branch);
   put(currency, fields::Text{4, 3}, op.currency);
+  for (const CurrencyName& c : kCurrencies) {
+    if (c.code != op.currency) continue;
+    put(currency, fields::Text{7, 20}, c.name);
+    put(currency, fields::Text{27, 3}, c.symbol);
+  }
 
   // The accounting rate of the day, as the host's accounting module keeps it.
   std::string accounting_rate(kRateRecordLength, ' ');
@@ -130,7 +143,19 @@ PostingOutcome Counter::post(const CounterOperation& op) {
   outcome.error_flag = std::string(session_.field(ca::error_flag.offset, 1));
   outcome.amounts = amounts;
   outcome.routing_letter = context[oc::routing_letter.offset];
+  outcome.context = context;
+  outcome.movement = movement;
+  outcome.currency = currency;
   return outcome;
+}
+
+bool Counter::print_voucher(const PostingOutcome& posted) {
+  auto* voucher = reinterpret_cast<Voucher>(rt_resolve("ZUVOR08"));
+  if (voucher == nullptr || !posted.loaded) return false;
+  std::string context = posted.context, movement = posted.movement;
+  std::string currency = posted.currency, amounts = posted.amounts;
+  voucher(session_.common(), context.data(), movement.data(), currency.data(), amounts.data());
+  return true;
 }
 
 }  // namespace cambio::app

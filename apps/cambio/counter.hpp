@@ -3,7 +3,7 @@
 // exchange-movement, exchange-amounts, the rate record), reads the accounting rate through
 // GLIRA16, places the local amount in context-amount for the anti-money-laundering check, and
 // calls ZUVOR02 (purchases and their reversals) or ZUVOR03 (sales and theirs) by name, exactly
-// as a bank's own host would.
+// as a bank's own host would; then, when asked, ZUVOR08 for the customer's voucher.
 #ifndef CAMBIO_APPS_CAMBIO_COUNTER_HPP_
 #define CAMBIO_APPS_CAMBIO_COUNTER_HPP_
 
@@ -33,6 +33,8 @@ struct PostingOutcome {
   std::string error_flag;      // as the host routines left it: "0" accepted
   std::string amounts;         // exchange-amounts as the routine gave it back
   char routing_letter = ' ';
+  // The host's records of the operation, as the posting left them, for its voucher.
+  std::string context, movement, currency;
 };
 
 class Counter {
@@ -40,6 +42,10 @@ class Counter {
   explicit Counter(Session& session) : session_(session) {}
 
   PostingOutcome post(const CounterOperation& operation);
+  // Prints the customer's voucher of a posted operation through ZUVOR08 (which prints the
+  // narrow voucher first for an operator with a narrow voucher printer); false when the module
+  // cannot be called.
+  bool print_voucher(const PostingOutcome& posted);
 
  private:
   Session& session_;

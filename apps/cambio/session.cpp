@@ -21,6 +21,8 @@ Session::Session(const SessionSettings& settings) : area_(ca::kLength, ' ') {
   fields::write(area, ca::audit_id, settings.audit_id);
   fields::write(area, ca::error_flag, "0");
   fields::write(area, ca::institution_name, settings.institution_name);
+  fields::write(area, ca::institution_ruc, settings.institution_ruc);
+  fields::write(area, ca::local_currency_symbol, settings.local_currency_symbol);
   fields::write(area, ca::record_manager_arg_8, 0);
   fields::write(area, ca::record_manager_arg_9, 0);
   fields::write(area, ca::create_delegate_flag, "N");

@@ -18,6 +18,8 @@ struct SessionSettings {
   std::string audit_code = "00000001";
   std::string audit_id = "CAJA0001";
   std::string institution_name = "BANCO DE DEMOSTRACION";
+  std::string institution_ruc = "20100047218";
+  std::string local_currency_symbol = "S/.";
 };
 
 class Session {
