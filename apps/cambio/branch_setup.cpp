@@ -38,6 +38,18 @@ std::string access(Session& session, const char* routine, std::string_view opera
   return status;
 }
 
+// The printer-assignment routines take an 80-byte work area after the record.
+std::string access_with_work_area(Session& session, const char* routine,
+                                  std::string_view operation, std::string& record) {
+  using WithWorkArea = int (*)(void*, void*, void*, void*, void*, void*, void*);
+  auto* entry = reinterpret_cast<WithWorkArea>(rt_resolve(routine));
+  if (entry == nullptr) return "routine " + std::string(routine) + " not found";
+  std::string op(operation), work(80, ' '), status = "0000000", key = "0000", mode = "000";
+  entry(session.common(), op.data(), record.data(), work.data(), status.data(), key.data(),
+        mode.data());
+  return status;
+}
+
 bool step(std::string_view what, const std::string& status) {
   const bool done = status == "0000000" || status == "0000005";  // already there from a rerun
   fmt::print("  {:<58} {}\n", what, done ? "done" : "status " + status);
@@ -96,6 +108,38 @@ int set_up_branch(Session& session) {
   ok &= step("account configuration (ZUVOA04): the accounts of 840",
              access(session, "ZUVOA04", "00002", accounts));
   access(session, "ZUVOA04", "00001", accounts);
+
+  // The counter's voucher printing: the operator (a narrow voucher printer besides the wide
+  // one), the branch's note and number of narrow copies, and the branch's default printer.
+  std::string operator_record(128, ' ');
+  operator_record.replace(0, 8, session.field(ca::user_code.offset, 8));
+  operator_record[9] = '5';
+  operator_record.replace(10, 22, "CAJERO DE DEMOSTRACION");
+  ok &= step("operator (KEPLA06): narrow voucher printer, type 5",
+             access(session, "KEPLA06", "00002", operator_record));
+  access(session, "KEPLA06", "00001", operator_record);
+
+  std::string note(128, ' ');
+  note.replace(0, 4, session.field(ca::branch_code.offset, 4));
+  note.replace(4, 44, "CONSERVE ESTE COMPROBANTE - GRACIAS POR USAR");
+  ok &= step("branch note (VANTA12)", access(session, "VANTA12", "00002", note));
+  access(session, "VANTA12", "00001", note);
+
+  std::string parameters(128, ' ');
+  parameters.replace(0, 4, session.field(ca::branch_code.offset, 4));
+  parameters.replace(4, 15, "AGENCIA CENTRAL");
+  parameters.replace(24, 2, "02");
+  ok &= step("branch parameters (VANTA73): two narrow copies",
+             access(session, "VANTA73", "00002", parameters));
+  access(session, "VANTA73", "00001", parameters);
+
+  std::string printer(151, ' ');
+  printer.replace(0, 8, "00000000");
+  printer.replace(8, 24, "IMPRESORA DE LA AGENCIA");
+  printer.replace(43, 2, "P1");
+  ok &= step("default printer (KEPLA54): P1",
+             access_with_work_area(session, "KEPLA54", "00002", printer));
+  access_with_work_area(session, "KEPLA54", "00001", printer);
   return ok ? 0 : 1;
 }
 

@@ -9,6 +9,8 @@
 #include "apps/cambio/installation.hpp"
 #include "apps/cambio/locations_command.hpp"
 #include "apps/cambio/posting_demo.hpp"
+#include "apps/cambio/reprint_command.hpp"
+#include "apps/cambio/spool_command.hpp"
 #include "cambio/runtime.h"
 
 namespace {
@@ -55,8 +57,9 @@ int run_demo() {
   if (cambio::app::set_up_branch(session) != 0) status = 1;
   if (cambio::app::run_posting_demo(session) != 0) status = 1;
   fmt::print(
-      "\nNot built yet: the vouchers, the position report and the transfer merge; the demo of\n"
-      "the vouchers and the position report comes with them.\n");
+      "\nNot built yet: the position report and the transfer merge; their demonstration comes\n"
+      "with them. Reprint a voucher with `cambio reprint BRANCH DATE TRANSACTION`, list the\n"
+      "printed documents with `cambio spool`.\n");
   return status;
 }
 
@@ -78,12 +81,32 @@ int main(int argc, char** argv) {
   locations->require_subcommand(0, 1);
   auto* load = locations->add_subcommand(
       "load", "build the file-location table again from HOST\\FILELOC.CFG");
+  auto* spool = app.add_subcommand("spool", "list the printed documents in HOST\\SPOOL\\");
+  spool->require_subcommand(0, 1);
+  std::string spool_file;
+  auto* show = spool->add_subcommand("show", "print one spool file in UTF-8");
+  show->add_option("FILE", spool_file, "the spool file's name")->required();
+  struct {
+    std::string branch, date, transaction;
+    bool narrow = false;
+  } voucher;
+  auto* reprint = app.add_subcommand(
+      "reprint", "print a voucher again from the print journal, as a new spool file");
+  reprint->add_option("BRANCH", voucher.branch, "branch code")->required();
+  reprint->add_option("DATE", voucher.date, "business date YYYYMMDD")->required();
+  reprint->add_option("TRANSACTION", voucher.transaction, "transaction number")->required();
+  reprint->add_flag("--narrow", voucher.narrow, "the narrow voucher instead of the wide one");
   CLI11_PARSE(app, argc, argv);
 
   apply(settings);
   if (check->parsed()) return run_check();
   if (load->parsed()) return cambio::app::load_locations();
   if (locations->parsed()) return cambio::app::list_locations();
+  if (show->parsed()) return cambio::app::show_spool(spool_file);
+  if (spool->parsed()) return cambio::app::list_spool();
+  if (reprint->parsed()) {
+    return cambio::app::reprint(voucher.branch, voucher.date, voucher.transaction, voucher.narrow);
+  }
   (void)demo;
   return run_demo();
 }

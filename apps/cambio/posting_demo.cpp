@@ -15,6 +15,8 @@
 #include "host/cash/movement_record.hpp"
 #include "host/files/record_walk.hpp"
 #include "host/journal/journal_reader.hpp"
+#include "host/printing/code_page.hpp"
+#include "host/printing/spool_folder.hpp"
 #include "module/access/exchange_amounts.hpp"
 #include "module/frame/common_area.hpp"
 #include "runtime/fields/copy.hpp"
@@ -117,6 +119,23 @@ void list_journal(Session& session) {
   });
 }
 
+// The spool, and the first wide voucher (document 0138) as the customer got it.
+void show_vouchers() {
+  const auto listing = host::spool::list_spool_files();
+  fmt::print("\nPrinted documents (HOST\\SPOOL, 0138 wide voucher, 0038 narrow voucher copy):\n");
+  const host::spool::SpoolFile* first_wide = nullptr;
+  for (const auto& file : listing.files) {
+    fmt::print("  {}  {:>3} lines\n", file.name, file.lines);
+    if (first_wide == nullptr && file.document_code == "0138") first_wide = &file;
+  }
+  if (first_wide == nullptr) return;
+  const auto text = host::spool::read_spool_file(first_wide->name);
+  fmt::print("\nThe first wide voucher, {} (left copy for the customer's signature, right copy "
+             "with the branch note):\n",
+             text.host_path);
+  for (const std::string& line : text.lines) fmt::print("  | {}\n", host::host_text_to_utf8(line));
+}
+
 }  // namespace
 
 int run_posting_demo(Session& session) {
@@ -151,9 +170,10 @@ int run_posting_demo(Session& session) {
     const bool accepted = outcome.loaded && outcome.error_flag == "0";
     fmt::print("  {:<62} {}\n", entry.what,
                !outcome.loaded ? "the module cannot be called"
-               : accepted      ? "posted"
+               : accepted      ? "posted, voucher printed"
                                : "refused by the host (see HOST\\ALERTS.LOG, HOST\\ERRORS.LOG)");
     if (accepted != entry.accepted) ++failures;
+    if (accepted && !counter.print_voucher(outcome)) ++failures;
   }
 
   list_operations(session);
@@ -164,6 +184,7 @@ int run_posting_demo(Session& session) {
   list_file(session, "Teller's cash balances", host::cash_balance::kFile,
             host::cash_balance::describe);
   list_journal(session);
+  show_vouchers();
   return failures == 0 ? 0 : 1;
 }
 

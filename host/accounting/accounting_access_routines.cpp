@@ -25,29 +25,18 @@ PrivateData<AccessRoutineData<cambio::host::accounting_configuration::kFile>> g_
     "GLIRA133"};
 PrivateData<AccessRoutineData<cambio::host::accounting_rate::kFile>> g_glira16{"GLIRA16"};
 
-template <class Data>
-int serve(Data& data, void* common, void* operation, void* record, void* status, void* key_number,
-          void* open_mode) {
-  return data.run([&](AccessRoutine& routine) {
-    routine.serve(common, static_cast<const char*>(operation), static_cast<char*>(record),
-                  static_cast<char*>(status), static_cast<const char*>(key_number),
-                  static_cast<const char*>(open_mode));
-    return 0;
-  });
-}
-
 }  // namespace
 
 extern "C" {
 
 CAMBIO_RT_API int GLIRA133(void* common, void* operation, void* configuration_record, void* status,
                            void* key_number, void* open_mode) {
-  return serve(g_glira133, common, operation, configuration_record, status, key_number, open_mode);
+  return cambio::host::serve_call(g_glira133, common, operation, configuration_record, status, key_number, open_mode);
 }
 
 CAMBIO_RT_API int GLIRA16(void* common, void* operation, void* rate_record, void* status,
                           void* key_number, void* open_mode) {
-  return serve(g_glira16, common, operation, rate_record, status, key_number, open_mode);
+  return cambio::host::serve_call(g_glira16, common, operation, rate_record, status, key_number, open_mode);
 }
 
 }  // extern "C"

@@ -74,6 +74,19 @@ struct AccessRoutineData : AccessRoutine {
   AccessRoutineData() : AccessRoutine(kLayout, kServed) {}
 };
 
+// One call of an exported access routine over its private data, the arguments as the caller
+// passed them: (common area, operation, record, status, key number, open mode).
+template <class Data>
+int serve_call(Data& data, void* common, void* operation, void* record, void* status,
+               void* key_number, void* open_mode) {
+  return data.run([&](AccessRoutine& routine) {
+    routine.serve(common, static_cast<const char*>(operation), static_cast<char*>(record),
+                  static_cast<char*>(status), static_cast<const char*>(key_number),
+                  static_cast<const char*>(open_mode));
+    return 0;
+  });
+}
+
 }  // namespace cambio::host
 
 #endif  // CAMBIO_HOST_FILES_ACCESS_ROUTINE_HPP_

@@ -16,6 +16,11 @@
 #include "host/cash/movement_files.hpp"
 #include "host/files/host_file_layout.hpp"
 #include "host/journal/journal_record.hpp"
+#include "host/printing/branch_note_record.hpp"
+#include "host/printing/branch_parameters_record.hpp"
+#include "host/printing/operator_record.hpp"
+#include "host/printing/print_journal_record.hpp"
+#include "host/printing/printer_assignment_record.hpp"
 
 namespace cambio::host::file_location {
 
@@ -67,11 +72,20 @@ inline constexpr DefaultLocation kDefaultLocations[] = {
     host_file_location(cash_balance::kFile),
     host_file_location(cash_balance::kModuleCFile),
     host_file_location(journal::kFile),
+    host_file_location(operators::kFile),
+    host_file_location(branch_note::kFile),
+    host_file_location(branch_parameters::kFile),
+    host_file_location(printer_assignment::kFiles[0]),
+    host_file_location(printer_assignment::kFiles[1]),
+    host_file_location(printer_assignment::kFiles[2]),
+    host_file_location(printer_assignment::kFiles[3]),
+    host_file_location(print_journal::kFile),
     // The folder of a routine that has no entry of its own (KEPLR01).
     {"DEFAULT", 0, 0, "C:\\CAMBIO\\DATA\\"},
 };
 
 static_assert(std::size(movement::kMovementFiles) == 12, "every movement file has its entry");
+static_assert(std::size(printer_assignment::kFiles) == 4, "every printer file has its entry");
 
 // The configuration text written when there is none: a commented header that tells an
 // administrator the format, then one line per default location.

@@ -12,6 +12,8 @@ namespace cambio::host::common_area {
 
 inline constexpr std::size_t kLength = 250'542;
 
+// The workstation the call comes from.
+inline constexpr fields::Text kStation{11, 8};
 inline constexpr fields::Text kBranchCode{24, 4};
 inline constexpr fields::Zoned kBusinessDate{98, 8};
 inline constexpr fields::Text kUserCode{165, 8};

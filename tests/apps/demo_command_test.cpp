@@ -26,7 +26,7 @@ TEST_F(DemoCommandTest, SetsUpTheBranchPostsTheDayAndShowsWhatWasStored) {
   EXPECT_EQ(ran.exit_code, 0) << ran.out << ran.err;
   for (const char* line : {
            "  posting journal HOST\\JOURNAL.DAT                           done\n",
-           "  purchase of 1,000.00 USD at 3.75600                            posted\n",
+           "  purchase of 1,000.00 USD at 3.75600                            posted, voucher printed\n",
            "  purchase of 5,000.00 USD at 3.75 (above the alert threshold)   refused by the host",
            "  0001 20261222 purchase          840    1000.00 at   3.75600 =    3756.00 local  "
            "reversed  transaction 000101  ANA PEREZ",
@@ -35,6 +35,8 @@ TEST_F(DemoCommandTest, SetsUpTheBranchPostsTheDayAndShowsWhatWasStored) {
        }) {
     EXPECT_NE(ran.out.find(line), std::string::npos) << line << "\n" << ran.out;
   }
+  EXPECT_NE(ran.out.find("  | BANCO DE DEMOSTRACION"), std::string::npos) << "a voucher is shown";
+  EXPECT_TRUE(root_.read("HOST/ERRORS.LOG").empty()) << root_.read("HOST/ERRORS.LOG");
   EXPECT_NE(root_.read("HOST/ALERTS.LOG").find("000105"), std::string::npos)
       << "the refused operation is an alert for the compliance officer";
   const ToolRun stat = cambio::testing::run_cambio_files(

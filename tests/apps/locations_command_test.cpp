@@ -31,13 +31,21 @@ const std::string kDefaultListing = kHeader +
                                     "JAMBA216    279  4096  HOST\\MOVES\\JAMBA216.DAT\n"
                                     "JAMBA90     279  4096  HOST\\MOVES\\JAMBA90.DAT\n"
                                     "JOURNAL    3571  4096  HOST\\JOURNAL.DAT\n"
+                                    "KEPLA06     128  1024  HOST\\OPERATOR.DAT\n"
+                                    "KEPLA118    151  1024  HOST\\PRTBOX.DAT\n"
+                                    "KEPLA148    151  1024  HOST\\AMLPRT.DAT\n"
+                                    "KEPLA149    151  1024  HOST\\AMLPRTBX.DAT\n"
+                                    "KEPLA54     151  1024  HOST\\PRINTERS.DAT\n"
                                     "LUDGA15     279  4096  HOST\\MOVES\\LUDGA15.DAT\n"
                                     "MOZKA10     279  4096  HOST\\MOVES\\MOZKA10.DAT\n"
                                     "QOTSA04     279  4096  HOST\\MOVES\\QOTSA04.DAT\n"
                                     "VANTA02      94  1024  HOST\\CASHBAL.DAT\n"
                                     "VANTA04     279  4096  HOST\\MOVES\\VANTA04.DAT\n"
+                                    "VANTA12     128  1024  HOST\\BRNOTES.DAT\n"
                                     "VANTA16     279  4096  HOST\\MOVES\\VANTA16.DAT\n"
                                     "VANTA42     279  4096  HOST\\MOVES\\VANTA42.DAT\n"
+                                    "VANTA73     128  1024  HOST\\BRPARAMS.DAT\n"
+                                    "VANTA87     567  4096  HOST\\PRTJRNL.DAT\n"
                                     "VANTA91      94  1024  HOST\\CASHBALC.DAT\n"
                                     "WEMBA02     279  4096  HOST\\MOVES\\WEMBA02.DAT\n"
                                     "YARFA02     279  4096  HOST\\MOVES\\YARFA02.DAT\n"
@@ -51,7 +59,7 @@ const std::string kDefaultListing = kHeader +
                                     "ZUVOA11     267  1024  C:\\CAMBIO\\DATA\\ZUVOA11.DAT\n"
                                     "ZUVOA12     267  1024  C:\\CAMBIO\\DATA\\ZUVOA12.DAT\n"
                                     "ZUVOA13     267  1024  C:\\CAMBIO\\DATA\\ZUVOA13.DAT\n"
-                                    "33 entries in HOST\\FILELOC.DAT\n";
+                                    "41 entries in HOST\\FILELOC.DAT\n";
 
 class LocationsCommandTest : public ::testing::Test {
  protected:
@@ -82,7 +90,7 @@ TEST_F(LocationsCommandTest, LoadBuildsTheTableAgainFromTheConfiguration) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out,
             "HOST\\FILELOC.CFG was missing: the default configuration was written there\n"
-            "33 entries loaded from HOST\\FILELOC.CFG into HOST\\FILELOC.DAT\n");
+            "41 entries loaded from HOST\\FILELOC.CFG into HOST\\FILELOC.DAT\n");
 
   write_configuration(
       "# the branch's own\r\n"

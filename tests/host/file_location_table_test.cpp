@@ -120,13 +120,21 @@ TEST_F(FileLocationTableTest, AMissingTableIsMadeFromTheDefaultConfigurationWrit
       {"JAMBA216", 279, 4096, "HOST\\MOVES\\JAMBA216.DAT"},
       {"JAMBA90", 279, 4096, "HOST\\MOVES\\JAMBA90.DAT"},
       {"JOURNAL", 3571, 4096, "HOST\\JOURNAL.DAT"},
+      {"KEPLA06", 128, 1024, "HOST\\OPERATOR.DAT"},
+      {"KEPLA118", 151, 1024, "HOST\\PRTBOX.DAT"},
+      {"KEPLA148", 151, 1024, "HOST\\AMLPRT.DAT"},
+      {"KEPLA149", 151, 1024, "HOST\\AMLPRTBX.DAT"},
+      {"KEPLA54", 151, 1024, "HOST\\PRINTERS.DAT"},
       {"LUDGA15", 279, 4096, "HOST\\MOVES\\LUDGA15.DAT"},
       {"MOZKA10", 279, 4096, "HOST\\MOVES\\MOZKA10.DAT"},
       {"QOTSA04", 279, 4096, "HOST\\MOVES\\QOTSA04.DAT"},
       {"VANTA02", 94, 1024, "HOST\\CASHBAL.DAT"},
       {"VANTA04", 279, 4096, "HOST\\MOVES\\VANTA04.DAT"},
+      {"VANTA12", 128, 1024, "HOST\\BRNOTES.DAT"},
       {"VANTA16", 279, 4096, "HOST\\MOVES\\VANTA16.DAT"},
       {"VANTA42", 279, 4096, "HOST\\MOVES\\VANTA42.DAT"},
+      {"VANTA73", 128, 1024, "HOST\\BRPARAMS.DAT"},
+      {"VANTA87", 567, 4096, "HOST\\PRTJRNL.DAT"},
       {"VANTA91", 94, 1024, "HOST\\CASHBALC.DAT"},
       {"WEMBA02", 279, 4096, "HOST\\MOVES\\WEMBA02.DAT"},
       {"YARFA02", 279, 4096, "HOST\\MOVES\\YARFA02.DAT"},
@@ -227,7 +235,7 @@ TEST_F(FileLocationTableTest, ATableThatIsNoRecordFileIsReportedAndReplacedByALo
   rt_cancel("KEPLA02");
   const fl::TableLoad loaded = fl::load_table(common_.data(), true);
   EXPECT_TRUE(loaded.ok()) << loaded.problem;
-  EXPECT_EQ(loaded.entries, 33u);
+  EXPECT_EQ(loaded.entries, 41u);
   EXPECT_TRUE(loaded.wrote_default);
   EXPECT_EQ(found("ZUVOA01 "), entry("ZUVOA01", "C:\\CAMBIO\\DATA\\ZUVOA01.DAT", 461, 1024));
 }

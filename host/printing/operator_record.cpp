@@ -1,0 +1,14 @@
+#include "host/printing/operator_record.hpp"
+
+namespace cambio::host::operators {
+
+std::string make(std::string_view user_code, std::string_view printer_type, std::string_view name) {
+  std::string record(kLength, ' ');
+  const fields::Record out(record.data(), record.size());
+  fields::write(out, kUserCode, user_code);
+  fields::write(out, kPrinterType, printer_type);
+  fields::write(out, kName, name);
+  return record;
+}
+
+}  // namespace cambio::host::operators

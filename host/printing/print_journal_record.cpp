@@ -1,0 +1,31 @@
+#include "host/printing/print_journal_record.hpp"
+
+#include <fmt/format.h>
+
+#include "host/system/error_log_line.hpp"
+#include "host/system/listing_text.hpp"
+
+namespace cambio::host::print_journal {
+
+std::string voucher_key(std::string_view branch, std::string_view business_date,
+                        std::string_view transaction, std::string_view layout) {
+  std::string record(kLength, ' ');
+  const fields::Record out(record.data(), record.size());
+  fields::write(out, kBranch, branch);
+  fields::write(out, kBusinessDate, business_date);
+  fields::write(out, kTransaction, transaction);
+  fields::write(out, kLayout, layout);
+  return key_of(kFile, 0, record);
+}
+
+std::string describe(std::span<const char> record) {
+  const fields::ConstRecord in(record.data(), kLength);
+  const auto text = [&](fields::Text field) {
+    return printable(trimmed_text(fields::read(in, field)));
+  };
+  return fmt::format("{} {} {} {} {} {} {}: {}", text(kBranch), text(kBusinessDate),
+                     text(kTransaction), text(kLayout), text(kDocumentCode), text(kLineCounter),
+                     text(kWriter), text(kLine));
+}
+
+}  // namespace cambio::host::print_journal

@@ -1,0 +1,45 @@
+// The host's text on a terminal: code page 437 for the bytes from 0x80 up, printable ASCII as
+// it is, the control bytes as the symbols a DOS screen shows.
+#include "host/printing/code_page.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+TEST(CodePageTest, BytesBecomeTheirCharacters) {
+  const struct {
+    unsigned char byte;
+    const char* utf8;
+  } kCases[] = {
+      {0xA5, "Ñ"}, {0xA4, "ñ"}, {0xA0, "á"}, {0x82, "é"}, {0xA1, "í"}, {0xA2, "ó"},
+      {0xA3, "ú"}, {0x90, "É"}, {0x81, "ü"}, {0xA8, "¿"}, {0xAD, "¡"}, {0x80, "Ç"},
+      {0xC4, "─"}, {0xB3, "│"}, {0xDA, "┌"}, {0xBF, "┐"}, {0xC0, "└"}, {0xD9, "┘"},
+      {0xC3, "├"}, {0xB4, "┤"}, {0xC5, "┼"}, {0xCD, "═"}, {0xBA, "║"}, {0xC9, "╔"},
+      {0xBC, "╝"}, {0xB0, "░"}, {0xDB, "█"}, {0xE1, "ß"}, {0xF8, "°"}, {0xFF, "\u00A0"},
+      {0x01, "☺"}, {0x1B, "←"}, {0x7F, "⌂"}, {0x00, " "},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(cambio::host::host_text_to_utf8(std::string(1, static_cast<char>(c.byte))), c.utf8)
+        << std::hex << int{c.byte};
+  }
+}
+
+TEST(CodePageTest, PrintableAsciiIsUnchanged) {
+  std::string ascii;
+  for (char c = 0x20; c < 0x7F; ++c) ascii += c;
+  EXPECT_EQ(cambio::host::host_text_to_utf8(ascii), ascii);
+}
+
+TEST(CodePageTest, ALineKeepsItsOrderAndEveryByteHasACharacterOfItsOwn) {
+  EXPECT_EQ(cambio::host::host_text_to_utf8("\xDA\xC4\xBF\n\xB3 A\xA5O \xB3"), "┌─┐◙│ AÑO │");
+  std::set<char32_t> seen;
+  for (int byte = 0x01; byte <= 0xFF; ++byte) {
+    seen.insert(cambio::host::host_character(static_cast<unsigned char>(byte)));
+  }
+  EXPECT_EQ(seen.size(), 255u) << "no two bytes show alike (0x00 shows as a space)";
+}
+
+}  // namespace
