@@ -1,1 +1,114 @@
-// Filled in as the report is built.
+#include "module/reports/report_formats.hpp"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace cambio::fx {
+namespace {
+
+using fields::Decimal;
+using fields::Int128;
+
+// The digits of |value| at `decimals` (more decimals truncated), `count` of them, the high ones
+// dropped.
+std::string kept_digits(Decimal value, int decimals, int count) {
+  Int128 units = value.rescaled(decimals).units();
+  if (units < 0) units = -units;
+  std::string out(static_cast<std::size_t>(count), '0');
+  for (std::size_t i = out.size(); i-- > 0;) {
+    out[i] = static_cast<char>('0' + static_cast<int>(units % 10));
+    units /= 10;
+  }
+  return out;
+}
+
+bool all_zero(std::string_view digits) { return digits.find_first_not_of('0') == digits.npos; }
+
+// Integer digits with their leading zeros (and the "," among them when grouped) left out, then
+// "." and the decimals; a "-" in front when negative; right-aligned in `width`. Digits that come
+// out zero print as spaces, sign and all.
+std::string floating_edit(Decimal value, int integer_digits, int decimals, bool grouped,
+                          std::size_t width) {
+  const std::string digits = kept_digits(value, decimals, integer_digits + decimals);
+  if (all_zero(digits)) return std::string(width, ' ');
+
+  std::string text;
+  bool significant = false;
+  for (int i = 0; i < integer_digits; ++i) {
+    const char digit = digits[static_cast<std::size_t>(i)];
+    significant = significant || digit != '0';
+    if (!significant) continue;
+    text += digit;
+    const int left = integer_digits - 1 - i;
+    if (grouped && left > 0 && left % 3 == 0) text += ',';
+  }
+  text += '.';
+  text.append(digits, static_cast<std::size_t>(integer_digits), std::string::npos);
+  if (value.is_negative()) text.insert(text.begin(), '-');
+  return std::string(width - text.size(), ' ') + text;
+}
+
+// DD/MM/YYYY from the first eight characters of a YYYYMMDD date.
+std::string day_month_year(std::string_view yyyymmdd) {
+  std::string d(yyyymmdd.substr(0, 8));
+  d.resize(8, ' ');
+  return d.substr(6, 2) + "/" + d.substr(4, 2) + "/" + d.substr(0, 4);
+}
+
+}  // namespace
+
+std::string amount_format(Decimal amount) { return floating_edit(amount, 12, 2, true, 20); }
+
+std::string summary_amount_format(Decimal amount) { return amount_format(amount) + "   "; }
+
+std::string rate_format(Decimal rate) {
+  const std::string digits = kept_digits(rate, 5, 6);
+  if (all_zero(digits)) return std::string(8, ' ');
+  std::string out;
+  out += rate.is_negative() ? '-' : ' ';
+  out += digits[0] == '0' ? ' ' : digits[0];
+  out += '.';
+  out.append(digits, 1, std::string::npos);
+  return out;
+}
+
+std::string average_rate_format(Decimal rate) {
+  return floating_edit(rate, 3, 3, false, 9) + "   ";
+}
+
+std::string page_format(int page) {
+  const std::int64_t number = page;
+  const std::string digits = kept_digits(Decimal::from_int(number), 0, 4);
+  std::string out;
+  bool significant = false;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    significant = significant || digits[i] != '0';
+    out += significant ? digits[i] : ' ';
+    if (i == 0) out += significant ? ',' : ' ';
+  }
+  return out;
+}
+
+std::string blank_rate_format(Decimal rate) {
+  const std::string digits = kept_digits(rate, 5, 7);
+  if (all_zero(digits)) return std::string(8, ' ');
+  std::string out;
+  out += digits[0] == '0' ? ' ' : digits[0];
+  out += digits[0] == '0' && digits[1] == '0' ? ' ' : digits[1];
+  out += '.';
+  out.append(digits, 2, std::string::npos);
+  return out;
+}
+
+std::string report_date(std::string_view yyyymmdd) { return day_month_year(yyyymmdd); }
+
+std::string title_date(std::string_view yyyymmdd) {
+  std::string out = day_month_year(yyyymmdd);
+  for (char& c : out) {
+    if (c != '0') break;
+    c = ' ';
+  }
+  return out;
+}
+
+}  // namespace cambio::fx
