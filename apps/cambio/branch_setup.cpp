@@ -22,11 +22,11 @@ using Access = int (*)(void*, void*, void*, void*, void*, void*);
 using Prepare = int (*)(void*);
 
 struct Rate {
-  std::string_view currency, name, accounting_rate;
+  std::string_view currency, name, symbol, accounting_rate;
 };
 
-constexpr Rate kRates[] = {{"840", "DOLAR AMERICANO", "3.700000"},
-                           {"978", "EURO", "4.050000"}};
+constexpr Rate kRates[] = {{"840", "DOLAR AMERICANO", "US$", "3.700000"},
+                           {"978", "EURO", "EUR", "4.050000"}};
 
 // An access call of the host's convention, by name: the status it left.
 std::string access(Session& session, const char* routine, std::string_view operation,
@@ -95,6 +95,19 @@ int set_up_branch(Session& session) {
   }
   std::string close(rate::kLength, ' ');
   access(session, "GLIRA16", "00001", close);
+
+  // The currency table, for the position report's headings.
+  for (const Rate& r : kRates) {
+    std::string currency(64, ' ');
+    currency.replace(0, 4, session.field(ca::branch_code.offset, 4));
+    currency.replace(4, 3, r.currency);
+    currency.replace(7, r.name.size(), r.name);
+    currency.replace(27, 3, r.symbol);
+    ok &= step(fmt::format("currency table (GLIRA15): {} {}", r.currency, r.name),
+               access_with_work_area(session, "GLIRA15", "00002", currency));
+  }
+  std::string no_currency(64, ' ');
+  access_with_work_area(session, "GLIRA15", "00001", no_currency);
 
   // The accounts of the dollar; the euro takes the default accounts.
   std::string accounts(ac::kLength, ' ');

@@ -9,6 +9,7 @@
 #include "apps/cambio/installation.hpp"
 #include "apps/cambio/locations_command.hpp"
 #include "apps/cambio/posting_demo.hpp"
+#include "apps/cambio/queue_command.hpp"
 #include "apps/cambio/reprint_command.hpp"
 #include "apps/cambio/spool_command.hpp"
 #include "cambio/runtime.h"
@@ -57,9 +58,9 @@ int run_demo() {
   if (cambio::app::set_up_branch(session) != 0) status = 1;
   if (cambio::app::run_posting_demo(session) != 0) status = 1;
   fmt::print(
-      "\nNot built yet: the position report and the transfer merge; their demonstration comes\n"
-      "with them. Reprint a voucher with `cambio reprint BRANCH DATE TRANSACTION`, list the\n"
-      "printed documents with `cambio spool`.\n");
+      "\nNot built yet: the transfer merge. Reprint a voucher with `cambio reprint BRANCH DATE\n"
+      "TRANSACTION`, list the printed documents with `cambio spool`, the print jobs with\n"
+      "`cambio queue`.\n");
   return status;
 }
 
@@ -86,6 +87,20 @@ int main(int argc, char** argv) {
   std::string spool_file;
   auto* show = spool->add_subcommand("show", "print one spool file in UTF-8");
   show->add_option("FILE", spool_file, "the spool file's name")->required();
+  auto* queue = app.add_subcommand("queue", "list the jobs of the print queue");
+  queue->require_subcommand(0, 1);
+  struct {
+    std::string number;
+    std::string mode = "1";
+  } job;
+  auto* queue_show = queue->add_subcommand("show", "print one job of the queue as text in UTF-8");
+  queue_show->add_option("JOB", job.number, "the job number")->required();
+  queue_show->add_option("--mode", job.mode, "the job's run mode, 1 or 2 (default 1)")
+      ->check(CLI::IsMember({"1", "2"}));
+  auto* queue_pdf = queue->add_subcommand("pdf", "write one job of the queue as a PDF to stdout");
+  queue_pdf->add_option("JOB", job.number, "the job number")->required();
+  queue_pdf->add_option("--mode", job.mode, "the job's run mode, 1 or 2 (default 1)")
+      ->check(CLI::IsMember({"1", "2"}));
   struct {
     std::string branch, date, transaction;
     bool narrow = false;
@@ -104,6 +119,9 @@ int main(int argc, char** argv) {
   if (locations->parsed()) return cambio::app::list_locations();
   if (show->parsed()) return cambio::app::show_spool(spool_file);
   if (spool->parsed()) return cambio::app::list_spool();
+  if (queue_show->parsed()) return cambio::app::show_queue_job(job.number, job.mode);
+  if (queue_pdf->parsed()) return cambio::app::write_queue_pdf(job.number, job.mode);
+  if (queue->parsed()) return cambio::app::list_queue();
   if (reprint->parsed()) {
     return cambio::app::reprint(voucher.branch, voucher.date, voucher.transaction, voucher.narrow);
   }

@@ -17,6 +17,8 @@
 #include "host/journal/journal_reader.hpp"
 #include "host/printing/code_page.hpp"
 #include "host/printing/spool_folder.hpp"
+#include "host/queue/printed_pages.hpp"
+#include "host/queue/queue_reader.hpp"
 #include "module/access/exchange_amounts.hpp"
 #include "module/frame/common_area.hpp"
 #include "runtime/fields/copy.hpp"
@@ -136,6 +138,41 @@ void show_vouchers() {
   for (const std::string& line : text.lines) fmt::print("  | {}\n", host::host_text_to_utf8(line));
 }
 
+// The branch's position report of the day, through the print queue, as the printer has it.
+int show_position_report(Session& session) {
+  using Report = int (*)(void*, void*, void*, void*, void*);
+  auto* report = reinterpret_cast<Report>(rt_resolve("ZUVOT02A"));
+  if (report == nullptr) return 1;
+  std::string period = "S", internal = "S";
+  std::string from(session.field(ca::business_date.offset, 8)), to = from;
+  fields::write(fields::Record(session.common(), ca::kLength), ca::audit_text,
+                "POSICION DE CAMBIO DEL DIA");
+  report(session.common(), period.data(), internal.data(), from.data(), to.data());
+
+  const auto jobs = host::queue::list_jobs(session.common());
+  if (jobs.outcome != host::queue::Outcome::kDone || jobs.jobs.empty()) {
+    fmt::print("\nThe position report left no print job: {}\n", jobs.problem);
+    return 1;
+  }
+  const auto& job = jobs.jobs.back();
+  const auto print = host::queue::read_job(session.common(), std::string(1, job.run_mode),
+                                           job.number);
+  if (print.outcome != host::queue::Outcome::kDone) {
+    fmt::print("\nThe print job cannot be read: {}\n", print.problem);
+    return 1;
+  }
+  fmt::print("\nPosition report of the day: print job {} (see `cambio queue`)\n", job.number);
+  for (const auto& page : host::queue::printed_pages(print.lines)) {
+    fmt::print("  ---- page {} ----\n", page.number);
+    for (const std::string& line : page.lines) {
+      std::string_view text = line;
+      while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+      fmt::print("  {}\n", host::host_text_to_utf8(text));
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int run_posting_demo(Session& session) {
@@ -185,6 +222,7 @@ int run_posting_demo(Session& session) {
             host::cash_balance::describe);
   list_journal(session);
   show_vouchers();
+  if (show_position_report(session) != 0) ++failures;
   return failures == 0 ? 0 : 1;
 }
 

@@ -28,6 +28,16 @@ Session::Session(const SessionSettings& settings) : area_(ca::kLength, ' ') {
   fields::write(area, ca::create_delegate_flag, "N");
   fields::write(area, ca::fatal_report_flag, "N");
   fields::write(area, ca::text_copy_switch, "N");
+  fields::write(area, ca::text_drive, "C");
+  fields::write(area, ca::local_currency_name, settings.local_currency_name);
+  fields::write(area, ca::posting_context, settings.posting_context);
+  // The page geometry of the host's printers: normal, wide and narrow forms.
+  fields::write(area, fields::as_text(ca::page_length), "0066");
+  fields::write(area, fields::as_text(ca::page_lines), "0060");
+  fields::write(area, fields::as_text(ca::wide_page_length), "0066");
+  fields::write(area, fields::as_text(ca::wide_page_lines), "0060");
+  fields::write(area, fields::as_text(ca::narrow_page_length), "0044");
+  fields::write(area, fields::as_text(ca::narrow_page_lines), "0040");
 }
 
 }  // namespace cambio::app

@@ -20,6 +20,8 @@ struct SessionSettings {
   std::string institution_name = "BANCO DE DEMOSTRACION";
   std::string institution_ruc = "20100047218";
   std::string local_currency_symbol = "S/.";
+  std::string local_currency_name = "SOLES";
+  std::string posting_context = "BANCO DE DEMOSTRACION                       AGENCIA CENTRAL";
 };
 
 class Session {

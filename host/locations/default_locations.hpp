@@ -10,6 +10,7 @@
 
 #include "host/accounting/accounting_configuration_record.hpp"
 #include "host/accounting/accounting_rate_record.hpp"
+#include "host/accounting/currency_record.hpp"
 #include "host/accounting/ledger_record.hpp"
 #include "host/accounting/voucher_record.hpp"
 #include "host/cash/cash_balance_record.hpp"
@@ -57,6 +58,7 @@ inline constexpr DefaultLocation kDefaultLocations[] = {
     host_file_location(voucher::kFile),
     host_file_location(accounting_configuration::kFile),
     host_file_location(accounting_rate::kFile),
+    host_file_location(currency::kFile),
     host_file_location(movement::kMovementFiles[0]),
     host_file_location(movement::kMovementFiles[1]),
     host_file_location(movement::kMovementFiles[2]),

@@ -22,6 +22,7 @@ const std::string kDefaultListing = kHeader +
                                     "DEFAULT       0     0  C:\\CAMBIO\\DATA\\\n"
                                     "GLIRA133     64  1024  HOST\\ACCTCONF.DAT\n"
                                     "GLIRA141    279  4096  HOST\\MOVES\\GLIRA141.DAT\n"
+                                    "GLIRA15      64  1024  HOST\\CURRENCY.DAT\n"
                                     "GLIRA16      64  1024  HOST\\ACCTRATE.DAT\n"
                                     "GLIRR04     425  4096  HOST\\LEDGER.DAT\n"
                                     "GLIRR96      64  1024  HOST\\VOUCHERS.DAT\n"
@@ -59,7 +60,7 @@ const std::string kDefaultListing = kHeader +
                                     "ZUVOA11     267  1024  C:\\CAMBIO\\DATA\\ZUVOA11.DAT\n"
                                     "ZUVOA12     267  1024  C:\\CAMBIO\\DATA\\ZUVOA12.DAT\n"
                                     "ZUVOA13     267  1024  C:\\CAMBIO\\DATA\\ZUVOA13.DAT\n"
-                                    "41 entries in HOST\\FILELOC.DAT\n";
+                                    "42 entries in HOST\\FILELOC.DAT\n";
 
 class LocationsCommandTest : public ::testing::Test {
  protected:
@@ -90,7 +91,7 @@ TEST_F(LocationsCommandTest, LoadBuildsTheTableAgainFromTheConfiguration) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out,
             "HOST\\FILELOC.CFG was missing: the default configuration was written there\n"
-            "41 entries loaded from HOST\\FILELOC.CFG into HOST\\FILELOC.DAT\n");
+            "42 entries loaded from HOST\\FILELOC.CFG into HOST\\FILELOC.DAT\n");
 
   write_configuration(
       "# the branch's own\r\n"

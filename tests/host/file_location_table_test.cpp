@@ -114,6 +114,7 @@ TEST_F(FileLocationTableTest, AMissingTableIsMadeFromTheDefaultConfigurationWrit
       {"CRIVA15", 279, 4096, "HOST\\MOVES\\CRIVA15.DAT"},
       {"GLIRA133", 64, 1024, "HOST\\ACCTCONF.DAT"},
       {"GLIRA141", 279, 4096, "HOST\\MOVES\\GLIRA141.DAT"},
+      {"GLIRA15", 64, 1024, "HOST\\CURRENCY.DAT"},
       {"GLIRA16", 64, 1024, "HOST\\ACCTRATE.DAT"},
       {"GLIRR04", 425, 4096, "HOST\\LEDGER.DAT"},
       {"GLIRR96", 64, 1024, "HOST\\VOUCHERS.DAT"},
@@ -235,7 +236,7 @@ TEST_F(FileLocationTableTest, ATableThatIsNoRecordFileIsReportedAndReplacedByALo
   rt_cancel("KEPLA02");
   const fl::TableLoad loaded = fl::load_table(common_.data(), true);
   EXPECT_TRUE(loaded.ok()) << loaded.problem;
-  EXPECT_EQ(loaded.entries, 41u);
+  EXPECT_EQ(loaded.entries, 42u);
   EXPECT_TRUE(loaded.wrote_default);
   EXPECT_EQ(found("ZUVOA01 "), entry("ZUVOA01", "C:\\CAMBIO\\DATA\\ZUVOA01.DAT", 461, 1024));
 }

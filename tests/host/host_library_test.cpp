@@ -14,12 +14,12 @@ TEST(HostLibraryTest, SystemServicesLibraryProvidesTheHostRoutines) {
   void* library = rt_load_library("keplservice.dll");
   ASSERT_NE(library, nullptr);
   for (const char* name :
-       {"KEPLR31",  "KEPLR974", "TOBRA04",  "EXIST",    "REMOVE",    "KEPLA02",  "KEPLR995",
-        "KEPLR01",  "QUITA",    "KEPLR776", "VANTR51",  "BIXUR03R",  "KEPLR999", "GLIRA133",
-        "GLIRA16",  "GLIRR04",  "GLIRR96",  "VANTA04",  "VANTA16",   "JAMBA90",  "CRIVA15",
-        "MOZKA10",  "GLIRA141", "WEMBA02",  "JAMBA216", "YARFA02",   "VANTA42",  "LUDGA15",
-        "QOTSA04",  "VANTA02",  "VANTA91",  "KEPLA06",  "VANTA12",   "VANTA73",  "KEPLA54",
-        "KEPLA118", "KEPLA148", "KEPLA149", "VANTA87",  "FENDRALOCK"}) {
+       {"KEPLR31",  "KEPLR974", "TOBRA04",  "EXIST",    "REMOVE",     "KEPLA02",  "KEPLR995",
+        "KEPLR01",  "QUITA",    "KEPLR776", "VANTR51",  "BIXUR03R",   "KEPLR999", "GLIRA133",
+        "GLIRA16",  "GLIRR04",  "GLIRR96",  "VANTA04",  "VANTA16",    "JAMBA90",  "CRIVA15",
+        "MOZKA10",  "GLIRA141", "WEMBA02",  "JAMBA216", "YARFA02",    "VANTA42",  "LUDGA15",
+        "QOTSA04",  "VANTA02",  "VANTA91",  "KEPLA06",  "VANTA12",    "VANTA73",  "KEPLA54",
+        "KEPLA118", "KEPLA148", "KEPLA149", "VANTA87",  "FENDRALOCK", "GLIRA15"}) {
     EXPECT_NE(::dlsym(library, name), nullptr) << name;
     EXPECT_EQ(rt_resolve(name), ::dlsym(library, name)) << name << " is reached by name";
   }

@@ -1,0 +1,160 @@
+// `cambio queue`: the jobs of the print queue listed, one job shown page by page in UTF-8 and
+// written as a PDF, on queue files the test writes through the record manager with the queue's
+// layouts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/apps/tool_run.hpp"
+#include "tests/host/queue_files.hpp"
+#include "tests/support/temp_root.hpp"
+
+namespace {
+
+using cambio::testing::QueueJob;
+using cambio::testing::ToolRun;
+
+class QueueCommandTest : public ::testing::Test {
+ protected:
+  ToolRun cambio(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{"--root", root_.path().string()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return cambio::testing::run_cambio(words);
+  }
+
+  // Job 123 of run mode 1: two pages, a box drawn in the host's code page and an Ñ (0xA5).
+  static QueueJob report() {
+    QueueJob job;
+    job.number = 123;
+    job.title = "POSICION DE CAMBIOS A\xA5O 2026";
+    job.pages = 2;
+    job.lines = 5;
+    job.date = 20261222;
+    job.time = 930;
+    job.text_copy = "C:\\QUEN\\TEXTOS\\00000042\\POSICION_DE_CAMBIOS_22_12_2026";
+    job.printed = {{1, 1, "99", "\xDA\xC4\xC4\xC4\xBF"},
+                   {1, 2, "01", "\xB3 840 \xB3 DOLAR"},
+                   {1, 3, "02", "\xC0\xC4\xC4\xC4\xD9"},
+                   {2, 1, "99", "SALDO ANTERIOR"},
+                   {2, 2, "03", "TOTAL"}};
+    return job;
+  }
+
+  cambio::testing::TempRoot root_;
+};
+
+const std::string kHeader = "job       mode  date        time   pages   lines  title\n";
+
+TEST_F(QueueCommandTest, TheJobsAreListed) {
+  QueueJob other;
+  other.run_mode = '2';
+  other.number = 1;
+  other.title = "OTRO";
+  other.date = 20261223;
+  other.time = 1705;
+  cambio::testing::write_queue({report(), other});
+  const ToolRun run = cambio({"queue"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            kHeader +
+                "00000123  1     2026-12-22  09:30      2       5  POSICION DE CAMBIOS AÑO "
+                "2026\n"
+                "00000001  2     2026-12-23  17:05      0       0  OTRO\n"
+                "2 jobs in C:\\CAMBIO\\QUEUE\\HUSKA01.DAT\n");
+}
+
+TEST_F(QueueCommandTest, AJobIsShownPageByPageInUtf8) {
+  QueueJob same_number = report();
+  same_number.run_mode = '2';
+  same_number.title = "MODO 2";
+  same_number.text_copy = "";
+  same_number.printed = {{1, 1, "99", "OTRA"}};
+  cambio::testing::write_queue({report(), same_number});
+  const std::string shown =
+      "job 00000123 of run mode 1: POSICION DE CAMBIOS AÑO 2026\n"
+      "2 pages, 5 lines, made 2026-12-22 09:30\n"
+      "text copy C:\\QUEN\\TEXTOS\\00000042\\POSICION_DE_CAMBIOS_22_12_2026\n"
+      "---- page 1 ----\n"
+      "┌───┐\n"
+      "│ 840 │ DOLAR\n"
+      "\n"
+      "└───┘\n"
+      "---- page 2 ----\n"
+      "SALDO ANTERIOR\n"
+      "\n"
+      "\n"
+      "TOTAL\n";
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"queue", "show", "123"},
+                                                {"queue", "show", "00000123", "--mode", "1"}}) {
+    const ToolRun run = cambio(words);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, shown);
+  }
+  const ToolRun run = cambio({"queue", "show", "123", "--mode", "2"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "job 00000123 of run mode 2: MODO 2\n"
+            "2 pages, 5 lines, made 2026-12-22 09:30\n"
+            "---- page 1 ----\n"
+            "OTRA\n");
+}
+
+TEST_F(QueueCommandTest, AJobIsWrittenAsAPdfOfItsPages) {
+  QueueJob empty;
+  empty.number = 124;
+  empty.title = "ROTO";
+  cambio::testing::write_queue({report(), empty});
+  const ToolRun run = cambio({"queue", "pdf", "123"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with("%PDF-")) << run.out.substr(0, 16);
+  EXPECT_TRUE(run.out.ends_with("%%EOF\n"));
+  EXPECT_NE(run.out.find("/Count 2\n"), std::string::npos) << "one PDF page per page of the job";
+  EXPECT_NE(run.out.find("DejaVuSansMono"), std::string::npos) << "a face with the box characters";
+
+  const ToolRun no_lines = cambio({"queue", "pdf", "124"});
+  EXPECT_EQ(no_lines.exit_code, 1);
+  EXPECT_EQ(no_lines.out, "");
+  EXPECT_EQ(no_lines.err,
+            "cambio: job 00000124 of run mode 1 printed no line: there is no page to make\n");
+}
+
+TEST_F(QueueCommandTest, NoQueueOrNoJobIsSaidAndExitsWithOne) {
+  const std::string no_queue =
+      "cambio: there is no print queue: the job file C:\\CAMBIO\\QUEUE\\HUSKA01.DAT is not there\n";
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"queue"}, {"queue", "show", "123"}}) {
+    const ToolRun run = cambio(words);
+    EXPECT_EQ(run.exit_code, 1) << words.size();
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.ends_with(no_queue)) << run.err << "(the first run makes the table)";
+  }
+
+  cambio::testing::write_queue({report()});
+  const struct {
+    std::vector<std::string> words;
+    const char* said;
+  } kCases[] = {
+      {{"queue", "show", "124"},
+       "cambio: there is no job 00000124 of run mode 1 in the job file "
+       "C:\\CAMBIO\\QUEUE\\HUSKA01.DAT\n"},
+      {{"queue", "show", "123", "--mode", "2"},
+       "cambio: there is no job 00000123 of run mode 2 in the job file "
+       "C:\\CAMBIO\\QUEUE\\HUSKA01.DAT\n"},
+      {{"queue", "pdf", "124"},
+       "cambio: there is no job 00000124 of run mode 1 in the job file "
+       "C:\\CAMBIO\\QUEUE\\HUSKA01.DAT\n"},
+      {{"queue", "show", "../1"}, "cambio: '../1' is not a job number of 1 to 8 digits\n"},
+  };
+  for (const auto& c : kCases) {
+    const ToolRun run = cambio(c.words);
+    EXPECT_EQ(run.exit_code, 1) << c.said;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.said);
+  }
+  const ToolRun bad_mode = cambio({"queue", "show", "123", "--mode", "3"});
+  EXPECT_NE(bad_mode.exit_code, 0);
+  EXPECT_EQ(bad_mode.out, "");
+}
+
+}  // namespace
