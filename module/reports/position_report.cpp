@@ -343,8 +343,8 @@ void PositionReport::print(std::string_view line) {
   write("01", std::string(line));
   line_count = (line_count + 1) % 100;
   const std::string_view page_lines(static_cast<const char*>(common) + ca::page_lines.offset, 4);
-  char counted[5];
-  std::snprintf(counted, sizeof counted, "00%02d", line_count);
+  const char counted[4] = {'0', '0', static_cast<char>('0' + line_count / 10),
+                           static_cast<char>('0' + line_count % 10)};
   if (page_lines < std::string_view(counted, 4)) header_due = true;
 }
 

@@ -1,0 +1,190 @@
+// The exchange-position report ZUVOT02A over the operations of one branch (three currencies,
+// a year of dates), through the module library and the reference host on the embedded record
+// manager, against a bare Get Next walk over the same records in the same run. The report's
+// heap growth is printed too: it must not grow with the number of operations.
+//
+// Run: cmake --preset release && cmake --build --preset release --target report_bench &&
+//      build/release/bin/report_bench [--data=FOLDER] [--operations=N]
+// --data: the data root (default: a new folder under the temporary folder, removed at the end);
+// --operations: how many operations the branch has (default 1,000,000).
+#include <malloc.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/ops_records.hpp"
+#include "cambio/recmgr.h"
+#include "cambio/runtime.h"
+#include "module/access/exchange_amounts.hpp"
+#include "module/frame/common_area.hpp"
+#include "runtime/fields/copy.hpp"
+
+namespace {
+
+namespace ca = cambio::fx::common_area;
+namespace ea = cambio::fx::exchange_amounts;
+using cambio::fields::Decimal;
+
+constexpr char kOperationsPath[] = "C:\\CAMBIO\\DATA\\ZUVOA02.DAT";
+
+struct File {
+  std::array<char, RECMGR_POSITION_BLOCK_SIZE> block{};
+  std::string path;
+  int call(std::int16_t op, char* data, std::int16_t length, char* key, std::int16_t key_number) {
+    std::int16_t status = -1, arg = 0;
+    RECMGR(&op, &status, block.data(), data, &length, key, &key_number, &arg, &arg);
+    return status;
+  }
+};
+
+std::string path44(std::string_view path) {
+  std::string out(path);
+  out.resize(44, ' ');
+  return out;
+}
+
+// Operation i of the branch: dates from 2026-01-01, so many a day that the year holds them all;
+// currencies 840, 978 and 826 in turn; purchases and sales alternating.
+std::string operation(std::uint64_t i, std::uint64_t per_day) {
+  static const char* const kCurrencies[] = {"840", "978", "826"};
+  std::string r(ea::kLength, ' ');
+  const cambio::fields::Record w(r.data(), r.size());
+  const std::uint64_t day = i / per_day;
+  char date[16];
+  std::snprintf(date, sizeof date, "2026%02llu%02llu",
+                static_cast<unsigned long long>(day / 28 % 12 + 1),
+                static_cast<unsigned long long>(day % 28 + 1));
+  char movement[8];
+  std::snprintf(movement, sizeof movement, "%04llu", static_cast<unsigned long long>(i % 10000));
+  cambio::fields::write(w, ea::operation_branch, "0001");
+  cambio::fields::write(w, cambio::fields::as_text(ea::operation_date), date);
+  cambio::fields::write(w, cambio::fields::as_text(ea::currency_code), kCurrencies[i % 3]);
+  cambio::fields::write(w, cambio::fields::as_text(ea::operation_type), i % 2 ? "02" : "01");
+  cambio::fields::write(w, cambio::fields::as_text(ea::movement_number), movement);
+  const auto cents = static_cast<std::int64_t>(10000 + (i * 7919) % 1000000);
+  cambio::fields::write(w, ea::foreign_amount, Decimal::from_units(cents, 2));
+  cambio::fields::write(w, ea::exchange_rate, Decimal::from_units(370000 + i % 10000, 5));
+  cambio::fields::write(w, ea::local_amount, Decimal::from_units(cents * 37 / 10, 2));
+  cambio::fields::write(w, ea::customer_name, "CLIENTE DE PRUEBA");
+  cambio::fields::write(w, ea::operation_state, "1");
+  return r;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::filesystem::path root;
+  std::uint64_t operations = 1'000'000;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.rfind("--data=", 0) == 0) root = std::string(arg.substr(7));
+    if (arg.rfind("--operations=", 0) == 0) operations = std::stoull(std::string(arg.substr(13)));
+  }
+  bool remove_root = false;
+  if (root.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "report-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return 1;
+    root = pattern;
+    remove_root = true;
+  }
+  std::filesystem::create_directories(root);
+  rt_set_root(root.c_str());
+  rt_set_module_path(CAMBIO_MODULE_DIR);
+  if (rt_load_library("keplservice.dll") == nullptr ||
+      rt_load_library("trevandolimaxeur-01.dll") == nullptr) {
+    std::fprintf(stderr, "the module or the host library cannot be loaded\n");
+    return 1;
+  }
+  using Report = int (*)(void*, void*, void*, void*, void*);
+  auto* report = reinterpret_cast<Report>(rt_resolve("ZUVOT02A"));
+  if (report == nullptr) return 1;
+
+  // The operations file, filled on an accelerated open.
+  auto start = std::chrono::steady_clock::now();
+  {
+    File file;
+    std::vector<unsigned char> spec = cambio::bench::ops_file_specification();
+    std::string path = path44(kOperationsPath);
+    if (file.call(RECMGR_OP_CREATE, reinterpret_cast<char*>(spec.data()),
+                  static_cast<std::int16_t>(spec.size()), path.data(), 0) != 0 ||
+        file.call(RECMGR_OP_OPEN, path.data(), 0, path.data(), RECMGR_MODE_ACCELERATED) != 0) {
+      std::fprintf(stderr, "the operations file cannot be made\n");
+      return 1;
+    }
+    const std::uint64_t per_day = operations / 336 + 1;
+    for (std::uint64_t i = 0; i < operations; ++i) {
+      std::string r = operation(i, per_day);
+      if (file.call(RECMGR_OP_INSERT, r.data(), ea::kLength, r.data(), 0) != 0) return 1;
+    }
+    file.call(RECMGR_OP_CLOSE, path.data(), 0, path.data(), 0);
+  }
+  std::printf("operations file of %llu records made in %.1f s\n",
+              static_cast<unsigned long long>(operations), seconds_since(start));
+
+  // The bare walk: Get Greater or Equal from the branch, then Get Next to the end.
+  double walk = 0;
+  {
+    File file;
+    std::string path = path44(kOperationsPath);
+    std::string record(ea::kLength, ' ');
+    std::memcpy(record.data(), "000120260101", 12);
+    file.call(RECMGR_OP_OPEN, path.data(), 0, path.data(), RECMGR_MODE_READ_ONLY);
+    start = std::chrono::steady_clock::now();
+    std::uint64_t seen = 0;
+    for (std::int16_t op = RECMGR_OP_GET_GREATER_OR_EQUAL;
+         file.call(op, record.data(), ea::kLength, record.data(), 0) == 0;
+         op = RECMGR_OP_GET_NEXT) {
+      ++seen;
+    }
+    walk = seconds_since(start);
+    file.call(RECMGR_OP_CLOSE, path.data(), 0, path.data(), 0);
+    if (seen != operations) std::fprintf(stderr, "the walk saw %llu records\n",
+                                         static_cast<unsigned long long>(seen));
+  }
+
+  // The report of the whole year, with its print queue and no text copy.
+  std::vector<char> common(ca::kLength, ' ');
+  const cambio::fields::Record area(common.data(), common.size());
+  cambio::fields::write(area, ca::branch_code, "0001");
+  cambio::fields::write(area, cambio::fields::as_text(ca::business_date), "20261231");
+  cambio::fields::write(area, ca::run_mode, "1");
+  cambio::fields::write(area, ca::posting_context, "BANCO DE DEMOSTRACION");
+  cambio::fields::write(area, ca::local_currency_name, "SOLES");
+  cambio::fields::write(area, ca::text_copy_switch, "N");
+  cambio::fields::write(area, cambio::fields::as_text(ca::user_code), "00000101");
+  cambio::fields::write(area, cambio::fields::as_text(ca::audit_code), "00000001");
+  cambio::fields::write(area, ca::audit_text, "POSICION DEL ANO");
+  cambio::fields::write(area, ca::record_manager_arg_8, 0);
+  cambio::fields::write(area, ca::record_manager_arg_9, 0);
+  cambio::fields::write(area, ca::create_delegate_flag, "N");
+  cambio::fields::write(area, ca::fatal_report_flag, "N");
+  std::string period = "S", internal = "N", from = "20260101", to = "20261231";
+  const std::size_t heap_before = mallinfo2().uordblks;
+  start = std::chrono::steady_clock::now();
+  report(common.data(), period.data(), internal.data(), from.data(), to.data());
+  const double reported = seconds_since(start);
+  const std::size_t heap_after = mallinfo2().uordblks;
+
+  std::printf("bare Get Next walk            %10.3f s  %8.0f ns a record\n", walk,
+              1e9 * walk / static_cast<double>(operations));
+  std::printf("report ZUVOT02A               %10.3f s  %8.0f ns an operation\n", reported,
+              1e9 * reported / static_cast<double>(operations));
+  std::printf("report / bare walk            %10.2fx  (target within 3x: %s)\n", reported / walk,
+              reported / walk <= 3.0 ? "met" : "MISSED");
+  std::printf("heap growth during the report %10.1f KiB\n",
+              (static_cast<double>(heap_after) - static_cast<double>(heap_before)) / 1024.0);
+  if (remove_root) std::filesystem::remove_all(root);
+  return 0;
+}
