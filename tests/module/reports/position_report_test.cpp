@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -163,7 +164,8 @@ class PositionReportTest : public ::testing::Test {
     ZUVOT02A(common_.data(), p.data(), i.data(), f.data(), t.data());
   }
 
-  // The lines of the last job, from its lines file: control and the first 181 characters.
+  // The lines of the last job, from its lines file in the order they were written (a page of
+  // more than 99 lines numbers its lines again from 00): control and the first 181 characters.
   Lines printed() const {
     Lines lines;
     std::array<char, RECMGR_POSITION_BLOCK_SIZE> block{};
@@ -177,7 +179,9 @@ class PositionReportTest : public ::testing::Test {
       return status;
     };
     if (call(RECMGR_OP_OPEN, path.data()) != 0) return lines;
-    for (std::int16_t op = RECMGR_OP_GET_FIRST; call(op, key.data()) == 0; op = RECMGR_OP_GET_NEXT) {
+    // The first record written has position 1; Step Next follows the order of writing.
+    record.replace(0, 4, std::string("\x01\x00\x00\x00", 4));
+    for (std::int16_t op = RECMGR_OP_GET_DIRECT; call(op, key.data()) == 0; op = RECMGR_OP_STEP_NEXT) {
       lines.emplace_back(record.substr(12, 2), record.substr(14, rl::kWidth));
     }
     call(RECMGR_OP_CLOSE, path.data());
@@ -354,6 +358,30 @@ TEST_F(PositionReportTest, ThreePagesEndPageTwoOnlyWithTheCarriedBalances) {
   expected.push_back(detail("TRES", "3.7", "100.00", "0", "300.00", "370.00", "0", "1110.00"));
   append(expected, date_summary("300.00", "0", "300.00", "1110.00", "0", "1110.00",
                                 {"300.00", "0", "3.700", "1110.00", "0", "0"}));
+  EXPECT_EQ(printed(), expected);
+}
+
+TEST_F(PositionReportTest, LongDaysKeepOnePageAndTheLastSixDigitsOfTheirRateSums) {
+  // With page-lines 99 the two-digit line count wraps before it can pass them: one page. Three
+  // hundred rates of 3.700 add up to 1110.000, of which 110.000 is kept: the average is 0.367.
+  set_page_lines("0099");
+  for (int i = 0; i < 300; ++i) {
+    char movement[8];
+    std::snprintf(movement, sizeof movement, "%04d", i);
+    operations_.push_back(
+        operation("20261222", "840", "01", movement, "1.00", "3.70000", "3.70", "CLIENTE"));
+  }
+  report("20261222", "20261222", "N");
+  Lines expected = heading(1, "20261222", "DOLAR AMERICANO");
+  for (int i = 1; i <= 300; ++i) {
+    const std::string foreign = std::to_string(i) + ".00";
+    const Decimal local = Decimal::from_units(370 * i, 2);
+    expected.push_back({"01", rl::detail_line(padded("CLIENTE", 30) + " ", d("3.7"), d("1.00"),
+                                              Decimal{}, d(foreign.c_str()), d("3.70"),
+                                              Decimal{}, local)});
+  }
+  append(expected, date_summary("300.00", "0", "300.00", "1110.00", "0", "1110.00",
+                                {"300.00", "0", "0.367", "110.10", "0", "0"}));
   EXPECT_EQ(printed(), expected);
 }
 
