@@ -170,6 +170,15 @@ int main(int argc, char** argv) {
   cambio::fields::write(area, ca::record_manager_arg_9, 0);
   cambio::fields::write(area, ca::create_delegate_flag, "N");
   cambio::fields::write(area, ca::fatal_report_flag, "N");
+  // The printers' page geometry, as a host session has it: 60 lines to a page.
+  for (const auto& field : {ca::page_length, ca::wide_page_length}) {
+    cambio::fields::write(area, cambio::fields::as_text(field), "0066");
+  }
+  for (const auto& field : {ca::page_lines, ca::wide_page_lines}) {
+    cambio::fields::write(area, cambio::fields::as_text(field), "0060");
+  }
+  cambio::fields::write(area, cambio::fields::as_text(ca::narrow_page_length), "0044");
+  cambio::fields::write(area, cambio::fields::as_text(ca::narrow_page_lines), "0040");
   std::string period = "S", internal = "N", from = "20260101", to = "20261231";
   const std::size_t heap_before = mallinfo2().uordblks;
   start = std::chrono::steady_clock::now();
