@@ -1,0 +1,253 @@
+// ZUVOR11, the transfer-file merge: every record of a transfer file (the layout of the
+// operations file, at the common area's transfer-file-path) is added to the operations file,
+// read in key-0 order, and the transfer file is then removed.
+//
+// (common area, a second parameter not used). Nothing happens unless transfer-mode is "T" and
+// the path is not blank. The inserts run inside one record-manager transaction, so a merge is
+// all or nothing: the transfer file is removed only after the transaction ended well; when
+// anything failed the transaction is aborted, the failure reported, and the transfer file stays
+// where it is for a later merge. A missing transfer file merges nothing.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "cambio/recmgr.h"
+#include "cambio/runtime.h"
+#include "module/access/exchange_amounts.hpp"
+#include "module/access/location_lookup.hpp"
+#include "module/access/transfer_merge.hpp"
+#include "module/frame/common_area.hpp"
+#include "module/frame/error_path.hpp"
+#include "module/frame/frame.hpp"
+#include "runtime/cancel.hpp"
+#include "runtime/private_data.hpp"
+
+namespace cambio::fx {
+namespace {
+
+namespace ca = common_area;
+namespace ea = exchange_amounts;
+
+bool equals(const char* field, std::string_view text) {
+  return std::memcmp(field, text.data(), text.size()) == 0;
+}
+
+// One of the two files of the merge.
+struct MergeFile {
+  bool open = false;
+  std::array<char, RECMGR_POSITION_BLOCK_SIZE> block{};
+  char open_name[44];
+  Binary16Field data_length;
+  MergeFile() { std::memset(open_name, ' ', sizeof open_name); }
+};
+
+struct TransferMerge {
+  UsageTrace trace;
+  char operation[5] = {'0', '0', '0', '0', '0'};
+  char status[7] = {'0', '0', '0', '0', '0', '0', '0'};
+  char key_number[4] = {'0', '0', '0', '0'};
+  char open_mode[3] = {'0', '0', '0'};
+  char routine_name[8];
+  char requester[8];
+  char file_location[44];
+  char existence_result[2] = {' ', ' '};
+  Binary16Field record_length, page_size, record_manager_status;
+  std::array<char, ea::kLength> record{};
+  MergeFile transfer, operations;
+  bool in_transaction = false;
+  LocationLookup lookup;
+  RecordManager record_manager;
+  Exist exist;
+  Keplr31 keplr31;
+  rt::CallSite zuvor01{"ZUVOR01"};
+  rt::CallSite remove{"REMOVE"};
+
+  TransferMerge() {
+    std::memcpy(routine_name, "ZUVOA02 ", 8);
+    std::memcpy(requester, "ZUVOR11 ", 8);
+    std::memset(file_location, ' ', sizeof file_location);
+    record.fill(' ');
+  }
+  // A cancel gives back what a merge left open.
+  void release() {
+    char argument[2] = {0, 0};
+    if (in_transaction) raw(argument, RECMGR_OP_ABORT_TRANSACTION, nullptr);
+    in_transaction = false;
+    for (MergeFile* file : {&transfer, &operations}) {
+      if (file->open) raw(argument, RECMGR_OP_CLOSE, file);
+      file->open = false;
+    }
+  }
+
+  int call(void* common);
+  bool merge(void* common);
+  bool look_up(void* common);
+  bool open_operations(void* common);
+  int rm(void* common, std::int16_t op, MergeFile* file, char* data, char* key);
+  void raw(char* argument, std::int16_t op, MergeFile* file) {
+    Binary16Field code, st, length, key;
+    code.set(op);
+    std::array<char, RECMGR_POSITION_BLOCK_SIZE> none{};
+    record_manager.with_arguments(argument, argument, code.data(), st.data(),
+                                  file ? file->block.data() : none.data(), record.data(),
+                                  length.data(), file ? file->open_name : none.data(),
+                                  key.data());
+  }
+  void report(void* common, std::string_view name, std::int16_t op) {
+    report_record_manager_failure(keplr31, common, routine_name, name, op,
+                                  record_manager_status.get());
+  }
+  void set_current_routine(void* common) {
+    fields::write(fields::Record(common, ca::kLength), ca::current_routine, "ZUVOR11");
+  }
+};
+
+rt::PrivateData<TransferMerge> g_transfer_merge{"ZUVOR11"};
+
+int TransferMerge::rm(void* common, std::int16_t op, MergeFile* file, char* data, char* key) {
+  Binary16Field code, key_number_field;
+  code.set(op);
+  key_number_field.set(0);
+  static std::array<char, RECMGR_POSITION_BLOCK_SIZE> no_block{};
+  Binary16Field no_length;
+  return record_manager(common, code.data(), record_manager_status.data(),
+                        file ? file->block.data() : no_block.data(), data,
+                        file ? file->data_length.data() : no_length.data(), key,
+                        key_number_field.data());
+}
+
+bool TransferMerge::look_up(void* common) {
+  std::memcpy(routine_name, "ZUVOA02 ", 8);
+  lookup.run(common,
+             {routine_name, file_location, &record_length, &page_size, &record_manager_status,
+              existence_result},
+             {operation, status, key_number, open_mode});
+  set_current_routine(common);
+  return record_manager_status.get() == RECMGR_STATUS_OK;
+}
+
+bool TransferMerge::open_operations(void* common) {
+  if (!look_up(common)) return false;
+  std::memcpy(operations.open_name, file_location, 44);
+  operations.data_length.set(std::min<std::int64_t>(record_length.get(), ea::kLength));
+  exist(operations.open_name, existence_result);
+  if (!equals(existence_result, "00")) {
+    zuvor01(common, requester, routine_name, file_location, record_length.data(),
+            page_size.data(), existence_result);
+    if (!equals(existence_result, "00")) return false;
+    rt::cancel("ZUVOR01");
+  }
+  RetryPause pause;
+  for (;;) {
+    rm(common, RECMGR_OP_OPEN, &operations, record.data(), operations.open_name);
+    const std::int16_t s = record_manager_status.get();
+    if (s == RECMGR_STATUS_OK) break;
+    if (s == RECMGR_STATUS_FILE_LOCKED || s == RECMGR_STATUS_INCOMPATIBLE_MODE) {
+      pause();
+      continue;
+    }
+    report(common, "ZUVOA02 ", RECMGR_OP_OPEN);
+    return false;
+  }
+  operations.open = true;
+  return true;
+}
+
+// The merge proper: true when every record of the transfer file was added.
+bool TransferMerge::merge(void* common) {
+  const char* area = static_cast<const char*>(common);
+  if (!look_up(common)) return false;
+  std::memcpy(transfer.open_name, area + ca::transfer_file_path.offset, 44);
+  transfer.data_length.set(std::min<std::int64_t>(record_length.get(), ea::kLength));
+  rm(common, RECMGR_OP_OPEN, &transfer, record.data(), transfer.open_name);
+  std::int16_t s = record_manager_status.get();
+  if (s == RECMGR_STATUS_FILE_NOT_FOUND) return false;  // nothing to merge, nothing lost
+  if (s != RECMGR_STATUS_OK) {
+    report(common, "ZUVOA02A", RECMGR_OP_OPEN);
+    return false;
+  }
+  transfer.open = true;
+
+  std::memset(record.data(), '0', 21);
+  rm(common, RECMGR_OP_GET_GREATER_OR_EQUAL, &transfer, record.data(), record.data());
+  s = record_manager_status.get();
+  if (s == RECMGR_STATUS_FILE_NOT_OPEN || s == RECMGR_STATUS_END_OF_FILE) return true;
+  if (s != RECMGR_STATUS_OK) {
+    report(common, "ZUVOA02 ", RECMGR_OP_GET_GREATER_OR_EQUAL);
+    return false;
+  }
+  for (;;) {
+    RetryPause pause;
+    for (;;) {
+      if (!operations.open) {
+        if (!open_operations(common)) return false;
+      }
+      if (!in_transaction) {
+        rm(common, RECMGR_OP_BEGIN_TRANSACTION, nullptr, record.data(), record.data());
+        if (record_manager_status.get() != RECMGR_STATUS_OK) {
+          report(common, "ZUVOA02 ", RECMGR_OP_BEGIN_TRANSACTION);
+          return false;
+        }
+        in_transaction = true;
+      }
+      rm(common, RECMGR_OP_INSERT, &operations, record.data(), record.data());
+      s = record_manager_status.get();
+      if (s == RECMGR_STATUS_OK) break;
+      if (s == RECMGR_STATUS_RECORD_LOCKED) {
+        pause();
+        continue;
+      }
+      report(common, "ZUVOA02 ", RECMGR_OP_INSERT);
+      return false;
+    }
+    rm(common, RECMGR_OP_GET_NEXT, &transfer, record.data(), record.data());
+    s = record_manager_status.get();
+    if (s == RECMGR_STATUS_END_OF_FILE) return true;
+    if (s != RECMGR_STATUS_OK) {
+      report(common, "ZUVOA02 ", RECMGR_OP_GET_NEXT);
+      return false;
+    }
+  }
+}
+
+int TransferMerge::call(void* common) {
+  Frame frame(common, trace, "Zuvor11", operation);
+  set_current_routine(common);
+  const char* area = static_cast<const char*>(common);
+  const std::string_view path(area + ca::transfer_file_path.offset, ca::transfer_file_path.length);
+  if (area[ca::transfer_mode.offset] != 'T' ||
+      path.find_first_not_of(' ') == std::string_view::npos) {
+    return 0;
+  }
+
+  bool merged = merge(common);
+  if (in_transaction) {
+    rm(common, merged ? RECMGR_OP_END_TRANSACTION : RECMGR_OP_ABORT_TRANSACTION, nullptr,
+       record.data(), record.data());
+    if (merged && record_manager_status.get() != RECMGR_STATUS_OK) {
+      report(common, "ZUVOA02 ", RECMGR_OP_END_TRANSACTION);
+      merged = false;
+    }
+    in_transaction = false;
+  }
+  for (MergeFile* file : {&transfer, &operations}) {
+    if (!file->open) continue;
+    rm(common, RECMGR_OP_CLOSE, file, record.data(), file->open_name);
+    if (record_manager_status.get() != RECMGR_STATUS_OK) {
+      report(common, "ZUVOA02 ", RECMGR_OP_CLOSE);
+    }
+    file->open = false;
+  }
+  // Only a merge that ended well gives up its transfer file.
+  if (merged) remove(transfer.open_name, existence_result);
+  return frame.exit(operation, status, key_number, open_mode);
+}
+
+}  // namespace
+}  // namespace cambio::fx
+
+extern "C" CAMBIO_RT_API int ZUVOR11(void* common, void* /*unused*/) {
+  return cambio::fx::g_transfer_merge.run(
+      [&](cambio::fx::TransferMerge& merge) { return merge.call(common); });
+}
