@@ -8,6 +8,7 @@
 #include "apps/cambio/branch_setup.hpp"
 #include "apps/cambio/installation.hpp"
 #include "apps/cambio/locations_command.hpp"
+#include "apps/cambio/merge_command.hpp"
 #include "apps/cambio/posting_demo.hpp"
 #include "apps/cambio/queue_command.hpp"
 #include "apps/cambio/reprint_command.hpp"
@@ -111,6 +112,11 @@ int main(int argc, char** argv) {
   reprint->add_option("DATE", voucher.date, "business date YYYYMMDD")->required();
   reprint->add_option("TRANSACTION", voucher.transaction, "transaction number")->required();
   reprint->add_flag("--narrow", voucher.narrow, "the narrow voucher instead of the wide one");
+  std::string transfer_file;
+  auto* merge = app.add_subcommand(
+      "merge", "merge a transfer file into the operations file (ZUVOR11), all or nothing");
+  merge->add_option("TRANSFER-FILE", transfer_file, "host path of the transfer file")
+      ->required();
   CLI11_PARSE(app, argc, argv);
 
   apply(settings);
@@ -125,6 +131,7 @@ int main(int argc, char** argv) {
   if (reprint->parsed()) {
     return cambio::app::reprint(voucher.branch, voucher.date, voucher.transaction, voucher.narrow);
   }
+  if (merge->parsed()) return cambio::app::merge_transfer_file(transfer_file);
   (void)demo;
   return run_demo();
 }

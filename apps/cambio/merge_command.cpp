@@ -1,0 +1,118 @@
+#include "apps/cambio/merge_command.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "apps/cambio/session.hpp"
+#include "cambio/recmgr.h"
+#include "cambio/runtime.h"
+#include "module/frame/common_area.hpp"
+#include "runtime/host_path.hpp"
+
+namespace cambio::app {
+namespace {
+
+namespace ca = fx::common_area;
+
+using RecordManager = int (*)(void*, void*, void*, void*, void*, void*, void*, void*, void*);
+
+RecordManager g_record_manager = nullptr;
+std::uint64_t g_inserted = 0;
+
+// Stands in for RECMGR while the merge runs: every call goes on to the record manager; the
+// Inserts are counted and shown.
+int counting_record_manager(void* op, void* status, void* block, void* data, void* length,
+                            void* key, void* key_number, void* arg_8, void* arg_9) {
+  const int result = g_record_manager(op, status, block, data, length, key, key_number, arg_8,
+                                      arg_9);
+  std::int16_t code = 0;
+  std::memcpy(&code, op, 2);
+  if (code == RECMGR_OP_INSERT && result == RECMGR_STATUS_OK && ++g_inserted % 10000 == 0) {
+    std::fprintf(stderr, "\rmerging: %llu records", static_cast<unsigned long long>(g_inserted));
+  }
+  return result;
+}
+
+// The number of records of a record file, or -1.
+long long records_of(const std::string& host_path) {
+  std::array<char, RECMGR_POSITION_BLOCK_SIZE> block{};
+  std::string path = host_path;
+  path.resize(44, ' ');
+  std::string data(4096, '\0');
+  std::int16_t op = RECMGR_OP_OPEN, status = -1, length = 0, key = RECMGR_MODE_READ_ONLY, arg = 0;
+  RECMGR(&op, &status, block.data(), data.data(), &length, path.data(), &key, &arg, &arg);
+  if (status != 0) return -1;
+  op = RECMGR_OP_STAT;
+  length = static_cast<std::int16_t>(data.size());
+  key = 0;
+  RECMGR(&op, &status, block.data(), data.data(), &length, path.data(), &key, &arg, &arg);
+  long long count = -1;
+  if (status == 0) {
+    std::uint32_t n = 0;
+    std::memcpy(&n, data.data() + 6, 4);
+    count = n;
+  }
+  op = RECMGR_OP_CLOSE;
+  RECMGR(&op, &status, block.data(), data.data(), &length, path.data(), &key, &arg, &arg);
+  return count;
+}
+
+}  // namespace
+
+int merge_transfer_file(const std::string& host_path) {
+  if (host_path.size() > 44 || !rt::map_host_path(host_path).ok()) {
+    fmt::print(stderr, "cambio merge: {} is no host path below the data root (44 characters at most)\n",
+               host_path);
+    return 2;
+  }
+  if (rt_load_library("keplservice.dll") == nullptr ||
+      rt_load_library("trevandolimaxeur-01.dll") == nullptr) {
+    fmt::print(stderr, "cambio merge: the module or the host library cannot be loaded\n");
+    return 1;
+  }
+  using Merge = int (*)(void*, void*);
+  auto* merge = reinterpret_cast<Merge>(rt_resolve("ZUVOR11"));
+  g_record_manager = reinterpret_cast<RecordManager>(rt_resolve("RECMGR"));
+  if (merge == nullptr || g_record_manager == nullptr) {
+    fmt::print(stderr, "cambio merge: ZUVOR11 or RECMGR cannot be found\n");
+    return 1;
+  }
+  const long long transfer_records = records_of(host_path);
+  if (transfer_records < 0) {
+    fmt::print(stderr, "cambio merge: {} is no record file that can be opened\n", host_path);
+    return 1;
+  }
+  const std::string operations = "C:\\CAMBIO\\DATA\\ZUVOA02.DAT";
+  const long long before = records_of(operations);
+
+  Session session;
+  const fields::Record area(session.common(), ca::kLength);
+  fields::write(area, ca::transfer_mode, "T");
+  fields::write(area, ca::transfer_file_path, host_path);
+  fmt::print("merging {} records of {} into the operations file\n", transfer_records, host_path);
+  g_inserted = 0;
+  rt_register("RECMGR", reinterpret_cast<void*>(&counting_record_manager));
+  char unused[1] = {' '};
+  merge(session.common(), unused);
+  rt_unregister("RECMGR");
+  if (g_inserted >= 10000) std::fprintf(stderr, "\n");
+
+  const long long after = records_of(operations);
+  const bool removed = records_of(host_path) < 0;
+  if (removed && after >= 0) {
+    fmt::print("merged {} records; the operations file holds {} (was {}); {} removed\n",
+               after - (before < 0 ? 0 : before), after, before < 0 ? 0 : before, host_path);
+    return 0;
+  }
+  fmt::print("not merged: the operations file is as it was ({} records) and {} stays; see "
+             "HOST\\ERRORS.LOG\n",
+             before < 0 ? 0 : before, host_path);
+  return 1;
+}
+
+}  // namespace cambio::app

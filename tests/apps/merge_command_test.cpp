@@ -1,0 +1,47 @@
+// `cambio merge`: a transfer file handed to the module's merge, the count shown afterwards, the
+// transfer file gone; a file that is not there or a path outside the root refused clearly.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/apps/tool_run.hpp"
+#include "tests/support/temp_root.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MergeCommandTest : public ::testing::Test {
+ protected:
+  cambio::testing::ToolRun cambio(const std::vector<std::string>& words) {
+    std::vector<std::string> all{"--root", root_.path().string(), "--clock", "2026122210000000"};
+    all.insert(all.end(), words.begin(), words.end());
+    return cambio::testing::run_cambio(all);
+  }
+  cambio::testing::TempRoot root_;
+};
+
+TEST_F(MergeCommandTest, MergesATransferFileOnceAndRefusesWhatIsNoTransferFile) {
+  // The demo's operations file, copied, is a transfer file of three operations.
+  ASSERT_EQ(cambio({"demo"}).exit_code, 0);
+  fs::create_directories(root_.path() / "C" / "TRANSFER");
+  fs::copy_file(root_.path() / "C" / "CAMBIO" / "DATA" / "ZUVOA02.DAT",
+                root_.path() / "C" / "TRANSFER" / "OPS.TRF");
+
+  const auto merged = cambio({"merge", "C:\\TRANSFER\\OPS.TRF"});
+  EXPECT_EQ(merged.exit_code, 0) << merged.out << merged.err;
+  EXPECT_NE(merged.out.find("merged 3 records; the operations file holds 6 (was 3)"),
+            std::string::npos)
+      << merged.out;
+  EXPECT_FALSE(fs::exists(root_.path() / "C" / "TRANSFER" / "OPS.TRF"));
+
+  const auto again = cambio({"merge", "C:\\TRANSFER\\OPS.TRF"});
+  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_NE(again.err.find("no record file that can be opened"), std::string::npos);
+  const auto outside = cambio({"merge", "C:\\..\\..\\OPS.TRF"});
+  EXPECT_EQ(outside.exit_code, 2);
+  EXPECT_NE(outside.err.find("no host path below the data root"), std::string::npos);
+}
+
+}  // namespace
