@@ -59,9 +59,9 @@ int run_demo() {
   if (cambio::app::set_up_branch(session) != 0) status = 1;
   if (cambio::app::run_posting_demo(session) != 0) status = 1;
   fmt::print(
-      "\nNot built yet: the transfer merge. Reprint a voucher with `cambio reprint BRANCH DATE\n"
-      "TRANSACTION`, list the printed documents with `cambio spool`, the print jobs with\n"
-      "`cambio queue`.\n");
+      "\nReprint a voucher with `cambio reprint BRANCH DATE TRANSACTION`, list the printed\n"
+      "documents with `cambio spool`, the print jobs with `cambio queue`, and merge a transfer\n"
+      "file with `cambio merge HOST-PATH`.\n");
   return status;
 }
 

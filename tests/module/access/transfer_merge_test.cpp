@@ -64,6 +64,12 @@ class File {
   }
   int open() { return call(RECMGR_OP_OPEN, path_.data()); }
   int insert(std::string record) { return call(RECMGR_OP_INSERT, record.data(), record.data()); }
+  // The file's specification as Stat shows it: record length, key count, segments.
+  std::string stat() {
+    std::string image(1024, '\0');
+    call(RECMGR_OP_STAT, image.data(), image.data(), static_cast<std::int16_t>(image.size()));
+    return image;
+  }
   std::vector<std::string> records() {
     std::vector<std::string> all;
     std::string r(ea::kLength, ' ');
@@ -75,9 +81,9 @@ class File {
   }
 
  private:
-  int call(std::int16_t op, char* key, char* data = nullptr) {
+  int call(std::int16_t op, char* key, char* data = nullptr,
+           std::int16_t length = static_cast<std::int16_t>(ea::kLength)) {
     std::int16_t status = -1, key_number = 0, arg = 0;
-    std::int16_t length = ea::kLength;
     std::string scratch(ea::kLength, ' ');
     RECMGR(&op, &status, block_.data(), data ? data : scratch.data(), &length,
            key ? key : scratch.data(), &key_number, &arg, &arg);
@@ -179,6 +185,15 @@ TEST_F(TransferMergeTest, RecordsAreAddedInKeyOrderToANewOperationsFileAndTheTra
   EXPECT_EQ(operations(), (std::vector<std::string>{kTransfer[1], kTransfer[0], kTransfer[2]}));
   EXPECT_FALSE(transfer_exists());
   EXPECT_EQ(host_.call_count("KEPLR31"), 0u);
+  File made(kOperationsPath);
+  ASSERT_EQ(made.open(), 0);
+  const std::string spec = made.stat();
+  const std::string wanted = *cambio::fx::file_specification("ZUVOA02 ", 149, 4096);
+  EXPECT_EQ(spec.substr(4, 2), wanted.substr(4, 2)) << "five keys";
+  for (std::size_t segment = 0; segment < 13; ++segment) {
+    EXPECT_EQ(spec.substr(16 + 16 * segment, 6), wanted.substr(16 + 16 * segment, 6))
+        << "segment " << segment;
+  }
   EXPECT_EQ(host_.calls("REMOVE").at(0).arguments[0], padded(kTransferPath, 44));
 }
 
