@@ -5,6 +5,7 @@
 
 #include "module/frame/common_area.hpp"
 #include "module/frame/error_path.hpp"
+#include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
 #include "runtime/cancel.hpp"
 
@@ -13,9 +14,6 @@ namespace {
 
 constexpr std::size_t kTextAreaLength = 4096;
 
-bool equals(const char* field, std::string_view text) {
-  return std::memcmp(field, text.data(), text.size()) == 0;
-}
 
 std::int64_t zoned(const char* field, std::size_t digits) {
   return fields::read(fields::ConstRecord(field, digits), fields::Zoned{0, digits}).to_int64();

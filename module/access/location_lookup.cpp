@@ -7,6 +7,7 @@
 
 #include "cambio/recmgr.h"
 #include "module/frame/common_area.hpp"
+#include "module/frame/field_bytes.hpp"
 #include "runtime/run_control.hpp"
 
 namespace cambio::fx {
@@ -15,11 +16,7 @@ namespace {
 namespace ca = common_area;
 namespace flr = file_location_record;
 
-char* at(void* common, std::size_t offset) { return static_cast<char*>(common) + offset; }
 
-bool equals(const char* field, std::string_view text) {
-  return std::memcmp(field, text.data(), text.size()) == 0;
-}
 
 }  // namespace
 

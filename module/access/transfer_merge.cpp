@@ -19,6 +19,7 @@
 #include "module/access/transfer_merge.hpp"
 #include "module/frame/common_area.hpp"
 #include "module/frame/error_path.hpp"
+#include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
 #include "runtime/cancel.hpp"
 #include "runtime/private_data.hpp"
@@ -29,9 +30,6 @@ namespace {
 namespace ca = common_area;
 namespace ea = exchange_amounts;
 
-bool equals(const char* field, std::string_view text) {
-  return std::memcmp(field, text.data(), text.size()) == 0;
-}
 
 // One of the two files of the merge.
 struct MergeFile {

@@ -9,6 +9,7 @@
 #include "module/access/exchange_movement.hpp"
 #include "module/access/operation_context.hpp"
 #include "module/frame/common_area.hpp"
+#include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
 #include "module/posting/cash_balance_record.hpp"
 #include "module/posting/movement_record.hpp"
@@ -68,9 +69,6 @@ char movement_side(std::string_view type, int leg) {
   return '0';
 }
 
-bool equals(const char* field, std::string_view text) {
-  return std::memcmp(field, text.data(), text.size()) == 0;
-}
 
 // The parameters of one call.
 struct Call {

@@ -7,6 +7,7 @@
 #include "module/access/exchange_movement.hpp"
 #include "module/access/operation_context.hpp"
 #include "module/frame/common_area.hpp"
+#include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
 #include "module/frame/module_libraries.hpp"
 #include "module/posting/amount_and_rate_text.hpp"
@@ -35,11 +36,7 @@ constexpr std::string_view kDefaultForeignPosition = "2825030001";
 constexpr std::string_view kDefaultLocalCash = "111101";
 constexpr std::string_view kDefaultForeignCash = "112101";
 
-bool equals(const char* field, std::string_view text) {
-  return std::memcmp(field, text.data(), text.size()) == 0;
-}
 
-char* at(void* common, std::size_t offset) { return static_cast<char*>(common) + offset; }
 
 char inverted(char side) { return side == '1' ? '2' : '1'; }
 

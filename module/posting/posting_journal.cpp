@@ -6,6 +6,7 @@
 #include "cambio/recmgr.h"
 #include "module/frame/common_area.hpp"
 #include "module/frame/error_path.hpp"
+#include "module/frame/field_bytes.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/copy.hpp"
 
@@ -18,7 +19,6 @@ namespace je = journal_entry;
 constexpr std::string_view kLabel = "INTEGRA1";
 constexpr std::int64_t kLastSequence = 99999;
 
-char* at(void* common, std::size_t offset) { return static_cast<char*>(common) + offset; }
 
 bool journal_on(void* common) { return *at(common, ca::journal_switch.offset) == '1'; }
 

@@ -16,6 +16,7 @@
 #include "module/access/currency_record.hpp"
 #include "module/access/exchange_amounts.hpp"
 #include "module/frame/common_area.hpp"
+#include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
 #include "module/frame/library_load.hpp"
 #include "module/reports/position_report.hpp"
@@ -56,9 +57,6 @@ Decimal as_amount(Decimal value) {
   return Decimal::from_units(cents.units() % power_of_ten(15), 2);
 }
 
-bool equals(const char* field, std::string_view text) {
-  return std::memcmp(field, text.data(), text.size()) == 0;
-}
 
 struct Totals {
   Decimal purchases, sales;

@@ -12,6 +12,7 @@
 #include "cambio/runtime.h"
 #include "module/access/location_lookup.hpp"
 #include "module/frame/common_area.hpp"
+#include "module/frame/field_bytes.hpp"
 #include "module/frame/host_calls.hpp"
 #include "module/frame/record_manager_call.hpp"
 #include "runtime/call_site.hpp"
@@ -107,9 +108,6 @@ constexpr Segment kLinesFileKeys[] = {{1, 12, 3}};
 constexpr Segment kIndexFileKeys[] = {{1, 11, 3}};
 constexpr std::uint16_t kFileFlags = 32;
 
-bool equals(const char* field, std::string_view text) {
-  return std::memcmp(field, text.data(), text.size()) == 0;
-}
 
 std::int64_t zoned_value(const char* field, std::size_t digits) {
   return fields::read(fields::ConstRecord(field, digits), Zoned{0, digits}).to_int64();

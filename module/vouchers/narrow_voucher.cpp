@@ -13,6 +13,7 @@
 #include "module/access/exchange_movement.hpp"
 #include "module/access/operation_context.hpp"
 #include "module/frame/common_area.hpp"
+#include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
 #include "module/vouchers/voucher_formats.hpp"
 #include "module/vouchers/voucher_printer.hpp"
@@ -33,13 +34,6 @@ constexpr VoucherKind kNarrowVoucher{"ZUVOR12", "0038", "TI"};
 constexpr std::size_t kLines = 26;
 constexpr std::size_t kLineWidth = 40;
 
-std::string_view view(const char* record, std::size_t offset, std::size_t length) {
-  return {record + offset, length};
-}
-
-void at_column(std::string& line, std::size_t column, std::string_view text) {
-  line.replace(column - 1, text.size(), text);
-}
 
 struct NarrowVoucher {
   UsageTrace trace;
@@ -60,10 +54,7 @@ rt::PrivateData<NarrowVoucher> g_narrow_voucher{"ZUVOR12"};
 
 int NarrowVoucher::call(const VoucherCall& c) {
   Frame frame(c.common, trace, "Zuvor12", printer.operation());
-  char* area = static_cast<char*>(c.common);
-  fields::write(fields::Record(c.common, ca::kLength), ca::current_routine, "ZUVOR12");
-  area[ca::box_code.offset] = '0';
-  std::memcpy(area + ca::box_code.offset + 1, c.context + oc::box_number.offset, 3);
+  printer.name_routine(c);
 
   const char flag = c.movement[em::voucher_flag.offset];
   if (flag != 'N' && flag != 'n') {

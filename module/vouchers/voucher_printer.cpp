@@ -8,6 +8,7 @@
 #include "module/access/exchange_movement.hpp"
 #include "module/access/operation_context.hpp"
 #include "module/frame/common_area.hpp"
+#include "module/frame/field_bytes.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/copy.hpp"
 
@@ -25,19 +26,12 @@ namespace pa = printer_assignment;
 
 constexpr std::string_view kBixur02 = "BIXUR02";
 
-bool equals(const char* field, std::string_view text) {
-  return std::memcmp(field, text.data(), text.size()) == 0;
-}
 
-char* at(void* common, std::size_t offset) { return static_cast<char*>(common) + offset; }
 
 void put(char* record, fields::Text field, std::string_view text) {
   fields::write(fields::Record(record, field.offset + field.length), field, text);
 }
 
-std::string_view view(const char* record, std::size_t offset, std::size_t length) {
-  return {record + offset, length};
-}
 
 // The pair of printer-assignment routines is the anti-money-laundering desk's when the
 // invoking routine is BIXUR02 (followed by spaces only).
@@ -57,6 +51,13 @@ VoucherPrinter::VoucherPrinter(const VoucherKind& kind) : kind_(kind) {
   assignment_.fill(' ');
   assignment_by_box_.fill(' ');
   work_area_.fill(' ');
+}
+
+void VoucherPrinter::name_routine(const VoucherCall& call) {
+  fields::write(fields::Record(call.common, ca::kLength), ca::current_routine, kind_.routine);
+  char* box_code = at(call.common, ca::box_code.offset);
+  box_code[0] = '0';
+  std::memcpy(box_code + 1, call.context + oc::box_number.offset, 3);
 }
 
 void VoucherPrinter::set_fields(std::string_view operation, std::string_view key_number,

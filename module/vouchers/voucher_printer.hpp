@@ -41,9 +41,17 @@ struct VoucherKind {
   std::string_view layout_code;    // "NT"
 };
 
+// Writes text into a line image at a column counting from 1.
+inline void at_column(std::string& line, std::size_t column, std::string_view text) {
+  line.replace(column - 1, text.size(), text);
+}
+
 class VoucherPrinter {
  public:
   explicit VoucherPrinter(const VoucherKind& kind);
+
+  // current-routine: the routine's name; box-code: "0" and the operation's box-number.
+  void name_routine(const VoucherCall& call);
 
   // The journal record of a new voucher: line counter "00000000".
   void prepare_journal(const VoucherCall& call);

@@ -14,6 +14,7 @@
 #include "module/access/exchange_movement.hpp"
 #include "module/access/operation_context.hpp"
 #include "module/frame/common_area.hpp"
+#include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
 #include "module/vouchers/voucher_formats.hpp"
 #include "module/vouchers/voucher_printer.hpp"
@@ -34,15 +35,8 @@ constexpr VoucherKind kWideVoucher{"ZUVOR08", "0138", "NT"};
 constexpr std::size_t kLines = 21;
 constexpr std::size_t kLineWidth = 300;
 
-std::string_view view(const char* record, std::size_t offset, std::size_t length) {
-  return {record + offset, length};
-}
 
 // Writes text at a column counting from 1.
-void at_column(std::string& line, std::size_t column, std::string_view text) {
-  line.replace(column - 1, text.size(), text);
-}
-
 struct WideVoucher {
   UsageTrace trace;
   VoucherPrinter printer{kWideVoucher};
@@ -74,9 +68,7 @@ int WideVoucher::call(const VoucherCall& c) {
   if (type == '5' || type == '7') {
     zuvor12(c.common, c.context, c.movement, c.currency, c.amounts);
   }
-  fields::write(fields::Record(c.common, ca::kLength), ca::current_routine, "ZUVOR08");
-  area[ca::box_code.offset] = '0';
-  std::memcpy(area + ca::box_code.offset + 1, c.context + oc::box_number.offset, 3);
+  printer.name_routine(c);
 
   const char flag = c.movement[em::voucher_flag.offset];
   if (flag != 'N' && flag != 'n') {
