@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cambio/recmgr.h"
+#include "recmgr/entry_lock.hpp"
 #include "recmgr/file_names.hpp"
 #include "recmgr/handle_table.hpp"
 #include "recmgr/operations.hpp"
@@ -23,13 +24,7 @@ bool lock_bias_allowed(int operation) {
          operation == RECMGR_OP_GET_DIRECT || operation == RECMGR_OP_STEP_NEXT;
 }
 
-int run_on_handle(const Request& request) {
-  HandleTable& table = HandleTable::instance();
-  if (request.operation == RECMGR_OP_CLOSE) {
-    return table.close(request.block) ? RECMGR_STATUS_OK : RECMGR_STATUS_FILE_NOT_OPEN;
-  }
-  Handle* handle = table.find(request.block);
-  if (handle == nullptr) return RECMGR_STATUS_FILE_NOT_OPEN;
+int run_operation(Handle* handle, const Request& request) {
   switch (request.operation) {
     case RECMGR_OP_INSERT:
       return insert(*handle, request);
@@ -53,6 +48,18 @@ int run_on_handle(const Request& request) {
     default:
       return get_by_key(*handle, request);
   }
+}
+
+int run_on_handle(const Request& request) {
+  HandleTable& table = HandleTable::instance();
+  if (request.operation == RECMGR_OP_CLOSE) {
+    return table.close(request.block) ? RECMGR_STATUS_OK : RECMGR_STATUS_FILE_NOT_OPEN;
+  }
+  Handle* handle = table.find(request.block);
+  if (handle == nullptr) return RECMGR_STATUS_FILE_NOT_OPEN;
+  const int status = run_operation(handle, request);
+  handle->end_call();
+  return status;
 }
 
 int run(const Request& request) {
@@ -109,6 +116,7 @@ extern "C" CAMBIO_RECMGR_API int RECMGR(void* op, void* status, void* pos_block,
                                         void* data_len, void* key_buf, void* key_num, void*,
                                         void*) {
   using namespace cambio::recmgr;
+  std::lock_guard<std::mutex> guard(entry_lock());
   int answer = RECMGR_STATUS_INVALID_OPERATION;
   if (op != nullptr && pos_block != nullptr && data != nullptr && data_len != nullptr &&
       key_buf != nullptr && key_num != nullptr) {

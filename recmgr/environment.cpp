@@ -274,6 +274,9 @@ int Environment::begin_write(MDB_txn** txn) {
   if (!lock_within(lock_fd_, kWriterLockByte, kWriterWaitMs)) {
     return RECMGR_STATUS_RECORD_LOCKED;
   }
+  // Snapshots of this process's handles would keep the pages this write frees from being used
+  // again; they need a fresh one after the commit anyway.
+  drop_snapshots();
   make_room();
   int result = mdb_txn_begin(env_, nullptr, 0, txn);
   if (result == MDB_MAP_RESIZED) {

@@ -4,6 +4,7 @@
 
 #include "cambio/recmgr.h"
 #include "recmgr/lock_file.hpp"
+#include "recmgr/snapshot_reaper.hpp"
 #include "recmgr/transaction.hpp"
 
 namespace cambio::recmgr {
@@ -73,42 +74,60 @@ bool Handle::locked_by_other(std::uint64_t id) {
 }
 
 void Handle::close_cursors() {
-  // Cursors of a write transaction belong to it and go when it ends; only the snapshot's are
-  // closed here.
-  if (!through_transaction_) {
-    for (auto& [table, cursor] : cursors_) mdb_cursor_close(cursor);
-  }
+  for (auto& [table, cursor] : cursors_) mdb_cursor_close(cursor);
   cursors_.clear();
   cursor_txn_ = nullptr;
   cursor_key_ = -1;
 }
 
 void Handle::drop_snapshot() {
-  close_cursors();
+  if (!through_transaction_) close_cursors();
   if (snapshot_ != nullptr && snapshot_live_) mdb_txn_reset(snapshot_);
   snapshot_live_ = false;
 }
 
+void Handle::end_call() {
+  if (through_transaction_) {
+    close_cursors();
+  } else if (snapshot_live_) {
+    ++calls_;
+    watch_snapshots();
+  }
+}
+
+bool Handle::reap_if_idle() {
+  if (!snapshot_live_ || through_transaction_) return false;
+  if (calls_ == calls_seen_) {
+    drop_snapshot();
+    return false;
+  }
+  calls_seen_ = calls_;
+  return true;
+}
+
 int Handle::read_txn(MDB_txn** txn, bool* fresh) {
   if (MDB_txn* write = Transaction::instance().find(*environment_)) {
-    if (!through_transaction_ || cursor_txn_ != write) close_cursors();
-    through_transaction_ = true;
+    if (!through_transaction_) {
+      drop_snapshot();
+      through_transaction_ = true;
+    }
+    // Cursors opened in a write transaction are closed at the end of the call: the transaction
+    // may end before the next one, and LMDB frees them with it.
+    if (cursor_txn_ != write) close_cursors();
     cursor_txn_ = write;
     *txn = write;
     *fresh = true;  // writes of this transaction may have moved anything
     cursor_key_ = -1;
     return MDB_SUCCESS;
   }
-  if (through_transaction_) {
-    close_cursors();
-    through_transaction_ = false;
-  }
+  through_transaction_ = false;
   *fresh = false;
   if (snapshot_live_ && mdb_txn_id(snapshot_) == environment_->last_committed()) {
     *txn = snapshot_;
     return MDB_SUCCESS;
   }
-  // Someone committed since: a fresh snapshot, and every cursor must seek again.
+  // Someone committed since, or the snapshot was let go: a fresh one, and every cursor must
+  // seek again.
   *fresh = true;
   cursor_key_ = -1;
   if (snapshot_live_) {

@@ -3,10 +3,11 @@
 //
 // The current record is kept as the key it was reached by, that key's value, the record id and
 // the version read, so the next Get Next or Get Previous seeks from (key value, id) and sees
-// whatever was written in between. Between calls the handle keeps its read snapshot and its
-// cursors; before every read it checks whether anyone committed since, and if so takes a fresh
-// snapshot and seeks again. During the process's transaction, reads of a file it wrote go
-// through the transaction.
+// whatever was written in between. Between calls that follow each other closely the handle
+// keeps its read snapshot and its cursors; before every read it checks whether anyone committed
+// since, and if so takes a fresh snapshot and seeks again. A snapshot left idle is let go by the
+// snapshot reaper (snapshot_reaper.hpp). During the process's transaction, reads of a file it
+// wrote go through the transaction, with cursors that last one call.
 #ifndef CAMBIO_RECMGR_HANDLE_HPP_
 #define CAMBIO_RECMGR_HANDLE_HPP_
 
@@ -69,6 +70,13 @@ class Handle : public SnapshotHolder {
 
   void drop_snapshot() override;
 
+  // After every call on the handle: cursors of a write transaction are closed (they must not
+  // outlive it), a snapshot still held is counted as used.
+  void end_call();
+  // For the reaper: lets go of the snapshot when no call came since the last look; whether it
+  // still holds one.
+  bool reap_if_idle();
+
  private:
   void close_cursors();
 
@@ -85,6 +93,8 @@ class Handle : public SnapshotHolder {
   MDB_txn* cursor_txn_ = nullptr;
   std::vector<std::pair<MDB_dbi, MDB_cursor*>> cursors_;
   int cursor_key_ = -1;
+  std::uint64_t calls_ = 0;       // calls that ended holding the snapshot
+  std::uint64_t calls_seen_ = 0;  // calls_ at the reaper's last look
 };
 
 }  // namespace cambio::recmgr

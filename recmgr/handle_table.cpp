@@ -71,4 +71,12 @@ void HandleTable::close_all() {
   for (Slot& slot : slots_) slot = {};
 }
 
+bool HandleTable::reap_idle_snapshots() {
+  bool held = false;
+  for (Slot& slot : slots_) {
+    if (slot.handle && slot.handle->reap_if_idle()) held = true;
+  }
+  return held;
+}
+
 }  // namespace cambio::recmgr

@@ -26,6 +26,8 @@ class HandleTable {
   bool close(char* block);
   // Closes every handle.
   void close_all();
+  // Lets go of the snapshots of handles idle since the last round; whether any is still held.
+  bool reap_idle_snapshots();
 
  private:
   struct Slot {

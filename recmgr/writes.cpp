@@ -186,10 +186,13 @@ int update(Handle& handle, const Request& request) {
   });
   if (status != RECMGR_STATUS_OK) return status;
   position.version = version;
-  if (position.key >= 0) {
-    position.key_value = values[static_cast<std::size_t>(position.key)];
-    if (!request.key_overlaps_data(position.key_value.size())) {
-      std::memcpy(request.key, position.key_value.data(), position.key_value.size());
+  if (position.key >= 0) position.key_value = values[static_cast<std::size_t>(position.key)];
+  // The key buffer gets the value of the key the call names, and never more than its length.
+  const int key = request.key_number;
+  if (key >= 0 && static_cast<std::size_t>(key) < spec.keys.size()) {
+    const std::string& value = values[static_cast<std::size_t>(key)];
+    if (!request.key_overlaps_data(value.size())) {
+      std::memcpy(request.key, value.data(), value.size());
     }
   }
   handle.set_cursor_on_current(-1);

@@ -105,6 +105,22 @@ TEST_F(TransactionTest, ARefusedWriteLeavesTheTransactionGoingOn) {
   EXPECT_EQ(stat_count(file), 2);
 }
 
+// Transactions follow each other in one process: a handle that read in the first one reads
+// in the next one through that one, never through what the first left behind.
+TEST_F(TransactionTest, AHandleReadsEachTransactionThroughItsOwnWrites) {
+  std::vector<Bytes> expected{before_};
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(operations_.call(kBegin), kOk);
+    expected.push_back(sample_operation("ROUND" + std::to_string(round), 10 + round));
+    ASSERT_EQ(operations_.insert(expected.back()), kOk);
+    EXPECT_EQ(walk(operations_, 0), expected) << "round " << round;
+    EXPECT_EQ(walk(operations_, 3).size(), expected.size()) << "round " << round;
+    ASSERT_EQ(operations_.call(round == 1 ? kAbort : kEnd), kOk);
+    if (round == 1) expected.pop_back();
+  }
+  expect_files(expected, {});
+}
+
 TEST_F(TransactionTest, TransactionOperationsOutOfTurn) {
   EXPECT_EQ(operations_.call(kEnd), RECMGR_STATUS_NO_TRANSACTION);
   EXPECT_EQ(operations_.call(kAbort), RECMGR_STATUS_NO_TRANSACTION);

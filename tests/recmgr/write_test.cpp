@@ -182,6 +182,26 @@ TEST_F(WriteTest, UpdateReplacesTheRecordAndStaysCurrentOnItsNewKeyValue) {
   EXPECT_EQ(stat_count(file), 3);
 }
 
+// The key buffer of an Update is as long as the key its key number names, whichever key made
+// the record current: the record manager writes that key's value into it, nothing longer.
+TEST_F(WriteTest, UpdateWritesTheKeyOfItsKeyNumberIntoTheKeyBuffer) {
+  Layout layout;
+  layout.record_length = 24;
+  layout.keys = {{{1, 4, 2}}, {{5, 16, 3}}};
+  RecordFile file(layout);
+  open_file(file, "C:\\DATA\\TWOKEYS.DAT");
+  const Bytes first = "AAAA" "long key value 1" "tail";
+  const Bytes second = "BBBB" "long key value 2" "tail";
+  ASSERT_EQ(file.insert(first), kOk);
+  ASSERT_EQ(file.insert(second), kOk);
+  ASSERT_EQ(file.get(RECMGR_OP_GET_EQUAL, 1, layout.key_of(first, 1)).status, kOk);
+  const Bytes changed = "AAAA" "long key value 1" "TAIL";
+  ASSERT_EQ(file.update(changed, 0), kOk);
+  EXPECT_EQ(file.key(), "AAAA");
+  const Got next = file.get(RECMGR_OP_GET_NEXT, 1);
+  EXPECT_EQ(next.record, second) << "still current on the key that reached it";
+}
+
 TEST_F(WriteTest, GetNextAndPreviousGoOnFromWhereADeletedRecordStood) {
   RecordFile file(one_key_layout());
   open_file(file, kOneKeyPath);
