@@ -291,6 +291,12 @@ int Environment::begin_write(MDB_txn** txn) {
   return RECMGR_STATUS_OK;
 }
 
+bool Environment::wait_for_writers() {
+  if (!lock_within(lock_fd_, kWriterLockByte, kWriterWaitMs)) return false;
+  unlock(lock_fd_, kWriterLockByte);
+  return true;
+}
+
 int Environment::commit(MDB_txn* txn, bool sync) {
   // The environment runs without sync; a synced commit turns it on for this one commit, so LMDB
   // flushes the data pages before it writes and flushes the meta page.

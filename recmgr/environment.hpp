@@ -62,6 +62,9 @@ class Environment {
   std::uint64_t last_committed() const;
 
   int begin_write(MDB_txn** txn);
+  // Waits (within the writer bound) until no write transaction of another process is open on
+  // the file; false when one still is.
+  bool wait_for_writers();
   int commit(MDB_txn* txn, bool sync);
   void abort(MDB_txn* txn);
   // A read transaction; adopts a map another process grew.

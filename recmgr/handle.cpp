@@ -105,6 +105,10 @@ bool Handle::reap_if_idle() {
   return true;
 }
 
+bool Handle::snapshot_stale() const {
+  return !snapshot_live_ || mdb_txn_id(snapshot_) != environment_->last_committed();
+}
+
 int Handle::read_txn(MDB_txn** txn, bool* fresh) {
   if (MDB_txn* write = Transaction::instance().find(*environment_)) {
     if (!through_transaction_) {

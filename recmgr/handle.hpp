@@ -61,6 +61,8 @@ class Handle : public SnapshotHolder {
   // or the handle's snapshot, made fresh when someone committed since it was taken.
   int read_txn(MDB_txn** txn, bool* fresh);
   bool reading_snapshot() const { return snapshot_ != nullptr && !through_transaction_; }
+  // Whether someone committed since the snapshot was taken.
+  bool snapshot_stale() const;
   // A cursor on a table within the transaction read_txn gave; owned by the handle.
   MDB_cursor* cursor(MDB_dbi table);
   // Whether the cursor of a key still stands on the current record (same snapshot, no seek

@@ -1,4 +1,9 @@
 // The Get operations, Step Next, Get Position and Stat.
+//
+// Everything read from the file is checked before it is used: a key entry must have its key's
+// length plus an id, a stored record its version and the file's record length, and a walk must
+// move strictly forward (or back) in key order, so a damaged file answers 2 instead of handing
+// over bytes that are not a record or going round in circles.
 #include <string>
 
 #include "cambio/recmgr.h"
@@ -7,6 +12,11 @@
 
 namespace cambio::recmgr {
 namespace {
+
+// A locking Get tries this many times to lock a record that others keep moving.
+constexpr int kLockTries = 100;
+// What locate answers when the record it locked moved away before the lock was taken.
+constexpr int kMoved = -1;
 
 bool valid_key(const Handle& handle, int key) {
   return key >= 0 && static_cast<std::size_t>(key) < handle.spec().keys.size();
@@ -18,34 +28,185 @@ int lost(Handle& handle, int status) {
   return status;
 }
 
+// The status of an LMDB failure on a read.
+int read_status(int result) {
+  return result == MDB_CORRUPTED || result == MDB_NOTFOUND ? RECMGR_STATUS_IO_ERROR
+                                                            : status_of(result);
+}
+
+// What a Get found: the record's id, the record, and its key value on the key it went by.
+struct Found {
+  std::uint64_t id = 0;
+  StoredRecord record;
+  std::string key_value;
+};
+
+// Takes the lock a Get asks for on the record it found, and makes sure the record handed over
+// is the record as it is now. The record was read before the lock was taken; a writer that
+// looked for locks before this one was taken may still have been on its way. So once the lock
+// is held, the file's writer lock is taken and let go (any such writer has then committed) and,
+// when anything was committed since the read, the record is read again from a fresh snapshot.
+// kMoved when it is gone or no longer has the key value it was found by (the lock is let go).
+int lock_found(Handle& handle, const Request& request, int key, Found& found) {
+  const bool held = handle.holds_lock(found.id);
+  if (!handle.lock_record(found.id, request.single_lock())) return RECMGR_STATUS_RECORD_LOCKED;
+  if (held || !handle.reading_snapshot()) return RECMGR_STATUS_OK;
+  Environment& environment = handle.environment();
+  if (!environment.wait_for_writers()) {
+    handle.unlock_record(found.id);
+    return RECMGR_STATUS_RECORD_LOCKED;
+  }
+  if (!handle.snapshot_stale()) return RECMGR_STATUS_OK;
+  MDB_txn* txn = nullptr;
+  bool fresh = false;
+  int result = handle.read_txn(&txn, &fresh);
+  if (result == MDB_SUCCESS) {
+    result = fetch_record(txn, environment.records(), handle.spec(), found.id, &found.record);
+  }
+  if (result == MDB_SUCCESS && key >= 0) {
+    std::string now;
+    extract_key(handle.spec().keys[static_cast<std::size_t>(key)], found.record.bytes, now);
+    if (now != found.key_value) result = MDB_NOTFOUND;
+  }
+  if (result == MDB_SUCCESS) return RECMGR_STATUS_OK;
+  handle.unlock_record(found.id);
+  return result == MDB_NOTFOUND ? kMoved : read_status(result);
+}
+
 // Hands a found record to the caller and makes it current: the lock first (when asked for),
 // then the length check, then the bytes, its length and its key value. Nothing is written when
 // the lock or the length fails; a refused lock keeps the current record so the call can be
 // repeated, a short buffer leaves none.
-int deliver(Handle& handle, const Request& request, std::uint64_t id, const StoredRecord& record,
-            int key, std::string_view key_value) {
-  if (request.locking() && !handle.lock_record(id, request.single_lock())) {
-    return RECMGR_STATUS_RECORD_LOCKED;
+int deliver(Handle& handle, const Request& request, int key, Found& found) {
+  if (request.locking()) {
+    const int status = lock_found(handle, request, key, found);
+    if (status != RECMGR_STATUS_OK) return status;
   }
+  const StoredRecord& record = found.record;
   if (record.size > request.data_length) return lost(handle, RECMGR_STATUS_DATA_LENGTH);
   // The key value first, the record after it: a caller that passes its record as the key buffer
   // too gets the record whole.
-  if (key >= 0) std::memmove(request.key, key_value.data(), key_value.size());
+  if (key >= 0) std::memmove(request.key, found.key_value.data(), found.key_value.size());
   std::memcpy(request.data, record.bytes, record.size);
   request.set_data_length(record.size);
   Position& position = handle.position();
   position.valid = true;
   position.on_record = true;
   position.key = key;
-  position.key_value.assign(key_value);
-  position.id = id;
+  position.key_value = std::move(found.key_value);
+  position.id = found.id;
   position.version = record.version;
   return RECMGR_STATUS_OK;
 }
 
-
 int not_found_status(int operation) {
   return operation == RECMGR_OP_GET_EQUAL ? RECMGR_STATUS_KEY_NOT_FOUND : RECMGR_STATUS_END_OF_FILE;
+}
+
+// Moves the key's cursor to the entry a Get asks for. MDB_NOTFOUND when there is none,
+// MDB_CORRUPTED when the entry cannot be one or a walk did not move the way it goes.
+int seek_entry(Handle& handle, const Request& request, MDB_cursor* cursor, bool on_current,
+               MDB_val* entry) {
+  const int key = request.key_number;
+  const std::size_t key_length = handle.spec().keys[static_cast<std::size_t>(key)].length;
+  const std::string_view asked(request.key, key_length);
+  const Position& position = handle.position();
+  const int operation = request.operation;
+  MDB_val nothing;
+  int result;
+  switch (operation) {
+    case RECMGR_OP_GET_EQUAL:
+    case RECMGR_OP_GET_GREATER_OR_EQUAL:
+    case RECMGR_OP_GET_GREATER: {
+      EntryKey seek(asked, operation == RECMGR_OP_GET_GREATER ? kHighestId : kLowestId);
+      *entry = seek.val();
+      result = mdb_cursor_get(cursor, entry, &nothing, MDB_SET_RANGE);
+      break;
+    }
+    case RECMGR_OP_GET_LESS:
+    case RECMGR_OP_GET_LESS_OR_EQUAL: {
+      EntryKey seek(asked, operation == RECMGR_OP_GET_LESS ? kLowestId : kHighestId);
+      *entry = seek.val();
+      result = mdb_cursor_get(cursor, entry, &nothing, MDB_SET_RANGE);
+      result = mdb_cursor_get(cursor, entry, &nothing, result == MDB_SUCCESS ? MDB_PREV : MDB_LAST);
+      break;
+    }
+    case RECMGR_OP_GET_FIRST:
+      result = mdb_cursor_get(cursor, entry, &nothing, MDB_FIRST);
+      break;
+    case RECMGR_OP_GET_LAST:
+      result = mdb_cursor_get(cursor, entry, &nothing, MDB_LAST);
+      break;
+    case RECMGR_OP_GET_NEXT:
+      if (on_current) {
+        result = mdb_cursor_get(cursor, entry, &nothing, MDB_NEXT);
+      } else {
+        EntryKey seek(position.key_value, position.id);
+        *entry = seek.val();
+        result = mdb_cursor_get(cursor, entry, &nothing, MDB_SET_RANGE);
+        if (result == MDB_SUCCESS &&
+            compare_entry(*entry, position.key_value, position.id) == 0) {
+          result = mdb_cursor_get(cursor, entry, &nothing, MDB_NEXT);
+        }
+      }
+      break;
+    case RECMGR_OP_GET_PREVIOUS:
+      if (on_current) {
+        result = mdb_cursor_get(cursor, entry, &nothing, MDB_PREV);
+      } else {
+        EntryKey seek(position.key_value, position.id);
+        *entry = seek.val();
+        result = mdb_cursor_get(cursor, entry, &nothing, MDB_SET_RANGE);
+        result = mdb_cursor_get(cursor, entry, &nothing, result == MDB_SUCCESS ? MDB_PREV : MDB_LAST);
+      }
+      break;
+    default:
+      return MDB_INVALID;
+  }
+  if (result != MDB_SUCCESS) return result;
+  if (!entry_fits(*entry, key_length)) return MDB_CORRUPTED;
+  if (operation == RECMGR_OP_GET_EQUAL && entry_value(*entry) != asked) return MDB_NOTFOUND;
+  if (operation == RECMGR_OP_GET_NEXT &&
+      compare_entry(*entry, position.key_value, position.id) <= 0) {
+    return MDB_CORRUPTED;
+  }
+  if (operation == RECMGR_OP_GET_PREVIOUS &&
+      compare_entry(*entry, position.key_value, position.id) >= 0) {
+    return MDB_CORRUPTED;
+  }
+  return MDB_SUCCESS;
+}
+
+// One try of a Get by key: finds the entry, reads its record and hands it over.
+int get_once(Handle& handle, const Request& request) {
+  const int key = request.key_number;
+  MDB_txn* txn = nullptr;
+  bool fresh = false;
+  int result = handle.read_txn(&txn, &fresh);
+  if (result != MDB_SUCCESS) return status_of(result);
+  MDB_cursor* cursor = handle.cursor(handle.environment().key(static_cast<std::size_t>(key)));
+  if (cursor == nullptr) return RECMGR_STATUS_IO_ERROR;
+  const bool on_current = !fresh && handle.cursor_on_current(key);
+  handle.set_cursor_on_current(-1);  // the cursor moves now
+
+  MDB_val entry;
+  result = seek_entry(handle, request, cursor, on_current, &entry);
+  if (result == MDB_INVALID) return RECMGR_STATUS_INVALID_OPERATION;
+  if (result == MDB_NOTFOUND) return lost(handle, not_found_status(request.operation));
+  if (result != MDB_SUCCESS) return lost(handle, read_status(result));
+
+  Found found;
+  found.id = entry_id(entry);
+  found.key_value.assign(entry_value(entry));
+  result = fetch_record(txn, handle.environment().records(), handle.spec(), found.id,
+                        &found.record);
+  // A key entry without its record is damage in the file, not a missing file.
+  if (result != MDB_SUCCESS) return lost(handle, read_status(result));
+  const int status = deliver(handle, request, key, found);
+  if (status == RECMGR_STATUS_OK && handle.reading_snapshot() && !request.locking()) {
+    handle.set_cursor_on_current(key);
+  }
+  return status;
 }
 
 }  // namespace
@@ -54,95 +215,16 @@ int get_by_key(Handle& handle, const Request& request) {
   const int key = request.key_number;
   if (!valid_key(handle, key)) return lost(handle, RECMGR_STATUS_INVALID_KEY_NUMBER);
   const int operation = request.operation;
-  const bool stepping = operation == RECMGR_OP_GET_NEXT || operation == RECMGR_OP_GET_PREVIOUS;
-  Position& position = handle.position();
-  if (stepping) {
+  if (operation == RECMGR_OP_GET_NEXT || operation == RECMGR_OP_GET_PREVIOUS) {
+    const Position& position = handle.position();
     if (!position.valid) return RECMGR_STATUS_INVALID_POSITIONING;
     if (position.key != key) return lost(handle, RECMGR_STATUS_DIFFERENT_KEY_NUMBER);
   }
-
-  MDB_txn* txn = nullptr;
-  bool fresh = false;
-  int result = handle.read_txn(&txn, &fresh);
-  if (result != MDB_SUCCESS) return status_of(result);
-  MDB_cursor* cursor = handle.cursor(handle.environment().key(static_cast<std::size_t>(key)));
-  if (cursor == nullptr) return RECMGR_STATUS_IO_ERROR;
-
-  const std::size_t key_length = handle.spec().keys[static_cast<std::size_t>(key)].length;
-  const std::string_view asked(request.key, key_length);
-  MDB_val entry;
-  MDB_val nothing;
-  const bool on_current = !fresh && handle.cursor_on_current(key);
-  handle.set_cursor_on_current(-1);  // the cursor moves now
-
-  switch (operation) {
-    case RECMGR_OP_GET_EQUAL:
-    case RECMGR_OP_GET_GREATER_OR_EQUAL:
-    case RECMGR_OP_GET_GREATER: {
-      EntryKey seek(asked, operation == RECMGR_OP_GET_GREATER ? kHighestId : kLowestId);
-      entry = seek.val();
-      result = mdb_cursor_get(cursor, &entry, &nothing, MDB_SET_RANGE);
-      if (result == MDB_SUCCESS && operation == RECMGR_OP_GET_EQUAL &&
-          entry_value(entry) != asked) {
-        result = MDB_NOTFOUND;
-      }
-      break;
-    }
-    case RECMGR_OP_GET_LESS:
-    case RECMGR_OP_GET_LESS_OR_EQUAL: {
-      EntryKey seek(asked, operation == RECMGR_OP_GET_LESS ? kLowestId : kHighestId);
-      entry = seek.val();
-      result = mdb_cursor_get(cursor, &entry, &nothing, MDB_SET_RANGE);
-      result =
-          mdb_cursor_get(cursor, &entry, &nothing, result == MDB_SUCCESS ? MDB_PREV : MDB_LAST);
-      break;
-    }
-    case RECMGR_OP_GET_FIRST:
-      result = mdb_cursor_get(cursor, &entry, &nothing, MDB_FIRST);
-      break;
-    case RECMGR_OP_GET_LAST:
-      result = mdb_cursor_get(cursor, &entry, &nothing, MDB_LAST);
-      break;
-    case RECMGR_OP_GET_NEXT:
-      if (on_current) {
-        result = mdb_cursor_get(cursor, &entry, &nothing, MDB_NEXT);
-      } else {
-        EntryKey seek(position.key_value, position.id);
-        MDB_val wanted = seek.val();
-        entry = wanted;
-        result = mdb_cursor_get(cursor, &entry, &nothing, MDB_SET_RANGE);
-        if (result == MDB_SUCCESS && entry.mv_size == wanted.mv_size &&
-            std::memcmp(entry.mv_data, wanted.mv_data, wanted.mv_size) == 0) {
-          result = mdb_cursor_get(cursor, &entry, &nothing, MDB_NEXT);
-        }
-      }
-      break;
-    case RECMGR_OP_GET_PREVIOUS:
-      if (on_current) {
-        result = mdb_cursor_get(cursor, &entry, &nothing, MDB_PREV);
-      } else {
-        EntryKey seek(position.key_value, position.id);
-        entry = seek.val();
-        result = mdb_cursor_get(cursor, &entry, &nothing, MDB_SET_RANGE);
-        result =
-            mdb_cursor_get(cursor, &entry, &nothing, result == MDB_SUCCESS ? MDB_PREV : MDB_LAST);
-      }
-      break;
-    default:
-      return RECMGR_STATUS_INVALID_OPERATION;
+  for (int attempt = 0; attempt < kLockTries; ++attempt) {
+    const int status = get_once(handle, request);
+    if (status != kMoved) return status;
   }
-  if (result == MDB_NOTFOUND) return lost(handle, not_found_status(operation));
-  if (result != MDB_SUCCESS) return lost(handle, status_of(result));
-
-  const std::uint64_t id = entry_id(entry);
-  StoredRecord record;
-  result = fetch_record(txn, handle.environment().records(), id, &record);
-  // A key entry without its record is damage in the file, not a missing file.
-  if (result == MDB_NOTFOUND) return lost(handle, RECMGR_STATUS_IO_ERROR);
-  if (result != MDB_SUCCESS) return lost(handle, status_of(result));
-  const int status = deliver(handle, request, id, record, key, entry_value(entry));
-  if (status == RECMGR_STATUS_OK && handle.reading_snapshot()) handle.set_cursor_on_current(key);
-  return status;
+  return RECMGR_STATUS_RECORD_LOCKED;
 }
 
 int get_direct(Handle& handle, const Request& request) {
@@ -156,39 +238,55 @@ int get_direct(Handle& handle, const Request& request) {
   int result = handle.read_txn(&txn, &fresh);
   if (result != MDB_SUCCESS) return status_of(result);
   handle.set_cursor_on_current(-1);
-  StoredRecord record;
-  result = fetch_record(txn, handle.environment().records(), position, &record);
-  if (result == MDB_NOTFOUND || position == 0) {
-    return lost(handle, RECMGR_STATUS_INVALID_RECORD_ADDRESS);
+  if (position == 0) return lost(handle, RECMGR_STATUS_INVALID_RECORD_ADDRESS);
+  for (int attempt = 0; attempt < kLockTries; ++attempt) {
+    Found found;
+    found.id = position;
+    result = fetch_record(txn, handle.environment().records(), handle.spec(), position,
+                          &found.record);
+    if (result == MDB_NOTFOUND) return lost(handle, RECMGR_STATUS_INVALID_RECORD_ADDRESS);
+    if (result != MDB_SUCCESS) return lost(handle, read_status(result));
+    extract_key(handle.spec().keys[static_cast<std::size_t>(key)], found.record.bytes,
+                found.key_value);
+    const int status = deliver(handle, request, key, found);
+    if (status != kMoved) return status;
+    result = handle.read_txn(&txn, &fresh);
+    if (result != MDB_SUCCESS) return status_of(result);
   }
-  if (result != MDB_SUCCESS) return status_of(result);
-  std::string key_value;
-  extract_key(handle.spec().keys[static_cast<std::size_t>(key)], record.bytes, key_value);
-  return deliver(handle, request, position, record, key, key_value);
+  return RECMGR_STATUS_RECORD_LOCKED;
 }
 
 int step_next(Handle& handle, const Request& request) {
   Position& position = handle.position();
   if (!position.valid) return RECMGR_STATUS_INVALID_POSITIONING;
-  MDB_txn* txn = nullptr;
-  bool fresh = false;
-  int result = handle.read_txn(&txn, &fresh);
-  if (result != MDB_SUCCESS) return status_of(result);
-  handle.set_cursor_on_current(-1);
-  MDB_cursor* cursor = handle.cursor(handle.environment().records());
-  if (cursor == nullptr) return RECMGR_STATUS_IO_ERROR;
-  char id_bytes[kIdLength];
-  put_id(id_bytes, position.id + 1);
-  MDB_val key{kIdLength, id_bytes};
-  MDB_val value;
-  result = mdb_cursor_get(cursor, &key, &value, MDB_SET_RANGE);
-  if (result == MDB_NOTFOUND) return lost(handle, RECMGR_STATUS_END_OF_FILE);
-  if (result != MDB_SUCCESS) return lost(handle, status_of(result));
-  StoredRecord record;
-  std::memcpy(&record.version, value.mv_data, kVersionLength);
-  record.bytes = static_cast<const char*>(value.mv_data) + kVersionLength;
-  record.size = value.mv_size - kVersionLength;
-  return deliver(handle, request, get_id(static_cast<const char*>(key.mv_data)), record, -1, {});
+  for (int attempt = 0; attempt < kLockTries; ++attempt) {
+    MDB_txn* txn = nullptr;
+    bool fresh = false;
+    int result = handle.read_txn(&txn, &fresh);
+    if (result != MDB_SUCCESS) return status_of(result);
+    handle.set_cursor_on_current(-1);
+    MDB_cursor* cursor = handle.cursor(handle.environment().records());
+    if (cursor == nullptr) return RECMGR_STATUS_IO_ERROR;
+    char id_bytes[kIdLength];
+    put_id(id_bytes, position.id + 1);
+    MDB_val key{kIdLength, id_bytes};
+    MDB_val value;
+    result = mdb_cursor_get(cursor, &key, &value, MDB_SET_RANGE);
+    if (result == MDB_NOTFOUND) return lost(handle, RECMGR_STATUS_END_OF_FILE);
+    if (result != MDB_SUCCESS) return lost(handle, read_status(result));
+    // Ids only go up: a record id that is not past the current one is damage, and walking on
+    // from it would never end.
+    if (key.mv_size != kIdLength || get_id(static_cast<const char*>(key.mv_data)) <= position.id) {
+      return lost(handle, RECMGR_STATUS_IO_ERROR);
+    }
+    Found found;
+    found.id = get_id(static_cast<const char*>(key.mv_data));
+    result = read_stored(value, handle.spec(), &found.record);
+    if (result != MDB_SUCCESS) return lost(handle, read_status(result));
+    const int status = deliver(handle, request, -1, found);
+    if (status != kMoved) return status;
+  }
+  return RECMGR_STATUS_RECORD_LOCKED;
 }
 
 int get_position(Handle& handle, const Request& request) {
@@ -208,7 +306,7 @@ int stat(Handle& handle, const Request& request) {
   if (result != MDB_SUCCESS) return status_of(result);
   MDB_stat table;
   result = mdb_stat(txn, handle.environment().records(), &table);
-  if (result != MDB_SUCCESS) return status_of(result);
+  if (result != MDB_SUCCESS) return read_status(result);
   const std::string image = stat_image(handle.spec(), table.ms_entries);
   if (image.size() > request.data_length) return RECMGR_STATUS_DATA_LENGTH;
   std::memcpy(request.data, image.data(), image.size());

@@ -59,14 +59,28 @@ inline std::string_view entry_value(const MDB_val& entry) {
   return {static_cast<const char*>(entry.mv_data), entry.mv_size - kIdLength};
 }
 
+// Whether a key entry can be one of a key of this length: its value and an id. An entry of
+// another length is damage in the file; nothing is read from it.
+inline bool entry_fits(const MDB_val& entry, std::size_t key_length) {
+  return entry.mv_size == key_length + kIdLength;
+}
+
+// Whether an entry lies strictly after (or before) the entry of (value, id) in key order.
+int compare_entry(const MDB_val& entry, std::string_view value, std::uint64_t id);
+
 struct StoredRecord {
   std::uint64_t version = 0;
   const char* bytes = nullptr;
   std::size_t size = 0;
 };
 
-// The record of an id; MDB_NOTFOUND when there is none.
-int fetch_record(MDB_txn* txn, MDB_dbi records, std::uint64_t id, StoredRecord* out);
+// A stored value read as a record of the file: MDB_CORRUPTED when it cannot be one (shorter
+// than a version and a record, or longer in a file of fixed-length records).
+int read_stored(const MDB_val& value, const FileSpec& spec, StoredRecord* out);
+
+// The record of an id; MDB_NOTFOUND when there is none, MDB_CORRUPTED as read_stored.
+int fetch_record(MDB_txn* txn, MDB_dbi records, const FileSpec& spec, std::uint64_t id,
+                 StoredRecord* out);
 
 // Whether the unique key already holds this value on a record other than except_id.
 int unique_value_taken(MDB_txn* txn, MDB_dbi key_table, std::string_view value,

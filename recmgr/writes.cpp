@@ -86,20 +86,21 @@ int delete_entry(MDB_txn* txn, MDB_dbi table, std::string_view value, std::uint6
 }
 
 // The current record as stored, checked against what this handle read.
+// Runs inside the write transaction, with the file's writer lock held: a Get that locks the
+// record after this look waits for the commit before it reads (reads.cpp, lock_found).
 int current_for_change(MDB_txn* txn, Handle& handle, StoredRecord* record) {
   const Position& position = handle.position();
-  const int result = fetch_record(txn, handle.environment().records(), position.id, record);
+  if (handle.locked_by_other(position.id)) return RECMGR_STATUS_RECORD_LOCKED;
+  const int result = fetch_record(txn, handle.environment().records(), handle.spec(), position.id, record);
   if (result == MDB_NOTFOUND) return RECMGR_STATUS_RECORD_CHANGED;
   if (result != MDB_SUCCESS) return body_status(result);
   if (record->version != position.version) return RECMGR_STATUS_RECORD_CHANGED;
   return RECMGR_STATUS_OK;
 }
 
-int check_change(Handle& handle, const Request& request) {
+int check_change(Handle& handle) {
   if (handle.read_only()) return RECMGR_STATUS_READ_ONLY;
   if (!handle.position().on_record) return RECMGR_STATUS_INVALID_POSITIONING;
-  if (handle.locked_by_other(handle.position().id)) return RECMGR_STATUS_RECORD_LOCKED;
-  (void)request;
   return RECMGR_STATUS_OK;
 }
 
@@ -147,7 +148,7 @@ int insert(Handle& handle, const Request& request) {
 }
 
 int update(Handle& handle, const Request& request) {
-  int status = check_change(handle, request);
+  int status = check_change(handle);
   if (status == RECMGR_STATUS_OK) status = check_length(handle, request);
   if (status != RECMGR_STATUS_OK) return status;
   const FileSpec& spec = handle.spec();
@@ -200,8 +201,8 @@ int update(Handle& handle, const Request& request) {
   return RECMGR_STATUS_OK;
 }
 
-int erase(Handle& handle, const Request& request) {
-  int status = check_change(handle, request);
+int erase(Handle& handle, const Request& /*request*/) {
+  int status = check_change(handle);
   if (status != RECMGR_STATUS_OK) return status;
   const FileSpec& spec = handle.spec();
   Environment& environment = handle.environment();

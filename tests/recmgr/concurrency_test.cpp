@@ -226,6 +226,47 @@ TEST_F(ConcurrencyTest, AnUpdateOfARecordChangedSinceItWasReadAnswers80) {
   }
 }
 
+// A Get that locks a record hands over the record as it is once the lock is held: another
+// process changing the record right up to that moment never makes the locked record's Update
+// answer 80.
+TEST_F(ConcurrencyTest, ALockedGetReadsTheRecordAsItIsOnceLocked) {
+  constexpr int kLockedUpdates = 5000;
+  const auto rival_body = [](Channel& channel) {
+    if (!channel.receive()) return 2;
+    RecordFile file(one_key_layout());
+    if (file.open(kOneKeyPath, RECMGR_MODE_ACCELERATED) != kOk) return 3;
+    for (int n = 0; n < 4 * kLockedUpdates; ++n) {
+      if (file.get(RECMGR_OP_GET_EQUAL, 0, key15("X")).status != kOk) return 4;
+      const int status = file.update(account("X", "rival " + std::to_string(n)));
+      if (status != kOk && status != RECMGR_STATUS_RECORD_LOCKED &&
+          status != RECMGR_STATUS_RECORD_CHANGED) {
+        return 5;
+      }
+    }
+    return file.close() == kOk ? 0 : 6;
+  };
+  Child rival(rival_body);
+  Child second_rival(rival_body);
+  RecordFile file(one_key_layout());
+  make_file(file);
+  ASSERT_EQ(file.open(kOneKeyPath, RECMGR_MODE_ACCELERATED), kOk);
+  ASSERT_TRUE(rival.channel().send("go"));
+  ASSERT_TRUE(second_rival.channel().send("go"));
+  std::map<int, int> statuses;
+  for (int n = 0; n < kLockedUpdates; ++n) {
+    if (lock(file, "X", kLock) != kOk) {
+      ++statuses[-1];  // locked by the rival's write: try again
+      continue;
+    }
+    ++statuses[file.update(account("X", "locked " + std::to_string(n)))];
+  }
+  EXPECT_EQ(rival.wait(), 0);
+  EXPECT_EQ(second_rival.wait(), 0);
+  EXPECT_EQ(statuses.count(RECMGR_STATUS_RECORD_CHANGED), 0u)
+      << statuses[RECMGR_STATUS_RECORD_CHANGED] << " locked reads were out of date";
+  EXPECT_GT(statuses[kOk], 0);
+}
+
 TEST_F(ConcurrencyTest, ProcessesInsertingAtOnceLoseNothing) {
   constexpr int kChildren = 4;
   constexpr int kEach = 120;
