@@ -5,6 +5,7 @@
 
 #include "cambio/recmgr.h"
 #include "recmgr/entry_lock.hpp"
+#include "recmgr/fault_guard.hpp"
 #include "recmgr/file_names.hpp"
 #include "recmgr/handle_table.hpp"
 #include "recmgr/operations.hpp"
@@ -57,12 +58,21 @@ int run_on_handle(const Request& request) {
   }
   Handle* handle = table.find(request.block);
   if (handle == nullptr) return RECMGR_STATUS_FILE_NOT_OPEN;
+  // The file's map faulted under an earlier call: it must be opened again.
+  if (handle->environment().broken()) return RECMGR_STATUS_REOPEN;
+  UsingEnvironment using_environment(&handle->environment());
   const int status = run_operation(handle, request);
   handle->end_call();
+  // Damage met, or an environment that cannot go on: nothing more is read or written through
+  // this mapping of the file; an Open maps and checks it anew.
+  if (status == RECMGR_STATUS_IO_ERROR || status == RECMGR_STATUS_REOPEN) {
+    handle->environment().mark_broken();
+  }
   return status;
 }
 
-int run(const Request& request) {
+int run(const void* argument) {
+  const Request& request = *static_cast<const Request*>(argument);
   switch (request.operation) {
     case RECMGR_OP_OPEN:
       return open_file(request);
@@ -133,7 +143,7 @@ extern "C" CAMBIO_RECMGR_API int RECMGR(void* op, void* status, void* pos_block,
     if (request.bias > 400 || (request.bias != 0 && !lock_bias_allowed(request.operation))) {
       answer = RECMGR_STATUS_INVALID_OPERATION;
     } else {
-      answer = run(request);
+      answer = run_guarded(run, &request);
     }
   }
   if (status != nullptr) {

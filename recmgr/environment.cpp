@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "cambio/recmgr.h"
+#include "recmgr/fault_guard.hpp"
 #include "recmgr/lock_file.hpp"
 
 namespace cambio::recmgr {
@@ -21,6 +22,8 @@ constexpr MDB_dbi kMaxTables = 2 + kMaxKeys;
 constexpr unsigned kMaxReaders = 510;
 constexpr std::size_t kInitialMapSize = std::size_t{256} << 20;
 constexpr int kWriterWaitMs = 100;
+// Record files are made with the system's page size; no page is smaller than this.
+constexpr std::size_t kLeastPageSize = 4096;
 
 using Key = std::pair<dev_t, ino_t>;
 
@@ -83,9 +86,13 @@ int status_of(int result) {
     case MDB_INCOMPATIBLE:
       return RECMGR_STATUS_NOT_A_RECORD_FILE;
     case MDB_PANIC:
-    case MDB_BAD_TXN:
-    case MDB_CORRUPTED:
+      // The environment cannot go on; a fresh open of the file may.
       return RECMGR_STATUS_REOPEN;
+    case MDB_CORRUPTED:
+    case MDB_PAGE_NOTFOUND:
+    case MDB_BAD_TXN:
+      // Damage in the file: opening it again would meet the same pages.
+      return RECMGR_STATUS_IO_ERROR;
     case ENOENT:
       return RECMGR_STATUS_FILE_NOT_FOUND;
     case EACCES:
@@ -123,7 +130,16 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, int* sta
     *status = RECMGR_STATUS_NOT_A_RECORD_FILE;
     return nullptr;
   }
+  // Every record file holds at least its two header pages.
+  if (info.st_size < static_cast<off_t>(2 * kLeastPageSize)) {
+    *status = RECMGR_STATUS_NOT_A_RECORD_FILE;
+    return nullptr;
+  }
   const Key key{info.st_dev, info.st_ino};
+  if (auto found = environments()[key].lock(); found && !found->holds_pages()) {
+    // Cut while this process kept it mapped: nothing more is read through that map.
+    found->mark_broken();
+  }
   if (auto found = environments()[key].lock()) {
     // The same file reached by another name (a file built under a temporary name and renamed
     // into place): an environment nobody uses any more is opened again under the name that
@@ -145,6 +161,7 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, int* sta
   const bool had_reader_table = ::access(reader_table.c_str(), F_OK) == 0;
   int result = mdb_env_create(&environment->env_);
   if (result == MDB_SUCCESS) {
+    mdb_env_set_assert(environment->env_, on_storage_assertion);
     mdb_env_set_maxdbs(environment->env_, kMaxTables);
     mdb_env_set_maxreaders(environment->env_, kMaxReaders);
     mdb_env_set_mapsize(environment->env_,
@@ -154,6 +171,11 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, int* sta
   if (result != MDB_SUCCESS) {
     if (!had_reader_table) ::unlink(reader_table.c_str());
     *status = result == EACCES ? RECMGR_STATUS_READ_ONLY : RECMGR_STATUS_NOT_A_RECORD_FILE;
+    return nullptr;
+  }
+  UsingEnvironment using_environment(environment.get());
+  if (!environment->holds_pages()) {
+    *status = RECMGR_STATUS_IO_ERROR;
     return nullptr;
   }
   MDB_txn* txn = nullptr;
@@ -215,6 +237,23 @@ Environment::~Environment() {
   }
   if (env_ != nullptr) mdb_env_close(env_);
   if (lock_fd_ >= 0) ::close(lock_fd_);
+}
+
+bool Environment::holds_pages() const {
+  // The header first, the size after: pages are written before the header that counts them,
+  // so a file growing meanwhile is never taken for a cut one.
+  MDB_envinfo info;
+  MDB_stat stat;
+  if (mdb_env_info(env_, &info) != MDB_SUCCESS || mdb_env_stat(env_, &stat) != MDB_SUCCESS) {
+    return false;
+  }
+  int fd = -1;
+  struct stat file {};
+  if (mdb_env_get_fd(env_, &fd) != MDB_SUCCESS || ::fstat(fd, &file) != 0) return false;
+  const auto pages = static_cast<std::uint64_t>(info.me_last_pgno) + 1;
+  const std::uint64_t page_size = stat.ms_psize;
+  if (page_size < kLeastPageSize || pages > std::uint64_t{1} << 40) return false;
+  return static_cast<std::uint64_t>(file.st_size) >= pages * page_size;
 }
 
 std::uint64_t Environment::last_committed() const {
@@ -288,6 +327,7 @@ int Environment::begin_write(MDB_txn** txn) {
     unlock(lock_fd_, kWriterLockByte);
     return status_of(result);
   }
+  open_write_ = *txn;
   return RECMGR_STATUS_OK;
 }
 
@@ -301,6 +341,7 @@ int Environment::commit(MDB_txn* txn, bool sync) {
   // The environment runs without sync; a synced commit turns it on for this one commit, so LMDB
   // flushes the data pages before it writes and flushes the meta page.
   if (sync) mdb_env_set_flags(env_, MDB_NOSYNC, 0);
+  open_write_ = nullptr;
   const int result = mdb_txn_commit(txn);
   if (sync) mdb_env_set_flags(env_, MDB_NOSYNC, 1);
   unlock(lock_fd_, kWriterLockByte);
@@ -309,8 +350,26 @@ int Environment::commit(MDB_txn* txn, bool sync) {
 }
 
 void Environment::abort(MDB_txn* txn) {
+  if (open_write_ == txn) open_write_ = nullptr;
   mdb_txn_abort(txn);
   unlock(lock_fd_, kWriterLockByte);
+}
+
+void Environment::mark_broken() {
+  if (open_write_ != nullptr) abort(open_write_);
+  drop_snapshots();
+  broken_ = true;
+  auto& table = environments();
+  for (auto it = table.begin(); it != table.end();) {
+    const auto found = it->second.lock();
+    it = found.get() == this ? table.erase(it) : std::next(it);
+  }
+  auto& list = kept();
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [this](const std::shared_ptr<Environment>& environment) {
+                              return environment.get() == this;
+                            }),
+             list.end());
 }
 
 int Environment::take_record_id(MDB_txn* txn, std::uint64_t* id) {

@@ -58,6 +58,10 @@ class Environment {
   MDB_dbi records() const { return records_; }
   MDB_dbi key(std::size_t k) const { return keys_[k]; }
 
+  // Whether the file holds every page its header counts: a file cut short does not, and
+  // reading its missing pages through the map would fault.
+  bool holds_pages() const;
+
   // The id of the newest transaction committed by anyone.
   std::uint64_t last_committed() const;
 
@@ -80,6 +84,12 @@ class Environment {
   void add_holder(SnapshotHolder* holder);
   void remove_holder(SnapshotHolder* holder);
 
+  // After a fault on the file's map (fault_guard.hpp): undoes the open write, lets every
+  // snapshot go and takes the environment out of the process's table, so that an Open maps the
+  // file anew. Its handles answer 3006 until they are closed.
+  void mark_broken();
+  bool broken() const { return broken_; }
+
  private:
   Environment() = default;
   int load(MDB_txn* txn);
@@ -96,6 +106,8 @@ class Environment {
   dev_t device_ = 0;
   ino_t inode_ = 0;
   std::vector<SnapshotHolder*> holders_;
+  MDB_txn* open_write_ = nullptr;  // the write transaction begun and not yet ended
+  bool broken_ = false;
 };
 
 // Names inside the data file.

@@ -4,6 +4,7 @@
 // length plus an id, a stored record its version and the file's record length, and a walk must
 // move strictly forward (or back) in key order, so a damaged file answers 2 instead of handing
 // over bytes that are not a record or going round in circles.
+#include <array>
 #include <string>
 
 #include "cambio/recmgr.h"
@@ -35,10 +36,23 @@ int read_status(int result) {
 }
 
 // What a Get found: the record's id, the record, and its key value on the key it went by.
+// Nothing here owns memory: a fault while the file is read leaves the call by a long jump
+// (fault_guard.hpp), which gives back nothing.
 struct Found {
   std::uint64_t id = 0;
   StoredRecord record;
-  std::string key_value;
+  std::array<char, kMaxKeyLength> key_bytes;
+  std::size_t key_length = 0;
+
+  std::string_view key_value() const { return {key_bytes.data(), key_length}; }
+  void set_key_value(std::string_view value) {
+    std::memcpy(key_bytes.data(), value.data(), value.size());
+    key_length = value.size();
+  }
+  void set_key_of_record(const KeySpec& key) {
+    extract_key(key, record.bytes, key_bytes.data());
+    key_length = key.length;
+  }
 };
 
 // Takes the lock a Get asks for on the record it found, and makes sure the record handed over
@@ -64,9 +78,10 @@ int lock_found(Handle& handle, const Request& request, int key, Found& found) {
     result = fetch_record(txn, environment.records(), handle.spec(), found.id, &found.record);
   }
   if (result == MDB_SUCCESS && key >= 0) {
-    std::string now;
-    extract_key(handle.spec().keys[static_cast<std::size_t>(key)], found.record.bytes, now);
-    if (now != found.key_value) result = MDB_NOTFOUND;
+    std::array<char, kMaxKeyLength> now;
+    const KeySpec& spec = handle.spec().keys[static_cast<std::size_t>(key)];
+    extract_key(spec, found.record.bytes, now.data());
+    if (std::string_view(now.data(), spec.length) != found.key_value()) result = MDB_NOTFOUND;
   }
   if (result == MDB_SUCCESS) return RECMGR_STATUS_OK;
   handle.unlock_record(found.id);
@@ -86,14 +101,14 @@ int deliver(Handle& handle, const Request& request, int key, Found& found) {
   if (record.size > request.data_length) return lost(handle, RECMGR_STATUS_DATA_LENGTH);
   // The key value first, the record after it: a caller that passes its record as the key buffer
   // too gets the record whole.
-  if (key >= 0) std::memmove(request.key, found.key_value.data(), found.key_value.size());
+  if (key >= 0) std::memmove(request.key, found.key_bytes.data(), found.key_length);
   std::memcpy(request.data, record.bytes, record.size);
   request.set_data_length(record.size);
   Position& position = handle.position();
   position.valid = true;
   position.on_record = true;
   position.key = key;
-  position.key_value = std::move(found.key_value);
+  position.key_value.assign(found.key_value());
   position.id = found.id;
   position.version = record.version;
   return RECMGR_STATUS_OK;
@@ -197,7 +212,7 @@ int get_once(Handle& handle, const Request& request) {
 
   Found found;
   found.id = entry_id(entry);
-  found.key_value.assign(entry_value(entry));
+  found.set_key_value(entry_value(entry));
   result = fetch_record(txn, handle.environment().records(), handle.spec(), found.id,
                         &found.record);
   // A key entry without its record is damage in the file, not a missing file.
@@ -246,8 +261,7 @@ int get_direct(Handle& handle, const Request& request) {
                           &found.record);
     if (result == MDB_NOTFOUND) return lost(handle, RECMGR_STATUS_INVALID_RECORD_ADDRESS);
     if (result != MDB_SUCCESS) return lost(handle, read_status(result));
-    extract_key(handle.spec().keys[static_cast<std::size_t>(key)], found.record.bytes,
-                found.key_value);
+    found.set_key_of_record(handle.spec().keys[static_cast<std::size_t>(key)]);
     const int status = deliver(handle, request, key, found);
     if (status != kMoved) return status;
     result = handle.read_txn(&txn, &fresh);

@@ -1,6 +1,7 @@
 #include "recmgr/transaction.hpp"
 
 #include "cambio/recmgr.h"
+#include "recmgr/fault_guard.hpp"
 
 namespace cambio::recmgr {
 
@@ -17,8 +18,10 @@ int Transaction::begin() {
 
 int Transaction::end() {
   if (!active_) return RECMGR_STATUS_NO_TRANSACTION;
-  int status = RECMGR_STATUS_OK;
+  int status = doomed_ ? RECMGR_STATUS_TRANSACTION_ERROR : RECMGR_STATUS_OK;
+  doomed_ = false;
   for (auto& [environment, txn] : files_) {
+    UsingEnvironment using_environment(environment.get());
     if (status == RECMGR_STATUS_OK) {
       if (environment->commit(txn, true) != RECMGR_STATUS_OK) {
         status = RECMGR_STATUS_TRANSACTION_ERROR;
@@ -34,13 +37,22 @@ int Transaction::end() {
 
 int Transaction::abort() {
   if (!active_) return RECMGR_STATUS_NO_TRANSACTION;
+  doomed_ = false;
   for (auto& [environment, txn] : files_) environment->abort(txn);
   files_.clear();
   active_ = false;
   return RECMGR_STATUS_OK;
 }
 
+void Transaction::doom_if_writing(const Environment& environment) {
+  if (!active_ || find(environment) == nullptr) return;
+  for (auto& [file, txn] : files_) file->abort(txn);
+  files_.clear();
+  doomed_ = true;
+}
+
 int Transaction::write_txn(const std::shared_ptr<Environment>& environment, MDB_txn** txn) {
+  if (doomed_) return RECMGR_STATUS_TRANSACTION_ERROR;
   if (MDB_txn* found = find(*environment)) {
     *txn = found;
     return RECMGR_STATUS_OK;

@@ -32,8 +32,13 @@ class Transaction {
   // The transaction's write transaction on this file when it has one, else nullptr.
   MDB_txn* find(const Environment& environment) const;
 
+  // After a fault on a file the transaction wrote: every file's writes are undone at once, and
+  // the transaction can only end as failed (End answers 36, later writes 36, Abort 0).
+  void doom_if_writing(const Environment& environment);
+
  private:
   bool active_ = false;
+  bool doomed_ = false;
   std::vector<std::pair<std::shared_ptr<Environment>, MDB_txn*>> files_;
 };
 

@@ -16,7 +16,7 @@ struct StatusWords {
 constexpr StatusWords kStatusWords[] = {
     {0, "done"},
     {1, "invalid operation code"},
-    {2, "I/O error"},
+    {2, "I/O error or damaged file"},
     {3, "file not open"},
     {4, "key not found"},
     {5, "duplicate key"},

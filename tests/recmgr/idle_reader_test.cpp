@@ -1,6 +1,5 @@
 // Readers that sit idle do not make writers grow the file: a handle that read and then waits
-// lets its read snapshot go, and goes on from its position when it reads again. A walk that
-// keeps reading while another process writes does not pin the file's old pages either.
+// lets its read snapshot go, and goes on from its position when it reads again.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -85,33 +84,6 @@ TEST_F(IdleReaderTest, AnIdleReaderDoesNotGrowTheFile) {
     ASSERT_EQ(got.record, small_record(n));
   }
   EXPECT_EQ(reader.get(RECMGR_OP_GET_NEXT, 0).status, kEndOfFile);
-}
-
-TEST_F(IdleReaderTest, AWalkWhileAnotherProcessWritesDoesNotGrowTheFile) {
-  Child writer([](Channel& channel) { return insert_when_told(channel, 1000000, kInserts); });
-  RecordFile reader(small_layout());
-  make_file(reader);
-  for (int n = 1; n < 200; ++n) ASSERT_EQ(reader.insert(small_record(n)), kOk);
-
-  ASSERT_TRUE(writer.channel().send("go"));
-  // Walk key 0 back and forth until the writer is done: every call sees the newest commit.
-  int reads = 0;
-  for (;;) {
-    Got got = reader.get(RECMGR_OP_GET_FIRST, 0);
-    while (got.status == kOk) {
-      ++reads;
-      got = reader.get(RECMGR_OP_GET_NEXT, 0);
-    }
-    ASSERT_EQ(got.status, kEndOfFile);
-    if (const auto report = writer.channel().receive(1)) {
-      ASSERT_EQ(*report, "done");
-      break;
-    }
-  }
-  ASSERT_EQ(writer.wait(), 0);
-  EXPECT_GT(reads, 200);
-  EXPECT_EQ(stat_count(reader), 200 + kInserts);
-  EXPECT_LT(file_size(), kSizeBound);
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+#include "recmgr/fault_guard.hpp"
+
+#include <setjmp.h>
+#include <signal.h>
+
+#include <cstring>
+
+#include "cambio/recmgr.h"
+#include "recmgr/environment.hpp"
+#include "recmgr/transaction.hpp"
+
+namespace cambio::recmgr {
+namespace {
+
+// The call under way: where to jump back to, and what it works on. One thread calls at a time
+// (the entry lock), so plain statics do.
+sigjmp_buf* volatile g_return = nullptr;
+Environment* volatile g_environment = nullptr;
+
+struct sigaction g_previous_bus;
+struct sigaction g_previous_segv;
+bool g_installed = false;
+
+void leave_call() {
+  sigjmp_buf* target = g_return;
+  if (target == nullptr) return;
+  g_return = nullptr;
+  siglongjmp(*target, 1);
+}
+
+void forward(int signal_number, siginfo_t* info, void* context) {
+  const struct sigaction& previous = signal_number == SIGBUS ? g_previous_bus : g_previous_segv;
+  if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
+    previous.sa_sigaction(signal_number, info, context);
+    return;
+  }
+  if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN &&
+      previous.sa_handler != nullptr) {
+    previous.sa_handler(signal_number);
+    return;
+  }
+  // The default action: let the faulting instruction run again without this handler.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal_number, &fallback, nullptr);
+}
+
+void on_fault(int signal_number, siginfo_t* info, void* context) {
+  leave_call();
+  forward(signal_number, info, context);
+}
+
+void install() {
+  if (g_installed) return;
+  struct sigaction action {};
+  action.sa_sigaction = on_fault;
+  // No deferral: the jump leaves the handler without restoring the signal mask, and the next
+  // fault must still reach it.
+  action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGBUS, &action, &g_previous_bus);
+  sigaction(SIGSEGV, &action, &g_previous_segv);
+  g_installed = true;
+}
+
+void recover() {
+  Environment* environment = g_environment;
+  g_environment = nullptr;
+  if (environment == nullptr) return;
+  Transaction::instance().doom_if_writing(*environment);
+  environment->mark_broken();
+}
+
+}  // namespace
+
+int run_guarded(int (*body)(const void*), const void* argument) {
+  install();
+  sigjmp_buf here;
+  sigjmp_buf* volatile outer = g_return;
+  Environment* volatile outer_environment = g_environment;
+  if (sigsetjmp(here, 0) != 0) {
+    recover();
+    g_return = outer;
+    g_environment = outer_environment;
+    return RECMGR_STATUS_IO_ERROR;
+  }
+  g_return = &here;
+  const int status = body(argument);
+  g_return = outer;
+  g_environment = outer_environment;
+  return status;
+}
+
+void on_storage_assertion(MDB_env* /*env*/, const char* /*message*/) { leave_call(); }
+
+UsingEnvironment::UsingEnvironment(Environment* environment) : previous_(g_environment) {
+  g_environment = environment;
+}
+
+UsingEnvironment::~UsingEnvironment() { g_environment = previous_; }
+
+}  // namespace cambio::recmgr

@@ -1,0 +1,46 @@
+// Faults on a mapped record file turned into a status.
+//
+// Record files are read through a memory map. A file cut short by another process while it is
+// mapped, or a damaged page that makes the storage reach outside the map, raises SIGBUS or
+// SIGSEGV in the middle of a call. Every RECMGR call runs under the guard: such a signal while
+// the call runs ends the call with the status 2 (the caller's buffers may hold part of what the
+// call was writing), and the environment the call was using is marked broken: its write
+// transaction is undone, the process's transaction can only be aborted (End answers 36), the
+// next call on its handles answers 3006, and an Open maps the file anew and checks it again.
+// A signal outside a guarded call goes on to the handler that was there before (the host's own,
+// or the default action).
+//
+// What a call was holding when the signal came (strings, buffers) is not given back: the guard
+// leaves by a long jump. That costs a little memory once per fault.
+#ifndef CAMBIO_RECMGR_FAULT_GUARD_HPP_
+#define CAMBIO_RECMGR_FAULT_GUARD_HPP_
+
+#include <lmdb.h>
+
+namespace cambio::recmgr {
+
+class Environment;
+
+// Runs body(argument) under the guard and answers its status, or 2 after a fault.
+int run_guarded(int (*body)(const void*), const void* argument);
+
+// The storage's own consistency checks fail on damaged pages too: set as an environment's
+// assertion handler, this ends the guarded call as a fault does instead of the process.
+void on_storage_assertion(MDB_env* env, const char* message);
+
+// The environment a call is working on, for the guard to mark broken after a fault. Scoped:
+// the one before comes back when it goes.
+class UsingEnvironment {
+ public:
+  explicit UsingEnvironment(Environment* environment);
+  ~UsingEnvironment();
+  UsingEnvironment(const UsingEnvironment&) = delete;
+  UsingEnvironment& operator=(const UsingEnvironment&) = delete;
+
+ private:
+  Environment* previous_;
+};
+
+}  // namespace cambio::recmgr
+
+#endif  // CAMBIO_RECMGR_FAULT_GUARD_HPP_
