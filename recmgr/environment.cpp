@@ -1,6 +1,7 @@
 #include "recmgr/environment.hpp"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "cambio/recmgr.h"
 #include "recmgr/fault_guard.hpp"
 #include "recmgr/lock_file.hpp"
+#include "recmgr/storage_io.hpp"
 
 namespace cambio::recmgr {
 namespace {
@@ -24,6 +26,9 @@ constexpr std::size_t kInitialMapSize = std::size_t{256} << 20;
 constexpr int kWriterWaitMs = 100;
 // Record files are made with the system's page size; no page is smaller than this.
 constexpr std::size_t kLeastPageSize = 4096;
+// Disk room reserved ahead of a file's writes: an eighth of the file, within these bounds.
+constexpr std::size_t kLeastReserve = std::size_t{256} << 10;
+constexpr std::size_t kMostReserve = std::size_t{64} << 20;
 
 using Key = std::pair<dev_t, ino_t>;
 
@@ -120,18 +125,19 @@ int open_new_environment(const std::string& path, MDB_env** env) {
 }
 
 std::shared_ptr<Environment> Environment::open(const std::string& path, int* status) {
+  StorageIo& io = storage_io();
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    *status = errno == ENOENT ? RECMGR_STATUS_FILE_NOT_FOUND : RECMGR_STATUS_IO_ERROR;
+  if (const int error = io.look(path, &info); error != 0) {
+    *status = error == ENOENT ? RECMGR_STATUS_FILE_NOT_FOUND : RECMGR_STATUS_IO_ERROR;
+    return nullptr;
+  }
+  if (S_ISLNK(info.st_mode)) {
+    *status = RECMGR_STATUS_INVALID_FILE_NAME;
     return nullptr;
   }
   // An empty or special file is no record file; LMDB would make a new database in an empty one.
-  if (!S_ISREG(info.st_mode) || info.st_size == 0) {
-    *status = RECMGR_STATUS_NOT_A_RECORD_FILE;
-    return nullptr;
-  }
   // Every record file holds at least its two header pages.
-  if (info.st_size < static_cast<off_t>(2 * kLeastPageSize)) {
+  if (!S_ISREG(info.st_mode) || info.st_size < static_cast<off_t>(2 * kLeastPageSize)) {
     *status = RECMGR_STATUS_NOT_A_RECORD_FILE;
     return nullptr;
   }
@@ -157,8 +163,22 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, int* sta
 
   std::shared_ptr<Environment> environment(new Environment);
   environment->path_ = path;
+  // LMDB's reader table beside the file is made here, never through a link, before LMDB opens
+  // it by name. On a read-only medium it cannot be: the file is then opened for reading only,
+  // without one (nobody can write there).
   const std::string reader_table = path + "-lock";
-  const bool had_reader_table = ::access(reader_table.c_str(), F_OK) == 0;
+  struct stat table_info {};
+  const bool had_reader_table = io.look(reader_table, &table_info) == 0;
+  if (had_reader_table && !S_ISREG(table_info.st_mode)) {
+    *status = RECMGR_STATUS_INVALID_FILE_NAME;
+    return nullptr;
+  }
+  if (const int error = io.make_side_file(reader_table); error == EROFS) {
+    environment->read_only_medium_ = true;
+  } else if (error != 0) {
+    *status = error == ELOOP ? RECMGR_STATUS_INVALID_FILE_NAME : status_of(error);
+    return nullptr;
+  }
   int result = mdb_env_create(&environment->env_);
   if (result == MDB_SUCCESS) {
     mdb_env_set_assert(environment->env_, on_storage_assertion);
@@ -166,11 +186,19 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, int* sta
     mdb_env_set_maxreaders(environment->env_, kMaxReaders);
     mdb_env_set_mapsize(environment->env_,
                         std::max(kInitialMapSize, static_cast<std::size_t>(info.st_size) * 2));
-    result = mdb_env_open(environment->env_, path.c_str(), kEnvironmentFlags, 0644);
+    const unsigned flags =
+        kEnvironmentFlags | (environment->read_only_medium_ ? MDB_RDONLY : 0u);
+    result = mdb_env_open(environment->env_, path.c_str(), flags, 0644);
+  }
+  if (result == MDB_SUCCESS && !environment->read_only_medium_ &&
+      (io.look(reader_table, &table_info) != 0 || !S_ISREG(table_info.st_mode))) {
+    result = ELOOP;  // replaced by a link while it was being opened
   }
   if (result != MDB_SUCCESS) {
-    if (!had_reader_table) ::unlink(reader_table.c_str());
-    *status = result == EACCES ? RECMGR_STATUS_READ_ONLY : RECMGR_STATUS_NOT_A_RECORD_FILE;
+    if (!had_reader_table && !environment->read_only_medium_) ::unlink(reader_table.c_str());
+    *status = result == EACCES  ? RECMGR_STATUS_READ_ONLY
+              : result == ELOOP ? RECMGR_STATUS_INVALID_FILE_NAME
+                                : RECMGR_STATUS_NOT_A_RECORD_FILE;
     return nullptr;
   }
   UsingEnvironment using_environment(environment.get());
@@ -192,10 +220,12 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, int* sta
     *status = status_of(result);
   }
   if (*status != RECMGR_STATUS_OK) return nullptr;
-  environment->lock_fd_ = open_lock_file(path);
-  if (environment->lock_fd_ < 0) {
-    *status = RECMGR_STATUS_IO_ERROR;
-    return nullptr;
+  if (!environment->read_only_medium_) {
+    environment->lock_fd_ = open_lock_file(path);
+    if (environment->lock_fd_ < 0) {
+      *status = errno == ELOOP ? RECMGR_STATUS_INVALID_FILE_NAME : RECMGR_STATUS_IO_ERROR;
+      return nullptr;
+    }
   }
   environments()[key] = environment;
   environment->device_ = info.st_dev;
@@ -279,7 +309,7 @@ int Environment::grow_map() {
   return mdb_env_set_mapsize(env_, info.me_mapsize * 2);
 }
 
-void Environment::make_room() {
+int Environment::make_room() {
   // Grow before a write can meet a full map: a write transaction that fills it is lost.
   MDB_envinfo info;
   MDB_stat stat;
@@ -287,7 +317,24 @@ void Environment::make_room() {
   mdb_env_stat(env_, &stat);
   const std::size_t used = (info.me_last_pgno + 1) * stat.ms_psize;
   if (used > info.me_mapsize / 4 * 3) grow_map();
+  // Disk room for the next writes is reserved ahead, so a full disk answers before anything is
+  // written rather than in the middle of a commit.
+  if (used + kLeastReserve / 2 <= reserved_) return RECMGR_STATUS_OK;
+  int fd = -1;
+  if (mdb_env_get_fd(env_, &fd) != MDB_SUCCESS) return RECMGR_STATUS_OK;
+  const std::size_t ahead = std::clamp(used / 8, kLeastReserve, kMostReserve);
+  int error = storage_io().reserve(fd, static_cast<off_t>(used + ahead));
+  if (error == ENOSPC || error == EDQUOT) {
+    // Not that much room: what one more write needs may still be there.
+    error = storage_io().reserve(fd, static_cast<off_t>(used + kLeastReserve / 4));
+    if (error == ENOSPC || error == EDQUOT) return RECMGR_STATUS_DISK_FULL;
+    return RECMGR_STATUS_OK;
+  }
+  if (error == 0) reserved_ = used + ahead;
+  return RECMGR_STATUS_OK;
 }
+
+bool Environment::disk_nearly_full() const { return storage_io().disk_nearly_full(path_); }
 
 int Environment::begin_read(MDB_txn** txn) {
   int result = mdb_txn_begin(env_, nullptr, MDB_RDONLY, txn);
@@ -316,7 +363,10 @@ int Environment::begin_write(MDB_txn** txn) {
   // Snapshots of this process's handles would keep the pages this write frees from being used
   // again; they need a fresh one after the commit anyway.
   drop_snapshots();
-  make_room();
+  if (make_room() != RECMGR_STATUS_OK) {
+    unlock(lock_fd_, kWriterLockByte);
+    return RECMGR_STATUS_DISK_FULL;
+  }
   int result = mdb_txn_begin(env_, nullptr, 0, txn);
   if (result == MDB_MAP_RESIZED) {
     drop_snapshots();
@@ -332,6 +382,7 @@ int Environment::begin_write(MDB_txn** txn) {
 }
 
 bool Environment::wait_for_writers() {
+  if (read_only_medium_) return true;
   if (!lock_within(lock_fd_, kWriterLockByte, kWriterWaitMs)) return false;
   unlock(lock_fd_, kWriterLockByte);
   return true;
@@ -342,10 +393,12 @@ int Environment::commit(MDB_txn* txn, bool sync) {
   // flushes the data pages before it writes and flushes the meta page.
   if (sync) mdb_env_set_flags(env_, MDB_NOSYNC, 0);
   open_write_ = nullptr;
-  const int result = mdb_txn_commit(txn);
+  const int result = storage_io().commit(txn);
   if (sync) mdb_env_set_flags(env_, MDB_NOSYNC, 1);
   unlock(lock_fd_, kWriterLockByte);
   if (result == MDB_MAP_FULL) return kMapFull;
+  // A write cut short by a full disk reaches LMDB as an I/O error.
+  if ((result == EIO || result == ENOSPC) && disk_nearly_full()) return RECMGR_STATUS_DISK_FULL;
   return status_of(result);
 }
 

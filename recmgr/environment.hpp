@@ -89,12 +89,16 @@ class Environment {
   // file anew. Its handles answer 3006 until they are closed.
   void mark_broken();
   bool broken() const { return broken_; }
+  // The file lies on a medium that cannot be written: only read-only opens are possible, and
+  // there are no locks (nobody can write there).
+  bool read_only_medium() const { return read_only_medium_; }
 
  private:
   Environment() = default;
   int load(MDB_txn* txn);
   void drop_snapshots();
-  void make_room();
+  int make_room();
+  bool disk_nearly_full() const;
 
   std::string path_;
   FileSpec spec_;
@@ -108,6 +112,8 @@ class Environment {
   std::vector<SnapshotHolder*> holders_;
   MDB_txn* open_write_ = nullptr;  // the write transaction begun and not yet ended
   bool broken_ = false;
+  bool read_only_medium_ = false;  // opened for reading only: the medium cannot be written
+  std::size_t reserved_ = 0;       // disk room reserved for the file, in bytes
 };
 
 // Names inside the data file.

@@ -7,6 +7,7 @@
 
 #include "cambio/recmgr.h"
 #include "recmgr/environment.hpp"
+#include "recmgr/storage_io.hpp"
 #include "recmgr/transaction.hpp"
 
 namespace cambio::recmgr {
@@ -16,6 +17,7 @@ namespace {
 // (the entry lock), so plain statics do.
 sigjmp_buf* volatile g_return = nullptr;
 Environment* volatile g_environment = nullptr;
+FaultCleanup* volatile g_cleanup = nullptr;
 
 struct sigaction g_previous_bus;
 struct sigaction g_previous_segv;
@@ -64,12 +66,18 @@ void install() {
   g_installed = true;
 }
 
-void recover() {
+// Marks what the call was using broken and answers the status of the fault: 18 when the disk
+// it was writing to is full (a page that cannot be given room faults too), else 2.
+int recover() {
   Environment* environment = g_environment;
   g_environment = nullptr;
-  if (environment == nullptr) return;
-  Transaction::instance().doom_if_writing(*environment);
-  environment->mark_broken();
+  bool full = false;
+  if (environment != nullptr) {
+    full = storage_io().disk_nearly_full(environment->path());
+    Transaction::instance().doom_if_writing(*environment);
+    environment->mark_broken();
+  }
+  return full ? RECMGR_STATUS_DISK_FULL : RECMGR_STATUS_IO_ERROR;
 }
 
 }  // namespace
@@ -79,16 +87,24 @@ int run_guarded(int (*body)(const void*), const void* argument) {
   sigjmp_buf here;
   sigjmp_buf* volatile outer = g_return;
   Environment* volatile outer_environment = g_environment;
+  FaultCleanup* volatile outer_cleanup = g_cleanup;
   if (sigsetjmp(here, 0) != 0) {
-    recover();
+    int status = recover();
+    for (FaultCleanup* cleanup = g_cleanup; cleanup != outer_cleanup;
+         cleanup = cleanup->previous_) {
+      if (storage_io().disk_nearly_full(cleanup->path_)) status = RECMGR_STATUS_DISK_FULL;
+      cleanup->undo_(cleanup->argument_);
+    }
+    g_cleanup = outer_cleanup;
     g_return = outer;
     g_environment = outer_environment;
-    return RECMGR_STATUS_IO_ERROR;
+    return status;
   }
   g_return = &here;
   const int status = body(argument);
   g_return = outer;
   g_environment = outer_environment;
+  g_cleanup = outer_cleanup;
   return status;
 }
 
@@ -99,5 +115,12 @@ UsingEnvironment::UsingEnvironment(Environment* environment) : previous_(g_envir
 }
 
 UsingEnvironment::~UsingEnvironment() { g_environment = previous_; }
+
+FaultCleanup::FaultCleanup(const char* path, void (*undo)(void*), void* argument)
+    : previous_(g_cleanup), path_(path), undo_(undo), argument_(argument) {
+  g_cleanup = this;
+}
+
+FaultCleanup::~FaultCleanup() { g_cleanup = previous_; }
 
 }  // namespace cambio::recmgr

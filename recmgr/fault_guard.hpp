@@ -41,6 +41,24 @@ class UsingEnvironment {
   Environment* previous_;
 };
 
+// What a call that makes files outside an environment (Create) must undo after a fault, and the
+// file whose disk is looked at: a fault on a full disk (a side file that cannot be given room)
+// answers 18. Scoped like UsingEnvironment.
+class FaultCleanup {
+ public:
+  FaultCleanup(const char* path, void (*undo)(void*), void* argument);
+  ~FaultCleanup();
+  FaultCleanup(const FaultCleanup&) = delete;
+  FaultCleanup& operator=(const FaultCleanup&) = delete;
+
+ private:
+  FaultCleanup* previous_;
+  friend int run_guarded(int (*)(const void*), const void*);
+  const char* path_;
+  void (*undo_)(void*);
+  void* argument_;
+};
+
 }  // namespace cambio::recmgr
 
 #endif  // CAMBIO_RECMGR_FAULT_GUARD_HPP_

@@ -1,7 +1,7 @@
 // Create: a new record file with its file specification, whole or not at all.
 //
-// The file is built under a temporary name beside its place and renamed into it, so a crash
-// during Create leaves no half-made file. An existing file is replaced (key number 0) only when
+// The file is built in a private folder beside its place and renamed into it, so a crash
+// during Create leaves no half-made file (at most the folder .recmgr-build-XXXXXX). An existing file is replaced (key number 0) only when
 // no handle in any process has it open.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,9 +14,11 @@
 
 #include "cambio/recmgr.h"
 #include "recmgr/environment.hpp"
+#include "recmgr/fault_guard.hpp"
 #include "recmgr/file_names.hpp"
 #include "recmgr/lock_file.hpp"
 #include "recmgr/operations.hpp"
+#include "recmgr/storage_io.hpp"
 
 namespace cambio::recmgr {
 namespace {
@@ -51,9 +53,29 @@ int build(const std::string& path, const FileSpec& spec) {
   for (std::size_t k = 0; result == MDB_SUCCESS && k < spec.keys.size(); ++k) {
     result = mdb_dbi_open(txn, key_table_name(k).c_str(), MDB_CREATE, &table);
   }
-  result = result == MDB_SUCCESS ? mdb_txn_commit(txn) : (mdb_txn_abort(txn), result);
+  result = result == MDB_SUCCESS ? storage_io().commit(txn) : (mdb_txn_abort(txn), result);
   mdb_env_close(env);
   return result;
+}
+
+// What a Create leaves after a fault: its lock, a lock file it made, its build folder.
+struct CreateLeftovers {
+  int lock_fd = -1;
+  bool made_locks = false;
+  std::string locks;
+  std::string folder;
+  std::string building;
+};
+
+void undo_create(void* argument) {
+  auto* left = static_cast<CreateLeftovers*>(argument);
+  if (!left->building.empty()) {
+    ::unlink(left->building.c_str());
+    ::unlink((left->building + "-lock").c_str());
+  }
+  if (!left->folder.empty()) ::rmdir(left->folder.c_str());
+  if (left->made_locks) ::unlink(left->locks.c_str());
+  if (left->lock_fd >= 0) ::close(left->lock_fd);
 }
 
 void sync_folder(const std::string& folder) {
@@ -74,40 +96,60 @@ int create_file(const Request& request) {
   const ResolvedName name = resolve_file_name(request.key);
   if (name.status != RECMGR_STATUS_OK) return name.status;
 
+  StorageIo& io = storage_io();
   const std::filesystem::path path(name.path);
-  std::error_code error;
-  const bool exists = std::filesystem::exists(path, error);
+  struct stat info {};
+  const bool exists = io.look(name.path, &info) == 0;
   if (exists && request.key_number == -1) return RECMGR_STATUS_FILE_EXISTS;
-  if (exists && !std::filesystem::is_regular_file(path, error)) {
-    return RECMGR_STATUS_INVALID_FILE_NAME;
-  }
+  // A link in the file's place is never replaced through, nor by, a record file.
+  if (exists && !S_ISREG(info.st_mode)) return RECMGR_STATUS_INVALID_FILE_NAME;
+  std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
 
-  // Held for the whole Create: no one opens the file while it is being replaced.
+  // Held for the whole Create: no one opens the file while it is being replaced. A lock file
+  // this Create made goes again when the Create fails.
+  struct stat locks_info {};
+  const bool had_locks = io.look(lock_file_path(name.path), &locks_info) == 0;
   const int lock_fd = open_lock_file(name.path);
-  if (lock_fd < 0) return RECMGR_STATUS_IO_ERROR;
+  if (lock_fd < 0) {
+    return errno == ELOOP   ? RECMGR_STATUS_INVALID_FILE_NAME
+           : errno == ENOSPC ? RECMGR_STATUS_DISK_FULL
+                             : status_of(errno);
+  }
   if (!try_lock(lock_fd, kOpenLockByte, LockKind::kExclusive)) {
     ::close(lock_fd);
     return RECMGR_STATUS_FILE_LOCKED;
   }
+  CreateLeftovers leftovers{lock_fd, !had_locks, lock_file_path(name.path), {}, {}};
+  FaultCleanup cleanup(name.path.c_str(), undo_create, &leftovers);
 
-  const std::string building = name.path + ".new-" + std::to_string(::getpid());
-  ::unlink(building.c_str());
-  ::unlink((building + "-lock").c_str());
-  int result = build(building, parsed.spec);
-  ::unlink((building + "-lock").c_str());
+  // Built in a folder of its own beside its place (nobody else can put a link in it), then
+  // renamed into place: a crash during Create leaves no half-made file.
   int status = RECMGR_STATUS_OK;
-  if (result != MDB_SUCCESS) {
-    status = status_of(result);
-    ::unlink(building.c_str());
-  } else if (::rename(building.c_str(), name.path.c_str()) != 0) {
-    status = errno == ENOSPC ? RECMGR_STATUS_DISK_FULL : RECMGR_STATUS_IO_ERROR;
-    ::unlink(building.c_str());
+  const std::string folder = io.make_build_folder(name.path);
+  if (folder.empty()) {
+    status = errno == ENOSPC || errno == EDQUOT ? RECMGR_STATUS_DISK_FULL : status_of(errno);
   } else {
-    // The reader table of a replaced file described the old one; LMDB makes it anew.
-    ::unlink((name.path + "-lock").c_str());
-    sync_folder(path.parent_path().string());
+    const std::string building = folder + "/" + path.filename().string();
+    leftovers.folder = folder;
+    leftovers.building = building;
+    int result = build(building, parsed.spec);
+    if ((result == EIO || result == ENOSPC) && io.disk_nearly_full(folder)) {
+      status = RECMGR_STATUS_DISK_FULL;
+    } else if (result != MDB_SUCCESS) {
+      status = status_of(result);
+    } else if (const int moved = io.put_in_place(building, name.path); moved != 0) {
+      status = moved == ENOSPC ? RECMGR_STATUS_DISK_FULL : status_of(moved);
+    } else {
+      // The reader table of a replaced file described the old one; LMDB makes it anew.
+      ::unlink((name.path + "-lock").c_str());
+      sync_folder(path.parent_path().string());
+    }
+    ::unlink(building.c_str());
+    ::unlink((building + "-lock").c_str());
+    ::rmdir(folder.c_str());
   }
+  if (status != RECMGR_STATUS_OK && !had_locks) ::unlink(lock_file_path(name.path).c_str());
   ::close(lock_fd);
   return status;
 }

@@ -1,6 +1,8 @@
 // Open: a new handle on a record file, in the mode of the key number.
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <memory>
 
 #include "cambio/recmgr.h"
@@ -33,8 +35,14 @@ int open_file(const Request& request) {
   int status = RECMGR_STATUS_OK;
   std::shared_ptr<Environment> environment = Environment::open(name.path, &status);
   if (!environment) return status;
+  if (environment->read_only_medium()) {
+    // A file on a medium that cannot be written opens for reading only, without locks.
+    if (mode != RECMGR_MODE_READ_ONLY) return RECMGR_STATUS_READ_ONLY;
+    table.add(std::make_unique<Handle>(std::move(environment), mode, -1), request.block);
+    return RECMGR_STATUS_OK;
+  }
   const int lock_fd = open_lock_file(name.path);
-  if (lock_fd < 0) return RECMGR_STATUS_IO_ERROR;
+  if (lock_fd < 0) return errno == ELOOP ? RECMGR_STATUS_INVALID_FILE_NAME : RECMGR_STATUS_IO_ERROR;
   if (mode == RECMGR_MODE_EXCLUSIVE) {
     if (!try_lock(lock_fd, kOpenLockByte, LockKind::kExclusive)) {
       ::close(lock_fd);

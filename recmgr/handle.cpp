@@ -19,7 +19,7 @@ Handle::~Handle() {
   if (snapshot_ != nullptr) mdb_txn_abort(snapshot_);
   environment_->remove_holder(this);
   // Closing the descriptor lets go of the open lock and every record lock of this handle.
-  ::close(lock_fd_);
+  if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
 bool Handle::read_only() const { return mode_ == RECMGR_MODE_READ_ONLY; }
@@ -32,7 +32,10 @@ bool Handle::holds_lock(std::uint64_t id) const {
 
 bool Handle::lock_record(std::uint64_t id, bool single) {
   const auto byte = kRecordLockBase + static_cast<std::int64_t>(id);
-  if (!holds_lock(id) && !try_lock(lock_fd_, byte, LockKind::kExclusive)) return false;
+  // Without a lock file (a read-only medium) nobody can write: every lock is granted.
+  if (lock_fd_ >= 0 && !holds_lock(id) && !try_lock(lock_fd_, byte, LockKind::kExclusive)) {
+    return false;
+  }
   if (single) {
     // A single-record lock replaces the handle's earlier single lock.
     for (std::uint64_t held : single_locks_) {
@@ -66,7 +69,7 @@ void Handle::unlock_all() {
 }
 
 bool Handle::locked_by_other(std::uint64_t id) {
-  if (holds_lock(id)) return false;
+  if (lock_fd_ < 0 || holds_lock(id)) return false;
   const auto byte = kRecordLockBase + static_cast<std::int64_t>(id);
   if (!try_lock(lock_fd_, byte, LockKind::kExclusive)) return true;
   unlock(lock_fd_, byte);

@@ -35,7 +35,9 @@ bool try_lock(int fd, std::int64_t byte, LockKind kind) {
   return set_lock(fd, byte, kind == LockKind::kShared ? F_RDLCK : F_WRLCK);
 }
 
-void unlock(int fd, std::int64_t byte) { set_lock(fd, byte, F_UNLCK); }
+void unlock(int fd, std::int64_t byte) {
+  if (fd >= 0) set_lock(fd, byte, F_UNLCK);
+}
 
 bool lock_within(int fd, std::int64_t byte, int wait_ms) {
   // Short naps: the holder is normally one commit away from letting go.

@@ -1,0 +1,268 @@
+// The record manager on storage that fails: a full disk (reserved room refused, a commit cut
+// short, Create with no room), a read-only medium, and links planted where the record manager
+// makes or opens files. Faults are injected through the storage seam; where the machine lets a
+// test make a mount of its own (a small tmpfs, a read-only bind mount, in a child process with
+// a private mount namespace), the same is tried on a real file system.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "recmgr/storage_io.hpp"
+#include "tests/recmgr/child_process.hpp"
+#include "tests/recmgr/layouts.hpp"
+#include "tests/recmgr/recmgr_client.hpp"
+#include "tests/recmgr/recmgr_fixture.hpp"
+
+namespace cambio::testing::recmgr {
+namespace {
+
+namespace fs = std::filesystem;
+using cambio::recmgr::StorageIo;
+
+// A StorageIo whose chosen operations fail with a chosen error.
+class FaultyIo : public StorageIo {
+ public:
+  int reserve_error = 0;
+  int commit_error = 0;
+  int build_folder_error = 0;
+  bool disk_full = false;
+
+  int reserve(int fd, off_t length) override {
+    return reserve_error != 0 ? reserve_error : StorageIo::reserve(fd, length);
+  }
+  int commit(MDB_txn* txn) override {
+    if (commit_error == 0) return StorageIo::commit(txn);
+    mdb_txn_abort(txn);  // a failed commit has undone its transaction
+    return commit_error;
+  }
+  std::string make_build_folder(const std::string& path) override {
+    if (build_folder_error == 0) return StorageIo::make_build_folder(path);
+    errno = build_folder_error;
+    return {};
+  }
+  bool disk_nearly_full(const std::string&) override { return disk_full; }
+};
+
+class StorageFaultTest : public RecmgrTest {
+ protected:
+  void SetUp() override { cambio::recmgr::set_storage_io(&io_); }
+  void TearDown() override { cambio::recmgr::set_storage_io(nullptr); }
+
+  const Bytes first_ = one_key_record("FIRST", "kept");
+  const Bytes second_ = one_key_record("SECOND", "refused");
+  FaultyIo io_;
+};
+
+TEST_F(StorageFaultTest, AFullDiskAnswers18AndLosesNothing) {
+  struct Case {
+    const char* name;
+    int reserve_error;
+    int commit_error;
+    bool disk_full;
+    int expected;
+  };
+  const Case cases[] = {
+      {"no room to reserve", ENOSPC, 0, false, RECMGR_STATUS_DISK_FULL},
+      {"quota", EDQUOT, 0, false, RECMGR_STATUS_DISK_FULL},
+      {"a commit cut short on a full disk", 0, EIO, true, RECMGR_STATUS_DISK_FULL},
+      {"no room left at the commit", 0, ENOSPC, true, RECMGR_STATUS_DISK_FULL},
+      {"an I/O error on a disk with room", 0, EIO, false, RECMGR_STATUS_IO_ERROR},
+  };
+  for (const int mode : {RECMGR_MODE_NORMAL, RECMGR_MODE_ACCELERATED}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
+      RecordFile file(one_key_layout());
+      ASSERT_EQ(file.create(kOneKeyPath), kOk);
+      ASSERT_EQ(file.open(kOneKeyPath, mode), kOk);
+      ASSERT_EQ(file.insert(first_), kOk);
+      io_ = FaultyIo{};
+      io_.reserve_error = c.reserve_error;
+      io_.commit_error = c.commit_error;
+      io_.disk_full = c.disk_full;
+      // Room is reserved ahead: a refused reservation shows once the file has used its room.
+      std::vector<Bytes> written{first_};
+      int status = kOk;
+      while (status == kOk && written.size() < 5000) {
+        const Bytes record = one_key_record("R" + std::to_string(written.size()), "more");
+        status = file.insert(record);
+        if (status == kOk) written.push_back(record);
+      }
+      EXPECT_EQ(status, c.expected);
+      ASSERT_EQ(file.close(), kOk);
+      io_ = FaultyIo{};
+      RecordFile reader(one_key_layout());
+      ASSERT_EQ(reader.open(kOneKeyPath, RECMGR_MODE_READ_ONLY), kOk);
+      EXPECT_EQ(walk(reader, 0).size(), written.size());
+      ASSERT_EQ(reader.close(), kOk);
+      // With room again, the write goes through.
+      ASSERT_EQ(file.open(kOneKeyPath, mode), kOk);
+      EXPECT_EQ(file.insert(second_), kOk);
+      ASSERT_EQ(file.close(), kOk);
+    }
+  }
+}
+
+TEST_F(StorageFaultTest, CreateOnAFullDiskAnswers18AndLeavesNothing) {
+  for (const bool at_commit : {false, true}) {
+    SCOPED_TRACE(at_commit ? "the commit cut short" : "no room for the build folder");
+    io_ = FaultyIo{};
+    if (at_commit) {
+      io_.commit_error = EIO;
+      io_.disk_full = true;
+    } else {
+      io_.build_folder_error = ENOSPC;
+    }
+    RecordFile file(one_key_layout());
+    EXPECT_EQ(file.create(kOneKeyPath), RECMGR_STATUS_DISK_FULL);
+    EXPECT_EQ(entries(data_folder()), std::set<std::string>{});
+  }
+}
+
+// A link that points outside the root, planted at each name the record manager opens or makes.
+TEST_F(StorageFaultTest, LinksAsTheLastPartOfAPathAreRefusedAndNeverFollowed) {
+  const fs::path outside = root_.path().parent_path() /
+                           ("outside-" + std::to_string(::getpid()) + ".txt");
+  const std::string kept_text = "a file outside the root\n";
+  {
+    std::ofstream(outside) << kept_text;
+  }
+  const fs::path data = data_folder() / "ACCOUNTS.DAT";
+  for (const char* suffix : {"", "-lock", "-locks"}) {
+    SCOPED_TRACE(std::string("link at ACCOUNTS.DAT") + suffix);
+    fs::remove_all(data_folder());
+    RecordFile file(one_key_layout());
+    if (std::string(suffix).empty()) {
+      fs::create_directories(data_folder());
+      fs::create_symlink(outside, data);
+      EXPECT_EQ(file.create(kOneKeyPath), RECMGR_STATUS_INVALID_FILE_NAME);
+    } else {
+      ASSERT_EQ(file.create(kOneKeyPath), kOk);
+      fs::remove(data.string() + suffix);
+      fs::create_symlink(outside, data.string() + suffix);
+    }
+    EXPECT_EQ(file.open(kOneKeyPath), RECMGR_STATUS_INVALID_FILE_NAME);
+    EXPECT_EQ(file.open(kOneKeyPath, RECMGR_MODE_READ_ONLY), RECMGR_STATUS_INVALID_FILE_NAME);
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kept_text);
+  }
+  fs::remove(outside);
+}
+
+// Runs body in a child process with a mount namespace of its own; skips the test when the
+// machine does not allow one.
+void in_private_mounts(const std::function<int(Channel&)>& body) {
+  Child child([&body](Channel& channel) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      channel.send("skip");
+      return 0;
+    }
+    channel.send("run");
+    return body(channel);
+  });
+  const auto first = child.channel().receive();
+  ASSERT_TRUE(first);
+  if (*first == "skip") {
+    child.wait();
+    GTEST_SKIP() << "no mount namespace of its own for this test";
+  }
+  while (const auto message = child.channel().receive()) ADD_FAILURE() << *message;
+  EXPECT_EQ(child.wait(), 0);
+}
+
+TEST_F(StorageFaultTest, AFullTmpfsAnswers18AndKeepsEveryRecordWritten) {
+  cambio::recmgr::set_storage_io(nullptr);
+  const fs::path folder = data_folder();
+  fs::create_directories(folder);
+  in_private_mounts([&folder](Channel& channel) {
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=640k") != 0) {
+      channel.send(std::string("mount: ") + std::strerror(errno));
+      return 1;
+    }
+    for (const int mode : {RECMGR_MODE_ACCELERATED}) {
+      RecordFile file(one_key_layout());
+      const int created = file.create(kOneKeyPath);
+      const int opened = file.open(kOneKeyPath, mode);
+      if (created != kOk || opened != kOk) {
+        channel.send("the file cannot be made: " + std::to_string(created) + " " +
+                     std::to_string(opened));
+        return 1;
+      }
+      int written = 0;
+      int status = kOk;
+      while (status == kOk && written < 100000) {
+        status = file.insert(one_key_record("K" + std::to_string(written), "payload"));
+        if (status == kOk) ++written;
+      }
+      if (status != RECMGR_STATUS_DISK_FULL) {
+        channel.send("mode " + std::to_string(mode) + ": the full disk answered " +
+                     std::to_string(status) + " after " + std::to_string(written));
+      }
+      if (written == 0 || stat_count(file) != written) {
+        channel.send("mode " + std::to_string(mode) + ": " + std::to_string(written) +
+                     " written, Stat counts " + std::to_string(stat_count(file)));
+      }
+      file.close();
+      file.call(RECMGR_OP_RESET);
+    }
+    return 0;
+  });
+}
+
+TEST_F(StorageFaultTest, AFileOnAReadOnlyMediumOpensForReadingOnly) {
+  cambio::recmgr::set_storage_io(nullptr);
+  const fs::path folder = data_folder();
+  const std::vector<Bytes> records{first_, second_};
+  in_private_mounts([&folder, &records](Channel& channel) {
+    // Another process makes the file: this one has never mapped it.
+    Child maker([&records](Channel&) {
+      RecordFile file(one_key_layout());
+      if (file.create(kOneKeyPath) != kOk || file.open(kOneKeyPath) != kOk) return 1;
+      for (const Bytes& record : records) file.insert(record);
+      return file.close() == kOk ? 0 : 1;
+    });
+    if (maker.wait() != 0) {
+      channel.send("the file cannot be made");
+      return 1;
+    }
+    if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
+            0) {
+      channel.send(std::string("read-only mount: ") + std::strerror(errno));
+      return 1;
+    }
+    RecordFile file(one_key_layout());
+    for (const int mode : {RECMGR_MODE_NORMAL, RECMGR_MODE_ACCELERATED, RECMGR_MODE_EXCLUSIVE}) {
+      const int status = file.open(kOneKeyPath, mode);
+      if (status != RECMGR_STATUS_READ_ONLY) {
+        channel.send("a writing open (" + std::to_string(mode) + ") answered " +
+                     std::to_string(status));
+      }
+    }
+    if (file.open(kOneKeyPath, RECMGR_MODE_READ_ONLY) != kOk) {
+      channel.send("the read-only open failed");
+      return 1;
+    }
+    if (walk(file, 0) != records) channel.send("the records read differ");
+    if (file.get(RECMGR_OP_GET_EQUAL + RECMGR_LOCK_SINGLE_NOWAIT, 0,
+                 one_key_layout().key_of(records[0], 0))
+            .status != kOk) {
+      channel.send("a locking Get on the read-only medium failed");
+    }
+    if (file.insert(one_key_record("NEW", "x")) != RECMGR_STATUS_READ_ONLY) {
+      channel.send("an Insert was not refused with 46");
+    }
+    return ::testing::Test::HasFailure() ? 1 : 0;
+  });
+}
+
+}  // namespace
+}  // namespace cambio::testing::recmgr
