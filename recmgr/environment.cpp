@@ -1,5 +1,6 @@
 #include "recmgr/environment.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "cambio/recmgr.h"
 #include "recmgr/fault_guard.hpp"
 #include "recmgr/lock_file.hpp"
+#include "recmgr/page_check.hpp"
 #include "recmgr/storage_io.hpp"
 
 namespace cambio::recmgr {
@@ -161,6 +163,15 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, int* sta
   }
   forget_gone_files();
 
+  {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const bool sound = fd >= 0 && headers_sound(fd);
+    if (fd >= 0) ::close(fd);
+    if (!sound) {
+      *status = fd < 0 ? status_of(errno) : RECMGR_STATUS_NOT_A_RECORD_FILE;
+      return nullptr;
+    }
+  }
   std::shared_ptr<Environment> environment(new Environment);
   environment->path_ = path;
   // LMDB's reader table beside the file is made here, never through a link, before LMDB opens
@@ -202,7 +213,7 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, int* sta
     return nullptr;
   }
   UsingEnvironment using_environment(environment.get());
-  if (!environment->holds_pages()) {
+  if (!environment->holds_pages() || !check_pages(environment->env_).sound) {
     *status = RECMGR_STATUS_IO_ERROR;
     return nullptr;
   }
@@ -378,6 +389,7 @@ int Environment::begin_write(MDB_txn** txn) {
     return status_of(result);
   }
   open_write_ = *txn;
+  note_write_begun();
   return RECMGR_STATUS_OK;
 }
 
@@ -394,6 +406,7 @@ int Environment::commit(MDB_txn* txn, bool sync) {
   if (sync) mdb_env_set_flags(env_, MDB_NOSYNC, 0);
   open_write_ = nullptr;
   const int result = storage_io().commit(txn);
+  note_write_ended();
   if (sync) mdb_env_set_flags(env_, MDB_NOSYNC, 1);
   unlock(lock_fd_, kWriterLockByte);
   if (result == MDB_MAP_FULL) return kMapFull;
@@ -405,6 +418,7 @@ int Environment::commit(MDB_txn* txn, bool sync) {
 void Environment::abort(MDB_txn* txn) {
   if (open_write_ == txn) open_write_ = nullptr;
   mdb_txn_abort(txn);
+  note_write_ended();
   unlock(lock_fd_, kWriterLockByte);
 }
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "cambio/recmgr.h"
 #include "recmgr/environment.hpp"
@@ -19,19 +20,25 @@ sigjmp_buf* volatile g_return = nullptr;
 Environment* volatile g_environment = nullptr;
 FaultCleanup* volatile g_cleanup = nullptr;
 
-struct sigaction g_previous_bus;
-struct sigaction g_previous_segv;
+// The signals a fault on the map, or arithmetic on a damaged header, raises.
+constexpr int kSignals[] = {SIGBUS, SIGSEGV, SIGFPE};
+struct sigaction g_previous[std::size(kSignals)];
 bool g_installed = false;
+// Write transactions open in this process: a fault while one is open is not caught (the
+// storage's write state cannot be undone from outside it).
+int g_writes_open = 0;
 
 void leave_call() {
   sigjmp_buf* target = g_return;
-  if (target == nullptr) return;
+  if (target == nullptr || g_writes_open > 0) return;
   g_return = nullptr;
   siglongjmp(*target, 1);
 }
 
 void forward(int signal_number, siginfo_t* info, void* context) {
-  const struct sigaction& previous = signal_number == SIGBUS ? g_previous_bus : g_previous_segv;
+  std::size_t index = 0;
+  while (index + 1 < std::size(kSignals) && kSignals[index] != signal_number) ++index;
+  const struct sigaction& previous = g_previous[index];
   if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
     previous.sa_sigaction(signal_number, info, context);
     return;
@@ -61,8 +68,9 @@ void install() {
   // fault must still reach it.
   action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGBUS, &action, &g_previous_bus);
-  sigaction(SIGSEGV, &action, &g_previous_segv);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    sigaction(kSignals[i], &action, &g_previous[i]);
+  }
   g_installed = true;
 }
 
@@ -106,6 +114,11 @@ int run_guarded(int (*body)(const void*), const void* argument) {
   g_environment = outer_environment;
   g_cleanup = outer_cleanup;
   return status;
+}
+
+void note_write_begun() { ++g_writes_open; }
+void note_write_ended() {
+  if (g_writes_open > 0) --g_writes_open;
 }
 
 void on_storage_assertion(MDB_env* /*env*/, const char* /*message*/) { leave_call(); }

@@ -11,7 +11,10 @@
 // or the default action).
 //
 // What a call was holding when the signal came (strings, buffers) is not given back: the guard
-// leaves by a long jump. That costs a little memory once per fault.
+// leaves by a long jump. That costs a little memory once per fault. While a write transaction
+// is open the guard does not jump (the storage's write state cannot be undone from outside):
+// a write never meets a damaged page, since a file is checked whole before this process first
+// writes to it (page_check.hpp), but a file cut by another process during a write still faults.
 #ifndef CAMBIO_RECMGR_FAULT_GUARD_HPP_
 #define CAMBIO_RECMGR_FAULT_GUARD_HPP_
 
@@ -23,6 +26,10 @@ class Environment;
 
 // Runs body(argument) under the guard and answers its status, or 2 after a fault.
 int run_guarded(int (*body)(const void*), const void* argument);
+
+// Write transactions begun and ended (Environment::begin_write, commit, abort).
+void note_write_begun();
+void note_write_ended();
 
 // The storage's own consistency checks fail on damaged pages too: set as an environment's
 // assertion handler, this ends the guarded call as a fault does instead of the process.
