@@ -2,8 +2,8 @@
 // walk without end. A file cut short answers 2 at its Open; a file cut while this process has
 // it mapped answers 2 on the call that meets the missing pages, 3006 on the handle's next call,
 // and 2 again at the next Open. Random damage (bit flips, pages overwritten, copied over one
-// another or zeroed, cuts) is tried on copies of one file, every key walked both ways. Writing
-// into a damaged file is not tried: the storage trusts the pages it changes (docs/recmgr.md).
+// another or zeroed, cuts) is tried on copies of one file, every key walked both ways, then
+// written to: a damaged page is found when the file is first opened, before any write.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -121,6 +121,61 @@ TEST_F(DamagedFileTest, AFileCutWhileMappedAnswersAStatusAndIsCheckedAgainAtItsN
   EXPECT_EQ(walk(file, 4).size(), static_cast<std::size_t>(kRecords));
 }
 
+// The header pages are checked before the storage reads them: a page size of zero (which the
+// storage would divide by) or a lost mark makes the file no record file.
+TEST_F(DamagedFileTest, ABadHeaderAnswers30) {
+  const struct {
+    const char* name;
+    std::size_t offset;
+    std::string bytes;
+  } cases[] = {
+      {"page size zero in the first header", 40, std::string(4, '\0')},
+      {"page size zero in the second header", kPage + 40, std::string(4, '\0')},
+      {"page size not a power of two", 40, std::string("\x00\x11\x00\x00", 4)},
+      {"the format's mark lost", 16, "XXXX"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = image_;
+    bytes.replace(c.offset, c.bytes.size(), c.bytes);
+    write_file("HEADER.DAT", bytes);
+    RecordFile file(operations_layout());
+    EXPECT_EQ(file.open("C:\\DATA\\HEADER.DAT", RECMGR_MODE_READ_ONLY),
+              RECMGR_STATUS_NOT_A_RECORD_FILE);
+  }
+}
+
+// Every page zeroed in turn: a page some tree uses makes the Open answer 2, in every mode, so no
+// write ever meets it; a page no tree uses leaves a file that reads and takes writes whole.
+TEST_F(DamagedFileTest, APageInUseThatIsDamagedIsFoundAtOpenBeforeAnyWrite) {
+  FaultsMayLeak faults_may_leak;
+  const std::size_t pages = image_.size() / kPage;
+  int refused = 0;
+  for (std::size_t page = 2; page < pages; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    std::string bytes = image_;
+    bytes.replace(page * kPage, kPage, kPage, '\0');
+    const std::string name = "ZEROED" + std::to_string(page) + ".DAT";
+    write_file(name, bytes);
+    RecordFile file(operations_layout());
+    const int status = file.open("C:\\DATA\\" + name);
+    if (status == RECMGR_STATUS_IO_ERROR) {
+      ++refused;
+      EXPECT_EQ(file.open("C:\\DATA\\" + name, RECMGR_MODE_READ_ONLY), RECMGR_STATUS_IO_ERROR);
+    } else {
+      ASSERT_EQ(status, kOk);
+      EXPECT_EQ(walk(file, 2).size(), static_cast<std::size_t>(kRecords));
+      EXPECT_EQ(file.insert(numbered_operation(kRecords)), kOk);
+      EXPECT_EQ(stat_count(file), kRecords + 1);
+      file.close();
+    }
+    for (const char* suffix : {"", "-lock", "-locks"}) {
+      std::filesystem::remove(data_folder() / (name + suffix));
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
 enum class Damage { kBitFlips, kOverwrittenPage, kCopiedPage, kZeroedPage, kCut };
 
 std::string damaged(std::string image, Damage damage, std::mt19937& random) {
@@ -157,12 +212,12 @@ std::string damaged(std::string image, Damage damage, std::mt19937& random) {
   return image;
 }
 
-TEST_F(DamagedFileTest, RandomDamageNeverCrashesOrHangsAReader) {
+TEST_F(DamagedFileTest, RandomDamageNeverCrashesOrHangsAReaderOrAWriter) {
   FaultsMayLeak faults_may_leak;
   std::mt19937 random(20261224);
   const Damage kinds[] = {Damage::kBitFlips, Damage::kOverwrittenPage, Damage::kCopiedPage,
                           Damage::kZeroedPage, Damage::kCut};
-  for (int trial = 0; trial < 100; ++trial) {
+  for (int trial = 0; trial < 300; ++trial) {
     const Damage kind = kinds[trial % 5];
     const std::string name = "DAMAGED" + std::to_string(trial) + ".DAT";
     write_file(name, damaged(image_, kind, random));
@@ -171,6 +226,10 @@ TEST_F(DamagedFileTest, RandomDamageNeverCrashesOrHangsAReader) {
       RecordFile file(operations_layout());
       if (file.open("C:\\DATA\\" + name, mode) != kOk) continue;
       walk_everything(file, trial_name);
+      if (mode == RECMGR_MODE_NORMAL) {
+        file.insert(numbered_operation(kRecords + trial));
+        if (file.get(RECMGR_OP_GET_FIRST, 1).status == kOk) file.update(numbered_operation(trial));
+      }
       file.close();
     }
     for (const char* suffix : {"", "-lock", "-locks"}) {
