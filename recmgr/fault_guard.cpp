@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "cambio/recmgr.h"
 #include "recmgr/environment.hpp"
@@ -18,7 +20,16 @@ namespace {
 // (the entry lock), so plain statics do.
 sigjmp_buf* volatile g_return = nullptr;
 Environment* volatile g_environment = nullptr;
-FaultCleanup* volatile g_cleanup = nullptr;
+struct Cleanup {
+  std::string path;
+  void (*undo)(void*);
+  void* argument;
+};
+// Kept here, not in the frames of the call: those are gone when the guard has left it.
+std::vector<Cleanup>& cleanups() {
+  static auto* list = new std::vector<Cleanup>;
+  return *list;
+}
 
 // The signals a fault on the map, or arithmetic on a damaged header, raises.
 constexpr int kSignals[] = {SIGBUS, SIGSEGV, SIGFPE};
@@ -95,15 +106,15 @@ int run_guarded(int (*body)(const void*), const void* argument) {
   sigjmp_buf here;
   sigjmp_buf* volatile outer = g_return;
   Environment* volatile outer_environment = g_environment;
-  FaultCleanup* volatile outer_cleanup = g_cleanup;
+  const std::size_t outer_cleanups = cleanups().size();
   if (sigsetjmp(here, 0) != 0) {
     int status = recover();
-    for (FaultCleanup* cleanup = g_cleanup; cleanup != outer_cleanup;
-         cleanup = cleanup->previous_) {
-      if (storage_io().disk_nearly_full(cleanup->path_)) status = RECMGR_STATUS_DISK_FULL;
-      cleanup->undo_(cleanup->argument_);
+    auto& list = cleanups();
+    while (list.size() > outer_cleanups) {
+      if (storage_io().disk_nearly_full(list.back().path)) status = RECMGR_STATUS_DISK_FULL;
+      list.back().undo(list.back().argument);
+      list.pop_back();
     }
-    g_cleanup = outer_cleanup;
     g_return = outer;
     g_environment = outer_environment;
     return status;
@@ -112,7 +123,6 @@ int run_guarded(int (*body)(const void*), const void* argument) {
   const int status = body(argument);
   g_return = outer;
   g_environment = outer_environment;
-  g_cleanup = outer_cleanup;
   return status;
 }
 
@@ -129,11 +139,10 @@ UsingEnvironment::UsingEnvironment(Environment* environment) : previous_(g_envir
 
 UsingEnvironment::~UsingEnvironment() { g_environment = previous_; }
 
-FaultCleanup::FaultCleanup(const char* path, void (*undo)(void*), void* argument)
-    : previous_(g_cleanup), path_(path), undo_(undo), argument_(argument) {
-  g_cleanup = this;
+FaultCleanup::FaultCleanup(const std::string& path, void (*undo)(void*), void* argument) {
+  cleanups().push_back({path, undo, argument});
 }
 
-FaultCleanup::~FaultCleanup() { g_cleanup = previous_; }
+FaultCleanup::~FaultCleanup() { cleanups().pop_back(); }
 
 }  // namespace cambio::recmgr

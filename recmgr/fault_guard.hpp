@@ -20,6 +20,8 @@
 
 #include <lmdb.h>
 
+#include <string>
+
 namespace cambio::recmgr {
 
 class Environment;
@@ -50,20 +52,14 @@ class UsingEnvironment {
 
 // What a call that makes files outside an environment (Create) must undo after a fault, and the
 // file whose disk is looked at: a fault on a full disk (a side file that cannot be given room)
-// answers 18. Scoped like UsingEnvironment.
+// answers 18. Scoped like UsingEnvironment. The guard keeps its own copy of the path, and
+// argument must outlive the call (the frames of a call the guard left are gone).
 class FaultCleanup {
  public:
-  FaultCleanup(const char* path, void (*undo)(void*), void* argument);
+  FaultCleanup(const std::string& path, void (*undo)(void*), void* argument);
   ~FaultCleanup();
   FaultCleanup(const FaultCleanup&) = delete;
   FaultCleanup& operator=(const FaultCleanup&) = delete;
-
- private:
-  FaultCleanup* previous_;
-  friend int run_guarded(int (*)(const void*), const void*);
-  const char* path_;
-  void (*undo_)(void*);
-  void* argument_;
 };
 
 }  // namespace cambio::recmgr

@@ -120,8 +120,10 @@ int create_file(const Request& request) {
     ::close(lock_fd);
     return RECMGR_STATUS_FILE_LOCKED;
   }
-  CreateLeftovers leftovers{lock_fd, !had_locks, lock_file_path(name.path), {}, {}};
-  FaultCleanup cleanup(name.path.c_str(), undo_create, &leftovers);
+  // Outlives the call: a fault leaves its frames behind.
+  static CreateLeftovers leftovers;
+  leftovers = {lock_fd, !had_locks, lock_file_path(name.path), {}, {}};
+  FaultCleanup cleanup(name.path, undo_create, &leftovers);
 
   // Built in a folder of its own beside its place (nobody else can put a link in it), then
   // renamed into place: a crash during Create leaves no half-made file.

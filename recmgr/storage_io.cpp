@@ -53,7 +53,13 @@ int StorageIo::commit(MDB_txn* txn) { return mdb_txn_commit(txn); }
 bool StorageIo::disk_nearly_full(const std::string& path) {
   constexpr std::uint64_t kLeastRoom = std::uint64_t{256} << 10;
   struct statvfs disk {};
-  if (::statvfs(path.c_str(), &disk) != 0) return false;
+  if (::statvfs(path.c_str(), &disk) != 0) {
+    // A file not made yet: the disk of its folder.
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos || ::statvfs(path.substr(0, slash).c_str(), &disk) != 0) {
+      return false;
+    }
+  }
   return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize < kLeastRoom;
 }
 

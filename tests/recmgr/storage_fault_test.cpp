@@ -183,11 +183,13 @@ TEST_F(StorageFaultTest, AFullTmpfsAnswers18AndKeepsEveryRecordWritten) {
   const fs::path folder = data_folder();
   fs::create_directories(folder);
   in_private_mounts([&folder](Channel& channel) {
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=640k") != 0) {
-      channel.send(std::string("mount: ") + std::strerror(errno));
-      return 1;
-    }
-    for (const int mode : {RECMGR_MODE_ACCELERATED}) {
+    for (const int mode : {RECMGR_MODE_NORMAL, RECMGR_MODE_ACCELERATED}) {
+      // A fresh small disk for each mode.
+      ::umount2(folder.c_str(), MNT_DETACH);
+      if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=640k") != 0) {
+        channel.send(std::string("mount: ") + std::strerror(errno));
+        return 1;
+      }
       RecordFile file(one_key_layout());
       const int created = file.create(kOneKeyPath);
       const int opened = file.open(kOneKeyPath, mode);
@@ -212,6 +214,16 @@ TEST_F(StorageFaultTest, AFullTmpfsAnswers18AndKeepsEveryRecordWritten) {
       }
       file.close();
       file.call(RECMGR_OP_RESET);
+      // The disk is full now: another file cannot be made, says so and leaves nothing.
+      RecordFile other(one_key_layout());
+      const int other_created = other.create("C:\\DATA\\OTHER.DAT");
+      if (other_created != RECMGR_STATUS_DISK_FULL) {
+        channel.send("Create on the full disk answered " + std::to_string(other_created));
+      }
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("ACCOUNTS.DAT")) channel.send("left behind: " + name);
+      }
     }
     return 0;
   });
