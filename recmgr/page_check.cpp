@@ -365,7 +365,7 @@ PageCheckResult check_pages(MDB_env* env) {
     struct stat file {};
     try {
       if (::fstat(fd, &file) != 0 ||
-          (meta->last_page + 1) > static_cast<std::uint64_t>(file.st_size) / page_size) {
+          meta->last_page >= static_cast<std::uint64_t>(file.st_size) / page_size) {
         throw Damage{"the header counts more pages than the file holds"};
       }
       if (meta->page_size != page_size) {
