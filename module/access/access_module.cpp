@@ -152,7 +152,12 @@ AccessModule::AfterOpen AccessModule::open(const AccessCall& call) {
     if (!equals(existence_result_, "00")) {
       zuvor01_(call.common, requester_name_, routine_name_, file_location_,
                record_length_.data(), page_size_.data(), existence_result_);
-      if (!equals(existence_result_, "00")) return AfterOpen::kEndCall;
+      if (!equals(existence_result_, "00")) {
+        // The file is not there and could not be made: the caller must not take the call for
+        // done ("0000000" from the location-table read).
+        set_zoned(call.status, 7, RECMGR_STATUS_FILE_NOT_FOUND);
+        return AfterOpen::kEndCall;
+      }
       rt::cancel("ZUVOR01");
     }
   }
@@ -166,6 +171,9 @@ AccessModule::AfterOpen AccessModule::open(const AccessCall& call) {
   if (status == RECMGR_STATUS_FILE_NOT_FOUND) return AfterOpen::kCarryOut;
   if (status != RECMGR_STATUS_OK) {
     report(call.common, RECMGR_OP_OPEN, status);
+    // The call ends on the failed Open: its status, not the location-table read's "0000000",
+    // goes back to the caller.
+    set_zoned(call.status, 7, status);
     return AfterOpen::kEndCall;
   }
   file_open_flag_ = '1';

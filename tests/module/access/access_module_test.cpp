@@ -353,12 +353,34 @@ TEST_F(AccessModuleTest, RoutineWithoutATableEntryEndsItsFirstCallWithTheTableSt
 TEST_F(AccessModuleTest, LocationOutsideTheRootIsNeverOpenedNorCreated) {
   locate("ZUVOA04 ", "C:\\..\\..\\ESCAPE.DAT", "0267", "1024");
   std::string record = configuration_record("0001840", 'C');
-  EXPECT_EQ(access(ZUVOA04, "00002", record).status, "0000000") << "the table read's status";
+  EXPECT_EQ(access(ZUVOA04, "00002", record).status, "0000012")
+      << "not there and not made: never the table read's 0000000";
   EXPECT_EQ(host_.call_count("EXIST"), 1u);
   const auto ops = record_manager_operations();
   EXPECT_EQ(ops, std::vector<int>{RECMGR_OP_CREATE}) << "the creator is refused; no Open";
   EXPECT_EQ(host_.call_count("KEPLR31"), 1u) << "the refused creation is reported";
   EXPECT_FALSE(std::filesystem::exists(root_.path().parent_path() / "ESCAPE.DAT"));
+}
+
+// A call that ends on a failed Open hands its status back: the caller must not take the call
+// for done.
+TEST_F(AccessModuleTest, AFailedOpenEndsTheCallWithItsStatus) {
+  std::string record = configuration_record("0001840", 'C');
+  ASSERT_EQ(access(ZUVOA04, "00002", record).status, "0000000");
+  access(ZUVOA04, "00001", record);
+  for (const int refused : {RECMGR_STATUS_FILE_LOCKED, RECMGR_STATUS_INCOMPATIBLE_MODE,
+                            RECMGR_STATUS_NOT_A_RECORD_FILE, RECMGR_STATUS_IO_ERROR}) {
+    SCOPED_TRACE(refused);
+    host_.clear_events();
+    host_.script("RECMGR",
+                 {cambio::testing::set_argument(1, u16(static_cast<std::uint16_t>(refused)))});
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%07d", refused);
+    EXPECT_EQ(access(ZUVOA04, "00005", record).status, expected);
+    EXPECT_EQ(record_manager_operations(), std::vector<int>{RECMGR_OP_OPEN}) << "nothing after";
+    EXPECT_EQ(host_.call_count("KEPLR31"), 1u) << "the Open is reported";
+    access(ZUVOA04, "00001", record);  // closed: the next call opens again
+  }
 }
 
 TEST_F(AccessModuleTest, TableLengthBeyondTheRecordGetsAStatusNotAnOverrun) {
