@@ -222,6 +222,9 @@ void PositionReport::run(const char* internal_switch) {
       for (std::string_view text : kInternalTexts) skip = skip || customer == text;
     }
     if (date < from_date || date > to_date) skip = true;
+    // A reversed operation is marked on its record ("2") and has no reversal record of its
+    // own: it is left out as an internal operation is, or it would still count.
+    if (record[ea::operation_state.offset] == '2') skip = true;
 
     if (!skip) {
       unit = 1;

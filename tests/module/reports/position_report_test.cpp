@@ -401,4 +401,25 @@ TEST_F(PositionReportTest, InternalOperationsAreSkippedUnlessTheSwitchIsN) {
   }
 }
 
+// A reversal marks the stored operation "2" and adds no record: the reversed operation is left
+// out of the report as an internal one is, so the report reads as if it had never been made.
+TEST_F(PositionReportTest, ReversedOperationsAreLeftOut) {
+  const std::vector<std::string> in_force = {
+      operation("20261221", "840", "01", "0001", "1000.00", "3.75000", "3750.00", "ANA PEREZ"),
+      operation("20261221", "840", "02", "0003", "400.00", "3.80000", "1520.00", "LUIS GOMEZ"),
+  };
+  operations_ = in_force;
+  report("20261221", "20261221");
+  const Lines without = printed();
+  rt_cancel("ZUVOT02A");
+  std::filesystem::remove_all(root_.path() / "C");
+
+  std::string reversed =
+      operation("20261221", "840", "01", "0002", "5000.00", "3.70000", "18500.00", "EVA DIAZ");
+  reversed[ea::operation_state.offset] = '2';
+  operations_ = {in_force[0], reversed, in_force[1]};
+  report("20261221", "20261221");
+  EXPECT_EQ(printed(), without);
+}
+
 }  // namespace
