@@ -21,8 +21,8 @@
 // walk as well, and kMaxSteps in any case: a walk past the bound goes round in circles. Key buffers
 // are exactly the key lengths that Stat answers, which is the layout the record manager works with;
 // when Stat fails they are as long as any key may be.
-#include <sanitizer/lsan_interface.h>
 #include <fcntl.h>
+#include <sanitizer/lsan_interface.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

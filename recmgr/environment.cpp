@@ -197,8 +197,7 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, int* sta
     mdb_env_set_maxreaders(environment->env_, kMaxReaders);
     mdb_env_set_mapsize(environment->env_,
                         std::max(kInitialMapSize, static_cast<std::size_t>(info.st_size) * 2));
-    const unsigned flags =
-        kEnvironmentFlags | (environment->read_only_medium_ ? MDB_RDONLY : 0u);
+    const unsigned flags = kEnvironmentFlags | (environment->read_only_medium_ ? MDB_RDONLY : 0u);
     result = mdb_env_open(environment->env_, path.c_str(), flags, 0644);
   }
   if (result == MDB_SUCCESS && !environment->read_only_medium_ &&

@@ -1,8 +1,8 @@
 // Create: a new record file with its file specification, whole or not at all.
 //
 // The file is built in a private folder beside its place and renamed into it, so a crash
-// during Create leaves no half-made file (at most the folder .recmgr-build-XXXXXX). An existing file is replaced (key number 0) only when
-// no handle in any process has it open.
+// during Create leaves no half-made file (at most the folder .recmgr-build-XXXXXX). An existing
+// file is replaced (key number 0) only when no handle in any process has it open.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,7 +112,7 @@ int create_file(const Request& request) {
   const bool had_locks = io.look(lock_file_path(name.path), &locks_info) == 0;
   const int lock_fd = open_lock_file(name.path);
   if (lock_fd < 0) {
-    return errno == ELOOP   ? RECMGR_STATUS_INVALID_FILE_NAME
+    return errno == ELOOP    ? RECMGR_STATUS_INVALID_FILE_NAME
            : errno == ENOSPC ? RECMGR_STATUS_DISK_FULL
                              : status_of(errno);
   }

@@ -134,7 +134,8 @@ class Checker {
 
   template <typename... Args>
   [[noreturn]] void fail(fmt::format_string<Args...> format, Args&&... args) {
-    throw Damage{fmt::format("the {} tree {}", name_, fmt::format(format, std::forward<Args>(args)...))};
+    throw Damage{
+        fmt::format("the {} tree {}", name_, fmt::format(format, std::forward<Args>(args)...))};
   }
   template <typename... Args>
   [[noreturn]] void fail_free(fmt::format_string<Args...> format, Args&&... args) {
@@ -173,8 +174,8 @@ class Checker {
   }
 
   // The data of a leaf node: in the page, or on its overflow pages.
-  std::string node_data(std::uint64_t page, const char* data, std::uint16_t flags,
-                        std::size_t room, std::uint32_t size) {
+  std::string node_data(std::uint64_t page, const char* data, std::uint16_t flags, std::size_t room,
+                        std::uint32_t size) {
     if ((flags & kBigData) == 0) {
       if (size > room) fail("has a node on page {} longer than its page", page);
       return std::string(data, size);
@@ -233,14 +234,15 @@ class Checker {
       // The first key of a branch page is not stored: it is its parent's bound.
       const bool bounded = leaf || i > 0;
       if (bounded) {
-        if (previous && compare(*previous, key) >= 0) fail("has keys out of order on page {}", page);
+        if (previous && compare(*previous, key) >= 0)
+          fail("has keys out of order on page {}", page);
         if (low && compare(key, *low) < 0) fail("has a key below its bound on page {}", page);
         if (high && compare(key, *high) >= 0) fail("has a key above its bound on page {}", page);
         previous = key;
       }
       if (!leaf) {
-        const std::uint64_t child = lo | (std::uint64_t{hi} << 16) |
-                                    (std::uint64_t{node_flags} << 32);
+        const std::uint64_t child =
+            lo | (std::uint64_t{hi} << 16) | (std::uint64_t{node_flags} << 32);
         std::optional<std::string> child_high = high;
         if (i + 1 < keys) {
           const auto next = load<std::uint16_t>(base + kPageHeader + 2 * (i + 1));
@@ -375,7 +377,8 @@ PageCheckResult check_pages(MDB_env* env) {
       checker.check_tree(meta->free, Kind::kFree, "free-page");
       checker.check_tree(meta->main, Kind::kMain, "main");
       const auto named = checker.named_trees();
-      for (const auto& [name, tree] : named) checker.check_tree(tree, Kind::kData, "\"" + name + "\"");
+      for (const auto& [name, tree] : named)
+        checker.check_tree(tree, Kind::kData, "\"" + name + "\"");
       checker.check_free_pages();
       result.sound = true;
       result.pages_read = checker.pages_read();

@@ -32,7 +32,7 @@ int lost(Handle& handle, int status) {
 // The status of an LMDB failure on a read.
 int read_status(int result) {
   return result == MDB_CORRUPTED || result == MDB_NOTFOUND ? RECMGR_STATUS_IO_ERROR
-                                                            : status_of(result);
+                                                           : status_of(result);
 }
 
 // What a Get found: the record's id, the record, and its key value on the key it went by.
@@ -159,8 +159,7 @@ int seek_entry(Handle& handle, const Request& request, MDB_cursor* cursor, bool 
         EntryKey seek(position.key_value, position.id);
         *entry = seek.val();
         result = mdb_cursor_get(cursor, entry, &nothing, MDB_SET_RANGE);
-        if (result == MDB_SUCCESS &&
-            compare_entry(*entry, position.key_value, position.id) == 0) {
+        if (result == MDB_SUCCESS && compare_entry(*entry, position.key_value, position.id) == 0) {
           result = mdb_cursor_get(cursor, entry, &nothing, MDB_NEXT);
         }
       }
@@ -172,7 +171,8 @@ int seek_entry(Handle& handle, const Request& request, MDB_cursor* cursor, bool 
         EntryKey seek(position.key_value, position.id);
         *entry = seek.val();
         result = mdb_cursor_get(cursor, entry, &nothing, MDB_SET_RANGE);
-        result = mdb_cursor_get(cursor, entry, &nothing, result == MDB_SUCCESS ? MDB_PREV : MDB_LAST);
+        result =
+            mdb_cursor_get(cursor, entry, &nothing, result == MDB_SUCCESS ? MDB_PREV : MDB_LAST);
       }
       break;
     default:
@@ -213,8 +213,8 @@ int get_once(Handle& handle, const Request& request) {
   Found found;
   found.id = entry_id(entry);
   found.set_key_value(entry_value(entry));
-  result = fetch_record(txn, handle.environment().records(), handle.spec(), found.id,
-                        &found.record);
+  result =
+      fetch_record(txn, handle.environment().records(), handle.spec(), found.id, &found.record);
   // A key entry without its record is damage in the file, not a missing file.
   if (result != MDB_SUCCESS) return lost(handle, read_status(result));
   const int status = deliver(handle, request, key, found);
@@ -257,8 +257,8 @@ int get_direct(Handle& handle, const Request& request) {
   for (int attempt = 0; attempt < kLockTries; ++attempt) {
     Found found;
     found.id = position;
-    result = fetch_record(txn, handle.environment().records(), handle.spec(), position,
-                          &found.record);
+    result =
+        fetch_record(txn, handle.environment().records(), handle.spec(), position, &found.record);
     if (result == MDB_NOTFOUND) return lost(handle, RECMGR_STATUS_INVALID_RECORD_ADDRESS);
     if (result != MDB_SUCCESS) return lost(handle, read_status(result));
     found.set_key_of_record(handle.spec().keys[static_cast<std::size_t>(key)]);

@@ -5,9 +5,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <cstdint>
-
 #include <cerrno>
+#include <cstdint>
 
 namespace cambio::recmgr {
 namespace {

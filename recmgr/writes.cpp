@@ -91,7 +91,8 @@ int delete_entry(MDB_txn* txn, MDB_dbi table, std::string_view value, std::uint6
 int current_for_change(MDB_txn* txn, Handle& handle, StoredRecord* record) {
   const Position& position = handle.position();
   if (handle.locked_by_other(position.id)) return RECMGR_STATUS_RECORD_LOCKED;
-  const int result = fetch_record(txn, handle.environment().records(), handle.spec(), position.id, record);
+  const int result =
+      fetch_record(txn, handle.environment().records(), handle.spec(), position.id, record);
   if (result == MDB_NOTFOUND) return RECMGR_STATUS_RECORD_CHANGED;
   if (result != MDB_SUCCESS) return body_status(result);
   if (record->version != position.version) return RECMGR_STATUS_RECORD_CHANGED;

@@ -19,6 +19,7 @@
 #include "host/printing/spool_folder.hpp"
 #include "host/queue/printed_pages.hpp"
 #include "host/queue/queue_reader.hpp"
+#include "host/system/record_manager_names.hpp"
 #include "module/access/exchange_amounts.hpp"
 #include "module/frame/common_area.hpp"
 #include "runtime/fields/copy.hpp"
@@ -69,12 +70,15 @@ void list_operations(Session& session) {
   std::string key_2(ea::kKey2Length, ' '), key_4(ea::kKey4Length, ' ');
   std::string operation = "00009", status, key = "0000", mode = "000";
   for (;;) {
-    status = "0000000";
+    // Not a status the module gives: a call that writes none cannot pass for a read.
+    status = "XXXXXXX";
     zuvoa02(session.common(), operation.data(), record.data(), key_2.data(), key_4.data(),
             status.data(), key.data(), mode.data());
-    if (status != "0000000" || record.compare(0, 4, session.field(ca::branch_code.offset, 4))) {
+    if (status != "0000000") {
+      if (status != "0000009") fmt::print("  (the listing stops: ZUVOA02 answered {})\n", status);
       break;
     }
+    if (record.compare(0, 4, session.field(ca::branch_code.offset, 4)) != 0) break;
     fmt::print("  {}\n", describe_operation(record));
     operation = "00006";
     key = "0000";
@@ -90,35 +94,44 @@ void list_file(Session& session, std::string_view title, const host::HostFileLay
                std::string (*describe)(std::span<const char>)) {
   fmt::print("\n{} ({}):\n", title, file.host_path);
   int count = 0;
-  const int status = host::for_each_record(session.common(), file, 0,
-                                           [&](std::span<const char> record) {
-                                             fmt::print("  {}\n", describe(record));
-                                             ++count;
-                                             return true;
-                                           });
-  if (status == 12 || count == 0) fmt::print("  (none)\n");
+  const int status =
+      host::for_each_record(session.common(), file, 0, [&](std::span<const char> record) {
+        fmt::print("  {}\n", describe(record));
+        ++count;
+        return true;
+      });
+  if (status != RECMGR_STATUS_OK && status != RECMGR_STATUS_FILE_NOT_FOUND) {
+    fmt::print("  (the listing stops after {}: {})\n", count, host::status_with_name(status));
+  } else if (count == 0) {
+    fmt::print("  (none)\n");
+  }
 }
 
 void list_journal(Session& session) {
   fmt::print("\nPosting journal (HOST\\JOURNAL.DAT), each copy in words:\n");
-  host::for_each_journal_entry(session.common(), [](const host::journal::Entry& entry) {
-    const std::string_view target = std::string_view(entry.target).substr(0, 7);
-    std::string what;
-    if (target == "ZUVOA02") {
-      what = describe_operation(entry.data);
-    } else if (target == "VANTA04") {
-      what = host::movement::describe(
-          std::span<const char>(entry.data.data(), host::movement::kLength));
-    } else if (target == "VANTA02") {
-      what = host::cash_balance::describe(
-          std::span<const char>(entry.data.data(), host::cash_balance::kLength));
-    } else {
-      what = host::journal::describe(entry);
-    }
-    fmt::print("  {} {} {} {} {:<7} {:<8}  {}\n", entry.date, entry.time, entry.sequence,
-               entry.writer.substr(0, 7), target, entry.kind == "00" ? "added" : "changed", what);
-    return true;
-  });
+  const int status =
+      host::for_each_journal_entry(session.common(), [](const host::journal::Entry& entry) {
+        const std::string_view target = std::string_view(entry.target).substr(0, 7);
+        std::string what;
+        if (target == "ZUVOA02") {
+          what = describe_operation(entry.data);
+        } else if (target == "VANTA04") {
+          what = host::movement::describe(
+              std::span<const char>(entry.data.data(), host::movement::kLength));
+        } else if (target == "VANTA02") {
+          what = host::cash_balance::describe(
+              std::span<const char>(entry.data.data(), host::cash_balance::kLength));
+        } else {
+          what = host::journal::describe(entry);
+        }
+        fmt::print("  {} {} {} {} {:<7} {:<8}  {}\n", entry.date, entry.time, entry.sequence,
+                   entry.writer.substr(0, 7), target, entry.kind == "00" ? "added" : "changed",
+                   what);
+        return true;
+      });
+  if (status != RECMGR_STATUS_OK && status != RECMGR_STATUS_FILE_NOT_FOUND) {
+    fmt::print("  (the listing stops: {})\n", host::status_with_name(status));
+  }
 }
 
 // The spool, and the first wide voucher (document 0138) as the customer got it.
@@ -132,9 +145,10 @@ void show_vouchers() {
   }
   if (first_wide == nullptr) return;
   const auto text = host::spool::read_spool_file(first_wide->name);
-  fmt::print("\nThe first wide voucher, {} (left copy for the customer's signature, right copy "
-             "with the branch note):\n",
-             text.host_path);
+  fmt::print(
+      "\nThe first wide voucher, {} (left copy for the customer's signature, right copy "
+      "with the branch note):\n",
+      text.host_path);
   for (const std::string& line : text.lines) fmt::print("  | {}\n", host::host_text_to_utf8(line));
 }
 
@@ -155,8 +169,8 @@ int show_position_report(Session& session) {
     return 1;
   }
   const auto& job = jobs.jobs.back();
-  const auto print = host::queue::read_job(session.common(), std::string(1, job.run_mode),
-                                           job.number);
+  const auto print =
+      host::queue::read_job(session.common(), std::string(1, job.run_mode), job.number);
   if (print.outcome != host::queue::Outcome::kDone) {
     fmt::print("\nThe print job cannot be read: {}\n", print.problem);
     return 1;

@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::size_t kTextAreaLength = 4096;
 
-
 std::int64_t zoned(const char* field, std::size_t digits) {
   return fields::read(fields::ConstRecord(field, digits), fields::Zoned{0, digits}).to_int64();
 }
@@ -134,8 +133,8 @@ void AccessModule::carry_out(const AccessCall& call) {
 AccessModule::AfterOpen AccessModule::open(const AccessCall& call) {
   std::memcpy(routine_name_, kind_.routine_name.data(), sizeof routine_name_);
   lookup_.run(call.common,
-              {routine_name_, file_location_, &record_length_, &page_size_,
-               &record_manager_status_, existence_result_},
+              {routine_name_, file_location_, &record_length_, &page_size_, &record_manager_status_,
+               existence_result_},
               {call.operation, call.status, call.key_number, call.open_mode});
   if (record_manager_status_.get() != RECMGR_STATUS_OK) return AfterOpen::kEndCall;
 
@@ -150,8 +149,8 @@ AccessModule::AfterOpen AccessModule::open(const AccessCall& call) {
   if (open_mode == RECMGR_MODE_NORMAL) {
     exist_(open_name_, existence_result_);
     if (!equals(existence_result_, "00")) {
-      zuvor01_(call.common, requester_name_, routine_name_, file_location_,
-               record_length_.data(), page_size_.data(), existence_result_);
+      zuvor01_(call.common, requester_name_, routine_name_, file_location_, record_length_.data(),
+               page_size_.data(), existence_result_);
       if (!equals(existence_result_, "00")) {
         // The file is not there and could not be made: the caller must not take the call for
         // done ("0000000" from the location-table read).
@@ -208,9 +207,8 @@ int AccessModule::record_manager(void* common, std::int16_t operation, char* dat
                                  Binary16Field& data_length, char* key_buffer,
                                  Binary16Field& key_number) {
   Binary16Field code = binary16(operation);
-  return record_manager_(common, code.data(), record_manager_status_.data(),
-                         position_block_.data(), data, data_length.data(), key_buffer,
-                         key_number.data());
+  return record_manager_(common, code.data(), record_manager_status_.data(), position_block_.data(),
+                         data, data_length.data(), key_buffer, key_number.data());
 }
 
 }  // namespace cambio::fx

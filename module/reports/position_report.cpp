@@ -6,6 +6,8 @@
 // (common area, period-summary-switch, internal-operations-switch, from-date, to-date). The
 // report never writes the operations file; its lines go through the report output (the text
 // copy and the host's print queue).
+#include "module/reports/position_report.hpp"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -19,7 +21,6 @@
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
 #include "module/frame/library_load.hpp"
-#include "module/reports/position_report.hpp"
 #include "module/reports/report_lines.hpp"
 #include "module/reports/report_output.hpp"
 #include "runtime/clock.hpp"
@@ -56,7 +57,6 @@ Decimal as_amount(Decimal value) {
   const Decimal cents = value.rescaled(2);
   return Decimal::from_units(cents.units() % power_of_ten(15), 2);
 }
-
 
 struct Totals {
   Decimal purchases, sales;
@@ -353,8 +353,8 @@ void PositionReport::page_heading(const std::string& /*pending_line*/) {
   if (page_number > 1) {
     // The page ends with the balances carried to the next, the waiting operation included.
     write("01", rl::separator_line());
-    write("01", rl::detail_line("VAN........... ", Decimal{}, Decimal{}, Decimal{},
-                                foreign_balance, Decimal{}, Decimal{}, local_balance));
+    write("01", rl::detail_line("VAN........... ", Decimal{}, Decimal{}, Decimal{}, foreign_balance,
+                                Decimal{}, Decimal{}, local_balance));
     write("01", rl::box_bottom_line());
   }
   page_number = (page_number + 1) % 10000;
@@ -411,8 +411,7 @@ void PositionReport::totals_block(const Totals& totals) {
   const Decimal sale_valuation = as_amount(totals.sales * sale_average);
   write("01", rl::valuation_line("COMPRAS        ", totals.purchases, purchase_average,
                                  purchase_valuation));
-  write("01",
-        rl::valuation_line("VENTAS         ", totals.sales, sale_average, sale_valuation));
+  write("01", rl::valuation_line("VENTAS         ", totals.sales, sale_average, sale_valuation));
   write("01", rl::profit_underline());
   write("01", rl::profit_line(as_amount(sale_valuation - purchase_valuation)));
 }

@@ -10,9 +10,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "recmgr/storage_io.hpp"
@@ -128,12 +128,10 @@ TEST_F(StorageFaultTest, CreateOnAFullDiskAnswers18AndLeavesNothing) {
 
 // A link that points outside the root, planted at each name the record manager opens or makes.
 TEST_F(StorageFaultTest, LinksAsTheLastPartOfAPathAreRefusedAndNeverFollowed) {
-  const fs::path outside = root_.path().parent_path() /
-                           ("outside-" + std::to_string(::getpid()) + ".txt");
+  const fs::path outside =
+      root_.path().parent_path() / ("outside-" + std::to_string(::getpid()) + ".txt");
   const std::string kept_text = "a file outside the root\n";
-  {
-    std::ofstream(outside) << kept_text;
-  }
+  { std::ofstream(outside) << kept_text; }
   const fs::path data = data_folder() / "ACCOUNTS.DAT";
   for (const char* suffix : {"", "-lock", "-locks"}) {
     SCOPED_TRACE(std::string("link at ACCOUNTS.DAT") + suffix);
@@ -246,8 +244,7 @@ TEST_F(StorageFaultTest, AFileOnAReadOnlyMediumOpensForReadingOnly) {
       return 1;
     }
     if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-        ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
-            0) {
+        ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
       channel.send(std::string("read-only mount: ") + std::strerror(errno));
       return 1;
     }

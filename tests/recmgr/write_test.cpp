@@ -190,12 +190,21 @@ TEST_F(WriteTest, UpdateWritesTheKeyOfItsKeyNumberIntoTheKeyBuffer) {
   layout.keys = {{{1, 4, 2}}, {{5, 16, 3}}};
   RecordFile file(layout);
   open_file(file, "C:\\DATA\\TWOKEYS.DAT");
-  const Bytes first = "AAAA" "long key value 1" "tail";
-  const Bytes second = "BBBB" "long key value 2" "tail";
+  const Bytes first =
+      "AAAA"
+      "long key value 1"
+      "tail";
+  const Bytes second =
+      "BBBB"
+      "long key value 2"
+      "tail";
   ASSERT_EQ(file.insert(first), kOk);
   ASSERT_EQ(file.insert(second), kOk);
   ASSERT_EQ(file.get(RECMGR_OP_GET_EQUAL, 1, layout.key_of(first, 1)).status, kOk);
-  const Bytes changed = "AAAA" "long key value 1" "TAIL";
+  const Bytes changed =
+      "AAAA"
+      "long key value 1"
+      "TAIL";
   ASSERT_EQ(file.update(changed, 0), kOk);
   EXPECT_EQ(file.key(), "AAAA");
   const Got next = file.get(RECMGR_OP_GET_NEXT, 1);

@@ -55,7 +55,8 @@ std::int16_t binary16(const std::string& bytes) {
 std::string stat_image(std::uint16_t record_length, std::uint16_t page_size, int keys,
                        std::uint32_t records, const std::vector<std::array<int, 3>>& segments) {
   std::string out = u16(record_length) + u16(page_size) + u16(static_cast<std::uint16_t>(keys)) +
-                    u16(static_cast<std::uint16_t>(records & 0xFFFF)) + u16(static_cast<std::uint16_t>(records >> 16)) + u16(32) + std::string(4, '\0');
+                    u16(static_cast<std::uint16_t>(records & 0xFFFF)) +
+                    u16(static_cast<std::uint16_t>(records >> 16)) + u16(32) + std::string(4, '\0');
   for (const auto& s : segments) {
     out += u16(static_cast<std::uint16_t>(s[0])) + u16(static_cast<std::uint16_t>(s[1])) +
            u16(static_cast<std::uint16_t>(s[2])) + std::string(10, '\0');
@@ -162,16 +163,16 @@ class AccessModuleTest : public ::testing::Test {
 
   void locate(const std::string& routine, const std::string& location, const std::string& length,
               const std::string& page) {
-    entries_[routine] = routine + padded(location, 44) + padded("", 44) + std::string(70, ' ') +
-                        length + page;
+    entries_[routine] =
+        routine + padded(location, 44) + padded("", 44) + std::string(70, ' ') + length + page;
   }
 
   Fields access(Entry entry, const std::string& operation, std::string& record,
                 const std::string& key_number = "0000", const std::string& open_mode = "000",
                 const std::string& status = "9999999") {
     Fields f{operation, status, key_number, open_mode};
-    entry(common_.data(), f.operation.data(), record.data(), f.status.data(),
-          f.key_number.data(), f.open_mode.data());
+    entry(common_.data(), f.operation.data(), record.data(), f.status.data(), f.key_number.data(),
+          f.open_mode.data());
     return f;
   }
 
@@ -193,9 +194,7 @@ class AccessModuleTest : public ::testing::Test {
     return ops;
   }
 
-  std::string file(const std::string& relative) const {
-    return (root_.path() / relative).string();
-  }
+  std::string file(const std::string& relative) const { return (root_.path() / relative).string(); }
 
   cambio::testing::TempRoot root_;
   cambio::testing::CommonAreaBuffer common_;
@@ -219,7 +218,8 @@ TEST_F(AccessModuleTest, FirstCallLooksUpCreatesAndOpensLaterCallsGoStraightToTh
   EXPECT_EQ(create.arguments[5], padded("C:\\DATA\\ZUVOA01.DAT", 21));
   EXPECT_EQ(host_.events().back().name, "Tobra04");
   bool cancelled = false;
-  for (const auto& event : host_.events()) cancelled = cancelled || (event.cancel && event.name == "ZUVOR01");
+  for (const auto& event : host_.events())
+    cancelled = cancelled || (event.cancel && event.name == "ZUVOR01");
   EXPECT_TRUE(cancelled) << "the creator is cancelled after it made the file";
 
   host_.clear_events();
@@ -317,8 +317,7 @@ TEST_F(AccessModuleTest, CloseOfAnUnopenedFileIssuesNothingAndAfterACloseTheFile
   host_.clear_events();
   EXPECT_EQ(access(ZUVOA04, "00005", record).status, "0000000");
   EXPECT_EQ(host_.call_count("KEPLA02"), 1u);
-  EXPECT_EQ(record_manager_operations(),
-            (std::vector<int>{RECMGR_OP_OPEN, RECMGR_OP_GET_EQUAL}));
+  EXPECT_EQ(record_manager_operations(), (std::vector<int>{RECMGR_OP_OPEN, RECMGR_OP_GET_EQUAL}));
 }
 
 TEST_F(AccessModuleTest, ReadOnlyCallsEndWithAnUnlock) {
@@ -530,7 +529,10 @@ TEST_F(AccessModuleTest, KeysTwoAndFourTakeTheirOwnBuffersTheOthersTheRecord) {
   ASSERT_EQ(operations("00002", stored).status, "0000000");
 
   const std::string key_2 = "0001CI4711000001" + stored.substr(4, 17);
-  const std::string key_4 = "0001840" "20261222" "000555";
+  const std::string key_4 =
+      "0001840"
+      "20261222"
+      "000555";
   const struct {
     const char* key_number;
     std::string record, key_2, key_4;
@@ -548,7 +550,11 @@ TEST_F(AccessModuleTest, KeysTwoAndFourTakeTheirOwnBuffersTheOthersTheRecord) {
     EXPECT_EQ(record, stored);
   }
   std::string record(ea::kLength, ' ');
-  EXPECT_EQ(operations("00005", record, "0004", key_2, "0001840" "20261222" "000556").status,
+  EXPECT_EQ(operations("00005", record, "0004", key_2,
+                       "0001840"
+                       "20261222"
+                       "000556")
+                .status,
             "0000004");
 }
 
@@ -561,8 +567,8 @@ TEST_F(AccessModuleTest, InsertAndUpdatePassTheFiveTextFieldsThroughQuitaReadsNe
     }
     return 0;
   });
-  std::string record = operation_record("0001", "20261222", "840", "01", "0001", "000123",
-                                        "ANA\tPEREZ");
+  std::string record =
+      operation_record("0001", "20261222", "840", "01", "0001", "000123", "ANA\tPEREZ");
   std::memcpy(record.data() + ea::document_type.offset, "C\t", 2);
   std::memcpy(record.data() + ea::document_number.offset, "12345\t7890", 10);
   std::memcpy(record.data() + ea::constant_text.offset, "TEXTO", 5);

@@ -181,7 +181,8 @@ class PositionReportTest : public ::testing::Test {
     if (call(RECMGR_OP_OPEN, path.data()) != 0) return lines;
     // The first record written has position 1; Step Next follows the order of writing.
     record.replace(0, 4, std::string("\x01\x00\x00\x00", 4));
-    for (std::int16_t op = RECMGR_OP_GET_DIRECT; call(op, key.data()) == 0; op = RECMGR_OP_STEP_NEXT) {
+    for (std::int16_t op = RECMGR_OP_GET_DIRECT; call(op, key.data()) == 0;
+         op = RECMGR_OP_STEP_NEXT) {
       lines.emplace_back(record.substr(12, 2), record.substr(14, rl::kWidth));
     }
     call(RECMGR_OP_CLOSE, path.data());
@@ -238,10 +239,12 @@ class PositionReportTest : public ::testing::Test {
   }
   static Line detail(const char* customer, const char* rate, const char* fp, const char* fs,
                      const char* fb, const char* lp, const char* ls, const char* lb) {
-    return {"01", rl::detail_line(padded(customer, 30) + " ", d(rate), d(fp), d(fs), d(fb),
-                                  d(lp), d(ls), d(lb))};
+    return {"01", rl::detail_line(padded(customer, 30) + " ", d(rate), d(fp), d(fs), d(fb), d(lp),
+                                  d(ls), d(lb))};
   }
-  static void append(Lines& to, const Lines& more) { to.insert(to.end(), more.begin(), more.end()); }
+  static void append(Lines& to, const Lines& more) {
+    to.insert(to.end(), more.begin(), more.end());
+  }
 
   cambio::testing::TempRoot root_;
   cambio::testing::CommonAreaBuffer common_;
@@ -251,8 +254,8 @@ class PositionReportTest : public ::testing::Test {
 };
 
 TEST_F(PositionReportTest, RangeWithoutOperationsPrintsNothing) {
-  operations_.push_back(operation("20261201", "840", "01", "0001", "100.00", "3.70000", "370.00",
-                                  "ANTES DEL RANGO"));
+  operations_.push_back(
+      operation("20261201", "840", "01", "0001", "100.00", "3.70000", "370.00", "ANTES DEL RANGO"));
   report("20261210", "20261220");
   EXPECT_TRUE(printed().empty());
   EXPECT_EQ(host_.call_count("KEPLR31"), 0u);
@@ -267,18 +270,17 @@ TEST_F(PositionReportTest, OneCurrencyOverTwoDatesCarriesItsBalanceAndEndsWithTh
   report("20261221", "20261222");
 
   Lines expected = heading(1, "20261221", "DOLAR AMERICANO");
-  expected.push_back(detail("ANA PEREZ", "3.75", "1000.00", "0", "1000.00", "3750.00", "0",
-                            "3750.00"));
-  expected.push_back(detail("LUIS GOMEZ", "3.8", "0", "400.00", "600.00", "0", "1520.00",
-                            "2230.00"));
+  expected.push_back(
+      detail("ANA PEREZ", "3.75", "1000.00", "0", "1000.00", "3750.00", "0", "3750.00"));
+  expected.push_back(
+      detail("LUIS GOMEZ", "3.8", "0", "400.00", "600.00", "0", "1520.00", "2230.00"));
   // Day 1: purchases 1000 at 3.750, sales 400 at 3.800.
   append(expected, date_summary("1000.00", "400.00", "600.00", "3750.00", "1520.00", "2230.00",
                                 {"1000.00", "400.00", "3.750", "3750.00", "3.800", "1520.00"}));
   append(expected, heading(1, "20261222", "DOLAR AMERICANO"));
   expected.push_back({"01", rl::detail_line("SALDO ANTERIOR ", Decimal{}, Decimal{}, Decimal{},
                                             d("600.00"), Decimal{}, Decimal{}, d("2230.00"))});
-  expected.push_back(detail("EVA DIAZ", "3.7", "100.00", "0", "700.00", "370.00", "0",
-                            "2600.00"));
+  expected.push_back(detail("EVA DIAZ", "3.7", "100.00", "0", "700.00", "370.00", "0", "2600.00"));
   append(expected, date_summary("100.00", "0", "700.00", "370.00", "0", "2600.00",
                                 {"100.00", "0", "3.700", "370.00", "0", "0"}));
   // The period: purchases 1100 at the mean of 3.750 and 3.700, sales 400 at 3.800.
@@ -298,8 +300,7 @@ TEST_F(PositionReportTest, TwoCurrenciesOnOneDateAreGroupsOfTheirOwn) {
   append(expected, date_summary("100.00", "0", "100.00", "370.00", "0", "370.00",
                                 {"100.00", "0", "3.700", "370.00", "0", "0"}));
   append(expected, heading(1, "20261222", "978"));  // not in the currency table: its code
-  expected.push_back(detail("LUIS GOMEZ", "4.1", "0", "50.00", "-50.00", "0", "205.00",
-                            "-205.00"));
+  expected.push_back(detail("LUIS GOMEZ", "4.1", "0", "50.00", "-50.00", "0", "205.00", "-205.00"));
   append(expected, date_summary("0", "50.00", "-50.00", "0", "205.00", "-205.00",
                                 {"0", "50.00", "0", "0", "4.100", "205.00"}));
   EXPECT_EQ(printed(), expected);
@@ -311,17 +312,26 @@ TEST_F(PositionReportTest, ReversalsCountByTheirAbsoluteValues) {
   const struct {
     std::vector<std::string> operations;
     Lines details;
-    const char *purchases, *foreign_balance, *local_purchases, *local_balance, *average,
-        *valuation;
+    const char *purchases, *foreign_balance, *local_purchases, *local_balance, *average, *valuation;
   } kCases[] = {
       {{operation("20261222", "840", "05", "0001", "100.00", "3.70000", "370.00", "ANA PEREZ")},
        {detail("ANA PEREZ", "-3.7", "-100.00", "0", "-100.00", "-370.00", "0", "-370.00")},
-       "-100.00", "-100.00", "-370.00", "-370.00", "3.700", "-370.00"},
+       "-100.00",
+       "-100.00",
+       "-370.00",
+       "-370.00",
+       "3.700",
+       "-370.00"},
       {{operation("20261222", "840", "01", "0001", "300.00", "3.80000", "1140.00", "EVA DIAZ"),
         operation("20261222", "840", "05", "0002", "100.00", "3.70000", "370.00", "ANA PEREZ")},
        {detail("EVA DIAZ", "3.8", "300.00", "0", "300.00", "1140.00", "0", "1140.00"),
         detail("ANA PEREZ", "-3.7", "-100.00", "0", "200.00", "-370.00", "0", "770.00")},
-       "200.00", "200.00", "770.00", "770.00", "0.100", "20.00"},
+       "200.00",
+       "200.00",
+       "770.00",
+       "770.00",
+       "0.100",
+       "20.00"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.purchases);
@@ -331,9 +341,9 @@ TEST_F(PositionReportTest, ReversalsCountByTheirAbsoluteValues) {
     report("20261222", "20261222", "N");
     Lines expected = heading(1, "20261222", "DOLAR AMERICANO");
     append(expected, c.details);
-    append(expected, date_summary(c.purchases, "0", c.foreign_balance, c.local_purchases, "0",
-                                  c.local_balance,
-                                  {c.purchases, "0", c.average, c.valuation, "0", "0"}));
+    append(expected,
+           date_summary(c.purchases, "0", c.foreign_balance, c.local_purchases, "0",
+                        c.local_balance, {c.purchases, "0", c.average, c.valuation, "0", "0"}));
     EXPECT_EQ(printed(), expected);
   }
 }
@@ -376,9 +386,9 @@ TEST_F(PositionReportTest, LongDaysKeepOnePageAndTheLastSixDigitsOfTheirRateSums
   for (int i = 1; i <= 300; ++i) {
     const std::string foreign = std::to_string(i) + ".00";
     const Decimal local = Decimal::from_units(370 * i, 2);
-    expected.push_back({"01", rl::detail_line(padded("CLIENTE", 30) + " ", d("3.7"), d("1.00"),
-                                              Decimal{}, d(foreign.c_str()), d("3.70"),
-                                              Decimal{}, local)});
+    expected.push_back(
+        {"01", rl::detail_line(padded("CLIENTE", 30) + " ", d("3.7"), d("1.00"), Decimal{},
+                               d(foreign.c_str()), d("3.70"), Decimal{}, local)});
   }
   append(expected, date_summary("300.00", "0", "300.00", "1110.00", "0", "1110.00",
                                 {"300.00", "0", "0.367", "110.10", "0", "0"}));
