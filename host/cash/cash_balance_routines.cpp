@@ -8,6 +8,11 @@
 // and the status "0000000" when it is there; "0000004" with the record untouched when not),
 // "00002" inserts, "00003" updates, "00001" closes. The work area is the caller's: it is never
 // read or written. The file stays open between calls until a Close or a cancel of the routine.
+//
+// Several counters may post into one box at once, each reading a balance and writing it back:
+// the read takes the balance's lock, held until the write (other counters' reads wait for it),
+// and an insert that meets a balance another counter inserted since the read found none adds
+// its amounts to that balance. So no amount is lost between counters.
 #include "cambio/runtime.h"
 #include "host/cash/cash_balance_record.hpp"
 #include "host/files/access_routine.hpp"
@@ -17,11 +22,28 @@ namespace {
 
 namespace cb = cambio::host::cash_balance;
 using cambio::host::AccessRoutine;
-using cambio::host::AccessRoutineData;
 using cambio::rt::PrivateData;
 
-PrivateData<AccessRoutineData<cb::kFile>> g_vanta02{"VANTA02"};
-PrivateData<AccessRoutineData<cb::kModuleCFile>> g_vanta91{"VANTA91"};
+using cambio::host::ReadModifyWrite;
+using cambio::host::ReadModifyWriteRoutineData;
+
+// Counters sharing a box read and write back the same balance: the amounts of a balance that
+// another counter inserted first are added to it.
+void add_amounts(std::span<const char> addition, std::span<char> existing) {
+  namespace f = cambio::fields;
+  const f::ConstRecord from(addition.data(), addition.size());
+  const f::Record into(existing.data(), existing.size());
+  for (const f::Packed& amount :
+       {cb::kFirstAmount, cb::kSecondAmount, cb::kThirdAmount, cb::kReceivedTotal, cb::kPaidTotal}) {
+    f::write(into, amount, f::read(f::ConstRecord(existing.data(), existing.size()), amount) +
+                               f::read(from, amount));
+  }
+}
+
+constexpr ReadModifyWrite kAddAmounts{add_amounts};
+
+PrivateData<ReadModifyWriteRoutineData<cb::kFile, kAddAmounts>> g_vanta02{"VANTA02"};
+PrivateData<ReadModifyWriteRoutineData<cb::kModuleCFile, kAddAmounts>> g_vanta91{"VANTA91"};
 
 template <class Data>
 int serve(Data& data, void* common, void* operation, void* record, void* work_area, void* status,

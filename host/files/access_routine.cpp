@@ -1,7 +1,9 @@
 #include "host/files/access_routine.hpp"
 
 #include <cstdint>
+#include <algorithm>
 #include <span>
+#include <string>
 
 #include "cambio/recmgr.h"
 #include "runtime/fields/fields.hpp"
@@ -50,12 +52,30 @@ int AccessRoutine::serve(void* common, const char* operation, char* record, char
   } else {
     answer = file_.open(common, mode);
     const int k = static_cast<int>(key);
-    if (answer == RECMGR_STATUS_OK && op == kRead) answer = file_.read(common, bytes, k);
-    if (answer == RECMGR_STATUS_OK && op == kInsert) answer = file_.insert(common, bytes, k);
+    const bool read_to_write = read_modify_write_.add_into != nullptr;
+    if (answer == RECMGR_STATUS_OK && op == kRead) {
+      answer = read_to_write ? file_.read_locked(common, bytes, k) : file_.read(common, bytes, k);
+    }
+    if (answer == RECMGR_STATUS_OK && op == kInsert) {
+      answer = read_to_write ? insert_or_add(common, bytes, k) : file_.insert(common, bytes, k);
+    }
     if (answer == RECMGR_STATUS_OK && op == kUpdate) answer = file_.update(common, bytes, k);
   }
   fields::write(fields::Record(status, 7), fields::Zoned{0, 7}, answer);
   return answer;
+}
+
+int AccessRoutine::insert_or_add(void* common, std::span<char> record, int key) {
+  const int status = file_.insert(common, record, key);
+  if (status != RECMGR_STATUS_DUPLICATE_KEY) return status;
+  // Another caller inserted the record since this one found none: add to it.
+  std::string existing(record.begin(), record.end());
+  int read = file_.read_locked(common, existing, key);
+  if (read != RECMGR_STATUS_OK) return read;
+  read_modify_write_.add_into(record, existing);
+  const int updated = file_.update(common, existing, key);
+  if (updated == RECMGR_STATUS_OK) std::copy(existing.begin(), existing.end(), record.begin());
+  return updated;
 }
 
 }  // namespace cambio::host

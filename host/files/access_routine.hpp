@@ -27,6 +27,8 @@
 #ifndef CAMBIO_HOST_FILES_ACCESS_ROUTINE_HPP_
 #define CAMBIO_HOST_FILES_ACCESS_ROUTINE_HPP_
 
+#include <span>
+
 #include "host/files/host_file_layout.hpp"
 #include "host/files/keyed_file.hpp"
 
@@ -40,10 +42,20 @@ enum ServedOperations : unsigned {
   kServesEveryOperation = kServesRead | kServesInsert | kServesUpdate,
 };
 
+// A file whose records are read and then written back by their callers, who may be several
+// processes at once (the teller's cash balance): a read takes the record's lock, held until the
+// caller writes it back, so no other caller reads it in between; and an insert that meets a
+// record another caller inserted meanwhile (duplicate key) is added to that record with
+// `add_into(addition, existing)` instead of failing. The caller's record then holds the sum.
+struct ReadModifyWrite {
+  void (*add_into)(std::span<const char> addition, std::span<char> existing) = nullptr;
+};
+
 class AccessRoutine {
  public:
-  explicit AccessRoutine(const HostFileLayout& layout, unsigned served = kServesEveryOperation)
-      : file_(layout), served_(served) {}
+  explicit AccessRoutine(const HostFileLayout& layout, unsigned served = kServesEveryOperation,
+                         ReadModifyWrite read_modify_write = {})
+      : file_(layout), served_(served), read_modify_write_(read_modify_write) {}
   ~AccessRoutine() { file_.forget(); }
   AccessRoutine(const AccessRoutine&) = delete;
   AccessRoutine& operator=(const AccessRoutine&) = delete;
@@ -63,8 +75,11 @@ class AccessRoutine {
   KeyedFile& file() { return file_; }
 
  private:
+  int insert_or_add(void* common, std::span<char> record, int key);
+
   KeyedFile file_;
   unsigned served_;
+  ReadModifyWrite read_modify_write_;
 };
 
 // The private data of an access routine over a file whose layout is a constant:
@@ -72,6 +87,12 @@ class AccessRoutine {
 template <const HostFileLayout& kLayout, unsigned kServed = kServesEveryOperation>
 struct AccessRoutineData : AccessRoutine {
   AccessRoutineData() : AccessRoutine(kLayout, kServed) {}
+};
+
+// The same for a file whose records callers read and write back (ReadModifyWrite).
+template <const HostFileLayout& kLayout, const ReadModifyWrite& kReadModifyWrite>
+struct ReadModifyWriteRoutineData : AccessRoutine {
+  ReadModifyWriteRoutineData() : AccessRoutine(kLayout, kServesEveryOperation, kReadModifyWrite) {}
 };
 
 // One call of an exported access routine over its private data, the arguments as the caller

@@ -125,6 +125,18 @@ int KeyedFile::read(void* common, std::span<char> record, int key) {
   return read_equal(common, key, key_of(layout_, static_cast<std::size_t>(key), record), record);
 }
 
+int KeyedFile::read_locked(void* common, std::span<char> record, int key) {
+  if (key < 0 || static_cast<std::size_t>(key) >= key_count(layout_)) {
+    return RECMGR_STATUS_INVALID_KEY_NUMBER;
+  }
+  const std::string key_value = key_of(layout_, static_cast<std::size_t>(key), record);
+  for (;;) {
+    const int status = get_from(common, RECMGR_OP_GET_EQUAL + RECMGR_LOCK_SINGLE_NOWAIT, key,
+                                key_value, record);
+    if (status != RECMGR_STATUS_RECORD_LOCKED) return status;
+  }
+}
+
 int KeyedFile::get_from(void* common, int operation, int key, std::string_view key_value,
                         std::span<char> record) {
   if (!open_) return RECMGR_STATUS_FILE_NOT_OPEN;

@@ -67,6 +67,11 @@ class KeyedFile {
   // The record whose key `key` equals the key value in `record` (the key's segments there),
   // into `record`.
   int read(void* common, std::span<char> record, int key = 0);
+  // The same read, taking the record's lock (kept by this file's handle until the record is
+  // updated, another record is read locked, or the file is closed). A record another handle
+  // holds locked is waited for, however long it takes: the holder is between its read and its
+  // write.
+  int read_locked(void* common, std::span<char> record, int key = 0);
   // The record whose key `key` equals key_value, into `record`.
   int read_equal(void* common, int key, std::string_view key_value, std::span<char> record);
   // The first record whose key `key` is at least key_value, and the last one whose key is at

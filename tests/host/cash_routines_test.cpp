@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "tests/host/file_records.hpp"
+#include "tests/recmgr/child_process.hpp"
 #include "tests/recmgr/recmgr_client.hpp"
 #include "tests/support/common_area_buffer.hpp"
 #include "tests/support/temp_root.hpp"
@@ -240,17 +242,18 @@ TEST(CashBalanceRoutinesTest, ABalanceIsReadInsertedAndUpdatedByItsKey) {
         keep(r.routine, common.data(), "00003", balance("00000099", "840", 1, 1), work_area).status,
         "0000004")
         << "no balance of that teller to update";
-    EXPECT_EQ(
-        keep(r.routine, common.data(), "00002", balance("00000042", "840", 1, 1), work_area).status,
-        "0000005");
+    // A balance inserted by another counter since this one found none: the insert adds to it.
+    got = keep(r.routine, common.data(), "00002", balance("00000042", "840", 1, 1), work_area);
+    EXPECT_EQ(got.status, "0000000");
+    EXPECT_EQ(got.record, balance("00000042", "840", 150001, 20001)) << "the sum, back to the caller";
     got = keep(r.routine, common.data(), "00005", probe, work_area);
-    EXPECT_EQ(got.record, balance("00000042", "840", 150000, 20000));
+    EXPECT_EQ(got.record, balance("00000042", "840", 150001, 20001));
     EXPECT_EQ(keep(r.routine, common.data(), "00001", probe, work_area).status, "0000000");
     EXPECT_EQ(work_area, work_before) << "the work area is the caller's";
 
     EXPECT_EQ(cambio::testing::records_of(r.own_file, kBalanceLayout),
               (std::vector<std::string>{balance("00000042", "000", 0, 517500),
-                                        balance("00000042", "840", 150000, 20000)}));
+                                        balance("00000042", "840", 150001, 20001)}));
     EXPECT_EQ(cambio::testing::specification_of(r.own_file),
               cambio::testing::specification_image(kBalanceLayout));
     EXPECT_FALSE(
@@ -258,6 +261,56 @@ TEST(CashBalanceRoutinesTest, ABalanceIsReadInsertedAndUpdatedByItsKey) {
         << "the other module's balances are not touched";
     rt_cancel(r.name);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Counters posting into one box at once: each reads the balance, adds its amount and writes it
+// back (inserting it when none was there), as the movement posting does. Nothing is lost.
+TEST(CashBalanceRoutinesTest, CountersSharingABoxLoseNoAmount) {
+  constexpr int kCounters = 4;
+  constexpr int kPostings = 60;
+  constexpr std::int64_t kCents = 100000;  // 1,000.00 each
+  cambio::testing::TempRoot root;
+  std::vector<std::unique_ptr<cambio::testing::recmgr::Child>> counters;
+  for (int c = 0; c < kCounters; ++c) {
+    counters.push_back(std::make_unique<cambio::testing::recmgr::Child>(
+        [](cambio::testing::recmgr::Channel& channel) {
+          if (!channel.receive()) return 2;
+          cambio::testing::CommonAreaBuffer common;
+          std::string work_area(256, ' ');
+          for (int n = 0; n < kPostings; ++n) {
+            std::string record = balance("00000042", "840", 0, 0);
+            const Answer read = keep(&VANTA02, common.data(), "00005", record, work_area);
+            const bool found = read.status == "0000000";
+            if (!found && read.status != "0000004") return 3;
+            std::string written = found ? read.record : record;
+            const Record out(written.data(), written.size());
+            cambio::fields::write(
+                out, Packed{55, 15, 2},
+                cambio::fields::read(cambio::fields::ConstRecord(written.data(), written.size()),
+                                     Packed{55, 15, 2}) +
+                    cambio::fields::Decimal::from_units(kCents, 2));
+            if (keep(&VANTA02, common.data(), found ? "00003" : "00002", written, work_area)
+                    .status != "0000000") {
+              return 4;
+            }
+          }
+          keep(&VANTA02, common.data(), "00001", balance("00000042", "840", 0, 0), work_area);
+          return 0;
+        }));
+  }
+  for (auto& counter : counters) ASSERT_TRUE(counter->channel().send("go"));
+  for (auto& counter : counters) EXPECT_EQ(counter->wait(120000), 0);
+
+  const auto records = cambio::testing::records_of("HOST\\CASHBAL.DAT", kBalanceLayout);
+  ASSERT_EQ(records.size(), 1u);
+  std::string expected = balance("00000042", "840", 0, 0);
+  cambio::fields::write(Record(expected.data(), expected.size()), Packed{55, 15, 2},
+                        cambio::fields::Decimal::from_units(kCounters * kPostings * kCents, 2));
+  EXPECT_EQ(records[0], expected) << "every counter's every amount is in the balance";
 }
 
 }  // namespace
