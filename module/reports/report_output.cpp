@@ -406,6 +406,12 @@ bool ReportOutput::State::take_job_number(void* common) {
     fields::write(record, job_record::last_job_number, number);
     result = call(common, job, RECMGR_OP_UPDATE, job.record.data(), job.data_length,
                   set_key(control_key), 0);
+    if (result == RECMGR_STATUS_RECORD_CHANGED) {
+      // Another run took a number since the control record was read: read it again and take
+      // the next, as when the job's Insert meets a number taken meanwhile.
+      if (number == first_taken) first_taken = -1;
+      continue;
+    }
     if (result != RECMGR_STATUS_OK) {
       report(common, kJobFile, RECMGR_OP_UPDATE, result);
       return false;

@@ -629,6 +629,20 @@ TEST_F(ReportOutputTest, RestartMarkThatCannotBeWrittenBackDoesNotLoop) {
   EXPECT_EQ(records(kJobPath).size(), 3u) << "no job was made";
 }
 
+// Runs at once: another run's number taken between this run's read of the control record and
+// its Update (80) sends this run back to read the control record again, never to stop.
+TEST_F(ReportOutputTest, AControlRecordChangedSinceItWasReadIsReadAgain) {
+  failures_.push_back({RECMGR_OP_UPDATE, "00100000000", RECMGR_STATUS_RECORD_CHANGED, 2});
+  run();
+  EXPECT_TRUE(reports().empty());
+  const auto calls = queue_calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "5 00100000000"), 3)
+      << "the control record read once for each try";
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "3 00100000000"), 3)
+      << "two refused Updates, then the one that went through";
+  EXPECT_EQ(last(records(kIndexPath)).substr(0, 11), "00100000001");
+}
+
 TEST_F(ReportOutputTest, LinesFileIsNamedAfterTheJobBesideTheJobFile) {
   struct Case {
     std::string job_path, run_mode;
