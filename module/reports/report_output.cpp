@@ -367,10 +367,14 @@ void ReportOutput::State::set_up_queue(void* common) {
   fields::write(line_view, line_record::trailer, "0000");
 }
 
+// Tries of a control-record Update that another run changed in between.
+constexpr int kChangedTries = 100;
+
 bool ReportOutput::State::take_job_number(void* common) {
   const fields::ConstRecord area(common, ca::kLength);
   const fields::Record record = job.view();
   std::int64_t first_taken = -1;
+  int changed_tries = 0;
   RetryPause pause;
   for (;;) {
     // The control record of the run mode holds the last number given.
@@ -406,9 +410,10 @@ bool ReportOutput::State::take_job_number(void* common) {
     fields::write(record, job_record::last_job_number, number);
     result = call(common, job, RECMGR_OP_UPDATE, job.record.data(), job.data_length,
                   set_key(control_key), 0);
-    if (result == RECMGR_STATUS_RECORD_CHANGED) {
+    if (result == RECMGR_STATUS_RECORD_CHANGED && ++changed_tries <= kChangedTries) {
       // Another run took a number since the control record was read: read it again and take
-      // the next, as when the job's Insert meets a number taken meanwhile.
+      // the next, as when the job's Insert meets a number taken meanwhile. (A control record
+      // that answers 80 every time is reported after kChangedTries.)
       if (number == first_taken) first_taken = -1;
       continue;
     }
