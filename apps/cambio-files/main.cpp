@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   CLI::App app{
       "cambio-files: looks into the record manager's files, named by host path "
       "(C:\\DATA\\ZUVOA02.DAT) below the data root"};
+  app.set_version_flag("--version", "cambio-files " CAMBIO_VERSION);
   app.require_subcommand(1);
   app.fallthrough();  // --root may also follow the subcommand
   std::string root;

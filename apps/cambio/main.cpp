@@ -6,6 +6,7 @@
 #include <string>
 
 #include "apps/cambio/branch_setup.hpp"
+#include "apps/cambio/demo_root.hpp"
 #include "apps/cambio/installation.hpp"
 #include "apps/cambio/locations_command.hpp"
 #include "apps/cambio/merge_command.hpp"
@@ -65,19 +66,40 @@ int run_demo() {
   return status;
 }
 
+// A usage error: the message, a pointer to --help, and exit status 2.
+constexpr int kUsageError = 2;
+
+// A fixed clock of 16 digits, YYYYMMDDHHMMSScc, that names a real moment.
+std::string check_clock(const std::string& text) {
+  if (text.size() != 16 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return "the clock is 16 digits, YYYYMMDDHHMMSScc";
+  }
+  const int month = std::stoi(text.substr(4, 2));
+  const int day = std::stoi(text.substr(6, 2));
+  if (month < 1 || month > 12 || day < 1 || day > 31 || std::stoi(text.substr(8, 2)) > 23 ||
+      std::stoi(text.substr(10, 2)) > 59 || std::stoi(text.substr(12, 2)) > 59) {
+    return "the clock " + text + " names no moment";
+  }
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"cambio: runs the foreign-currency module trevandolimaxeur-01"};
   app.require_subcommand(0, 1);
+  app.set_version_flag("--version", "cambio " CAMBIO_VERSION);
   Settings settings;
   app.add_option("--root", settings.root, "data root (default: CAMBIO_ROOT, else ./cambio-data)");
   app.add_option("--module-path", settings.module_path,
                  "folders of module libraries, ':'-separated (default: CAMBIO_MODULE_PATH)");
-  app.add_option("--clock", settings.clock, "fixed clock YYYYMMDDHHMMSScc (default: CAMBIO_CLOCK)");
+  app.add_option("--clock", settings.clock, "fixed clock YYYYMMDDHHMMSScc (default: CAMBIO_CLOCK)")
+      ->check(CLI::Validator(check_clock, "YYYYMMDDHHMMSScc"));
 
   auto* check = app.add_subcommand("check", "load the module and the host and list their routines");
-  auto* demo = app.add_subcommand("demo", "run the demonstration (the default)");
+  auto* demo = app.add_subcommand("demo", "run the demonstration in an empty data root");
+  bool fresh = false;
+  demo->add_flag("--fresh", fresh, "clear the root of an earlier demonstration first");
   auto* locations =
       app.add_subcommand("locations", "list the file-location table HOST\\FILELOC.DAT");
   locations->require_subcommand(0, 1);
@@ -117,7 +139,21 @@ int main(int argc, char** argv) {
       "merge", "merge a transfer file into the operations file (ZUVOR11), all or nothing");
   merge->add_option("TRANSFER-FILE", transfer_file, "host path of the transfer file")
       ->required();
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version);
+  } catch (const CLI::ParseError& error) {
+    app.exit(error);
+    return kUsageError;
+  }
+  if (app.get_subcommands().empty()) {
+    // A bare `cambio` runs nothing: it says what it can do.
+    fmt::print("{}", app.help());
+    return kUsageError;
+  }
 
   apply(settings);
   if (check->parsed()) return run_check();
@@ -132,6 +168,13 @@ int main(int argc, char** argv) {
     return cambio::app::reprint(voucher.branch, voucher.date, voucher.transaction, voucher.narrow);
   }
   if (merge->parsed()) return cambio::app::merge_transfer_file(transfer_file);
-  (void)demo;
+  if (demo->parsed()) {
+    const std::string refused =
+        cambio::app::prepare_demo_root(cambio::app::data_root(settings.root), fresh);
+    if (!refused.empty()) {
+      fmt::print(stderr, "cambio: {}\n", refused);
+      return 1;
+    }
+  }
   return run_demo();
 }

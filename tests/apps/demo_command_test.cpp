@@ -2,6 +2,8 @@
 // run-time on a fresh root, the branch set up, the day's operations posted and listed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,65 @@ TEST_F(DemoCommandTest, SetsUpTheBranchPostsTheDayAndShowsWhatWasStored) {
       {"--root", root_.path().string(), "stat", "C:\\CAMBIO\\DATA\\ZUVOA02.DAT"});
   ASSERT_EQ(stat.exit_code, 0) << stat.err;
   EXPECT_NE(stat.out.find("records        3\n"), std::string::npos) << stat.out;
+}
+
+// Run twice into one root, the demonstration would post its day twice: it runs only in an
+// empty root, or with --fresh in the root of an earlier demonstration, which it clears first.
+TEST_F(DemoCommandTest, RunsOnlyInAnEmptyRootOrAfreshInTheRootOfAnEarlierDemo) {
+  ASSERT_EQ(demo().exit_code, 0);
+  const ToolRun again = demo();
+  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_NE(again.err.find("already holds data"), std::string::npos) << again.err;
+  EXPECT_EQ(again.out, "") << "nothing was run";
+
+  const ToolRun fresh = cambio::testing::run_cambio(
+      {"--root", root_.path().string(), "--clock", "2026122210000000", "demo", "--fresh"});
+  EXPECT_EQ(fresh.exit_code, 0) << fresh.err;
+  const ToolRun stat = cambio::testing::run_cambio_files(
+      {"--root", root_.path().string(), "stat", "C:\\CAMBIO\\DATA\\ZUVOA02.DAT"});
+  EXPECT_NE(stat.out.find("records        3\n"), std::string::npos) << "one day's operations";
+
+  // A root that holds something else is never cleared.
+  cambio::testing::TempRoot other;
+  { std::ofstream(other.path() / "KEEP.TXT") << "the user's own file\n"; }
+  const ToolRun refused =
+      cambio::testing::run_cambio({"--root", other.path().string(), "demo", "--fresh"});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(other.read("KEEP.TXT"), "the user's own file\n");
+}
+
+// The command line: a bare `cambio` says what it can do and runs nothing; usage errors exit 2;
+// a root that cannot be one is refused in words.
+TEST_F(DemoCommandTest, UsageAndFatalErrorsExitNonZeroAndSayWhy) {
+  const std::string file = (root_.path() / "A-FILE").string();
+  { std::ofstream(file) << "x"; }
+  const struct {
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string out, err;  // a part of each, when given
+  } kCases[] = {
+      {{}, 2, "Subcommands:", ""},
+      {{"--version"}, 0, "cambio 0.1.0\n", ""},
+      {{"--clock", "notaclock", "check"}, 2, "", "the clock is 16 digits"},
+      {{"--clock", "2026139910000000", "check"}, 2, "", "names no moment"},
+      {{"--no-such-option"}, 2, "", "no-such-option"},
+      {{"--root", file, "demo"}, 1, "", "is not a folder"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.arguments.empty() ? std::string("(none)") : c.arguments[0]);
+    std::vector<std::string> arguments = c.arguments;
+    if (arguments.empty() || arguments[0] != "--root") {
+      arguments.insert(arguments.begin(), {"--root", (root_.path() / "R").string()});
+    }
+    const ToolRun ran = cambio::testing::run_cambio(arguments);
+    EXPECT_EQ(ran.exit_code, c.exit_code) << ran.out << ran.err;
+    EXPECT_NE(ran.out.find(c.out), std::string::npos) << ran.out;
+    EXPECT_NE(ran.err.find(c.err), std::string::npos) << ran.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(root_.path() / "R")) << "nothing made by a refused run";
+  const ToolRun version = cambio::testing::run_cambio_files({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "cambio-files 0.1.0\n");
 }
 
 }  // namespace

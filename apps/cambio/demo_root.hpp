@@ -1,0 +1,22 @@
+// Whether the demonstration may run in a data root, and clearing a root for --fresh.
+//
+// The demonstration posts a day's operations into the files it finds: run twice into the same
+// root it would post them twice (and reverse an operation already reversed). So it runs only
+// in a root that is missing or empty; --fresh first clears a root that an earlier
+// demonstration made (it holds HOST\FILELOC.CFG), and nothing else.
+#ifndef CAMBIO_APPS_CAMBIO_DEMO_ROOT_HPP_
+#define CAMBIO_APPS_CAMBIO_DEMO_ROOT_HPP_
+
+#include <string>
+
+namespace cambio::app {
+
+// The data root the run-time uses: --root, else CAMBIO_ROOT, else ./cambio-data.
+std::string data_root(const std::string& root_option);
+
+// Empty when the demonstration may run in root (cleared first when fresh); else why not.
+std::string prepare_demo_root(const std::string& root, bool fresh);
+
+}  // namespace cambio::app
+
+#endif  // CAMBIO_APPS_CAMBIO_DEMO_ROOT_HPP_
