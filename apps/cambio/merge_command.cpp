@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "apps/cambio/session.hpp"
@@ -88,6 +89,14 @@ int merge_transfer_file(const std::string& host_path) {
     return 1;
   }
   const std::string operations = "C:\\CAMBIO\\DATA\\ZUVOA02.DAT";
+  std::error_code same_error;
+  if (std::filesystem::equivalent(rt::map_host_path(host_path).path,
+                                  rt::map_host_path(operations).path, same_error)) {
+    fmt::print(stderr, "cambio merge: {} is the operations file itself; it is never merged into "
+                       "itself\n",
+               host_path);
+    return 2;
+  }
   const long long before = records_of(operations);
 
   Session session;

@@ -7,6 +7,8 @@
 // all or nothing: the transfer file is removed only after the transaction ended well; when
 // anything failed the transaction is aborted, the failure reported, and the transfer file stays
 // where it is for a later merge. A missing transfer file merges nothing.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
 #include "runtime/cancel.hpp"
+#include "runtime/host_path.hpp"
 #include "runtime/private_data.hpp"
 
 namespace cambio::fx {
@@ -152,11 +155,30 @@ bool TransferMerge::open_operations(void* common) {
   return true;
 }
 
+// Whether two 44-character host paths name one file (through any spelling or link).
+bool same_file(const char* first, const char* second) {
+  const auto a = rt::map_host_path(std::string_view(first, 44));
+  const auto b = rt::map_host_path(std::string_view(second, 44));
+  if (!a.ok() || !b.ok()) return false;
+  if (a.path == b.path) return true;
+  struct stat x {};
+  struct stat y {};
+  return ::stat(a.path.c_str(), &x) == 0 && ::stat(b.path.c_str(), &y) == 0 &&
+         x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
 // The merge proper: true when every record of the transfer file was added.
 bool TransferMerge::merge(void* common) {
   const char* area = static_cast<const char*>(common);
   if (!look_up(common)) return false;
   std::memcpy(transfer.open_name, area + ca::transfer_file_path.offset, 44);
+  if (same_file(transfer.open_name, file_location)) {
+    // Merging the operations file into itself would add every record it adds again, until
+    // the disk is full: refused before anything is opened.
+    record_manager_status.set(RECMGR_STATUS_INVALID_FILE_NAME);
+    report(common, "ZUVOA02A", RECMGR_OP_OPEN);
+    return false;
+  }
   transfer.data_length.set(std::min<std::int64_t>(record_length.get(), ea::kLength));
   rm(common, RECMGR_OP_OPEN, &transfer, record.data(), transfer.open_name);
   std::int16_t s = record_manager_status.get();

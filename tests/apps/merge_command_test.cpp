@@ -42,6 +42,14 @@ TEST_F(MergeCommandTest, MergesATransferFileOnceAndRefusesWhatIsNoTransferFile) 
   const auto outside = cambio({"merge", "C:\\..\\..\\OPS.TRF"});
   EXPECT_EQ(outside.exit_code, 2);
   EXPECT_NE(outside.err.find("no host path below the data root"), std::string::npos);
+
+  // The operations file is never its own transfer file: refused before anything runs.
+  const auto itself = cambio({"merge", "c:\\cambio\\data\\zuvoa02.dat"});
+  EXPECT_EQ(itself.exit_code, 2);
+  EXPECT_NE(itself.err.find("is the operations file itself"), std::string::npos) << itself.err;
+  const auto stat = cambio::testing::run_cambio_files(
+      {"--root", root_.path().string(), "stat", "C:\\CAMBIO\\DATA\\ZUVOA02.DAT"});
+  EXPECT_NE(stat.out.find("records        6\n"), std::string::npos) << stat.out;
 }
 
 }  // namespace

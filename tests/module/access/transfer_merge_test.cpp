@@ -246,3 +246,29 @@ TEST_F(TransferMergeTest, FailedMergeLeavesBothFilesAsTheyWereAndARetryMergesOnc
 }
 
 }  // namespace
+
+namespace {
+
+// The operations file named as its own transfer file, by its own path or another spelling of
+// it, or through a link: nothing is merged, nothing removed, and the refusal is reported.
+TEST_F(TransferMergeTest, TheOperationsFileIsNeverMergedIntoItself) {
+  transfer_file(kTransfer);
+  merge();
+  ASSERT_EQ(operations().size(), 3u);
+  const std::filesystem::path ops = root_.path() / "C" / "DATA" / "ZUVOA02.DAT";
+  std::filesystem::create_symlink(ops, root_.path() / "C" / "TRANSFER" / "LINK.TRF");
+  for (const char* path : {kOperationsPath, "c:\\data\\zuvoa02.dat",
+                           "C:\\TRANSFER\\LINK.TRF"}) {
+    SCOPED_TRACE(path);
+    host_.clear_events();
+    cambio::fields::write(common_.record(), ca::transfer_file_path, path);
+    inserts_ = 0;
+    merge();
+    EXPECT_EQ(inserts_, 0) << "refused before anything runs";
+    EXPECT_EQ(operations().size(), 3u) << "no record added";
+    EXPECT_EQ(host_.call_count("REMOVE"), 0u);
+    EXPECT_EQ(host_.call_count("KEPLR31"), 1u) << "the refusal is reported";
+  }
+}
+
+}  // namespace
