@@ -31,6 +31,7 @@ struct SaveOptions {
   std::string file;
   std::string out_path;  // a local file, written whole or not at all
   bool by_key = false;   // walk key 0 rather than insertion order
+  bool force = false;    // replace a file at out_path
 };
 
 // Writes the file specification and every record to a save file (save_file.hpp).

@@ -1,6 +1,10 @@
 // load: a save file's records into a record file, all of them or none.
 #include <fmt/format.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -96,26 +100,65 @@ class LoadUndo {
   bool done_ = false;
 };
 
+// The host path a new file is built under before it is put in place: beside it, in the same
+// folder, so the rename stays on one file system. Empty when the folder's path leaves no room.
+std::string building_path(const std::string& host_path) {
+  const auto cut = host_path.find_last_of("\\/:");
+  const std::string folder = cut == std::string::npos ? std::string() : host_path.substr(0, cut + 1);
+  const std::string path = folder + fmt::format("~LOAD{:06}", ::getpid() % 1000000);
+  return path.size() <= 44 ? path : std::string();
+}
+
+// Puts the built file where no file is: never over a file that appeared meanwhile.
+void put_in_place(const std::string& built_host, const std::string& target_host) {
+  const rt::MappedPath built = rt::map_host_path(built_host);
+  const rt::MappedPath target = rt::map_host_path(target_host);
+  if (::link(built.path.c_str(), target.path.c_str()) != 0) {
+    const int error = errno;
+    throw Failure(fmt::format("{}: {}; nothing loaded", target_host,
+                              error == EEXIST ? "a file appeared there while the load ran"
+                                              : std::strerror(error)));
+  }
+  for (const char* suffix : {"", "-lock", "-locks"}) ::unlink((built.path + suffix).c_str());
+}
+
 }  // namespace
 
 int run_load(const LoadOptions& options, std::ostream& out) {
-  RecordFile records(options.file);
   const auto [saved, saved_count] = check_save_file(options.in_path);
   const std::string nothing_loaded = "; nothing loaded";
 
-  LoadUndo undo(records);
-  int status = records.open(RECMGR_MODE_NORMAL);
+  // A file that is not there yet is made under another name beside its place, loaded in
+  // batches and put in place only whole: a load cut short leaves no part of it where the file
+  // belongs.
+  std::string loading_into = options.file;
   bool created = false;
-  if (status == RECMGR_STATUS_FILE_NOT_FOUND && path_refusal(options.file).empty()) {
-    undo.creating(options.file);
-    status = create_record_file(options.file, saved.image, false);
+  {
+    RecordFile probe(options.file);
+    const int status = probe.open(RECMGR_MODE_READ_ONLY);
+    if (status == RECMGR_STATUS_FILE_NOT_FOUND && path_refusal(options.file).empty()) {
+      loading_into = building_path(options.file);
+      if (loading_into.empty())
+        throw Failure(fmt::format("{}: its folder's path leaves no room for a file to be built "
+                                  "beside it{}",
+                                  options.file, nothing_loaded));
+      created = true;
+    }
+  }
+  RecordFile records(loading_into);
+  LoadUndo undo(records);
+  int status = RECMGR_STATUS_OK;
+  if (created) {
+    undo.creating(loading_into);
+    // A file left by a load that was cut short under this name is made anew.
+    status = create_record_file(loading_into, saved.image, true);
     if (status != RECMGR_STATUS_OK)
       throw Failure(fmt::format("{}: creating it: {}{}", options.file, describe_status(status),
                                 nothing_loaded));
     undo.created();
-    created = true;
-    // Nobody else sees the file until it holds every record.
     status = records.open(RECMGR_MODE_EXCLUSIVE);
+  } else {
+    status = records.open(RECMGR_MODE_NORMAL);
   }
   if (status != RECMGR_STATUS_OK) throw Failure(records.failure(status) + nothing_loaded);
 
@@ -158,6 +201,10 @@ int run_load(const LoadOptions& options, std::ostream& out) {
     throw Failure(
         fmt::format("{}: changed while it was loaded{}", options.in_path, nothing_loaded));
   transaction(end_transaction, "committing");
+  if (created) {
+    records.close();
+    put_in_place(loading_into, options.file);
+  }
   undo.done();
   out << fmt::format("{}: {} loaded from {}{}\n", options.file, counted(reader.count(), "record"),
                      options.in_path, created ? " into the file it created" : "");

@@ -20,11 +20,16 @@ std::string system_reason() { return std::strerror(errno); }
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)) {
+ReplacingFile::ReplacingFile(std::string path, bool replace)
+    : path_(std::move(path)), replace_(replace) {
   if (path_.empty()) throw Failure("no save file named");
   std::error_code error;
   if (std::filesystem::is_directory(path_, error))
     throw Failure(fmt::format("{}: is a folder, not a file", path_));
+  if (!replace_ && std::filesystem::symlink_status(path_, error).type() !=
+                       std::filesystem::file_type::not_found) {
+    throw Failure(fmt::format("{}: is there already; --force replaces it", path_));
+  }
   std::string pattern = path_ + ".partial-XXXXXX";
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) throw Failure(fmt::format("{}: cannot be written: {}", path_, system_reason()));
@@ -53,8 +58,19 @@ void ReplacingFile::commit() {
   const bool synced = fd >= 0 && ::fsync(fd) == 0;
   if (fd >= 0) ::close(fd);
   if (!synced) throw Failure(fmt::format("{}: cannot be synced: {}", path_, system_reason()));
-  if (std::rename(temporary_.c_str(), path_.c_str()) != 0)
-    throw Failure(fmt::format("{}: cannot be put in place: {}", path_, system_reason()));
+  if (replace_) {
+    if (std::rename(temporary_.c_str(), path_.c_str()) != 0)
+      throw Failure(fmt::format("{}: cannot be put in place: {}", path_, system_reason()));
+  } else {
+    // Never over a file that appeared while this one was written.
+    if (::link(temporary_.c_str(), path_.c_str()) != 0) {
+      throw Failure(errno == EEXIST
+                        ? fmt::format("{}: a file appeared there meanwhile; --force replaces it",
+                                      path_)
+                        : fmt::format("{}: cannot be put in place: {}", path_, system_reason()));
+    }
+    std::remove(temporary_.c_str());
+  }
   committed_ = true;
 }
 

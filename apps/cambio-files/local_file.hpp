@@ -1,7 +1,8 @@
 // The operator's own files (a save file to write or read), outside the data root and named as
-// the operating system names them. ReplacingFile writes a new file beside the one it replaces
-// and renames it into place on commit, so the file is whole or untouched; abandoned, the new
-// file is removed.
+// the operating system names them. ReplacingFile writes a new file beside its place and puts it
+// there on commit, so the file is whole or untouched; abandoned, the new file is removed. A file
+// already there is replaced only when asked (--force): otherwise it is refused at the start, and
+// one that appears meanwhile is refused at the commit.
 #ifndef CAMBIO_APPS_CAMBIO_FILES_LOCAL_FILE_HPP_
 #define CAMBIO_APPS_CAMBIO_FILES_LOCAL_FILE_HPP_
 
@@ -12,8 +13,9 @@ namespace cambio::files {
 
 class ReplacingFile {
  public:
-  // Throws Failure naming path when the new file cannot be made.
-  explicit ReplacingFile(std::string path);
+  // Throws Failure naming path when the new file cannot be made, or when a file is there and
+  // replace is false.
+  ReplacingFile(std::string path, bool replace);
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -26,6 +28,7 @@ class ReplacingFile {
   std::string path_;
   std::string temporary_;
   std::ofstream stream_;
+  bool replace_ = false;
   bool committed_ = false;
 };
 

@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   save->add_option("FILE", save_options.file, "host path of the record file")->required();
   save->add_option("OUT", save_options.out_path, "save file to write (a local path)")->required();
   save->add_flag("--by-key", save_options.by_key, "walk key 0 instead of insertion order");
+  save->add_flag("--force", save_options.force, "replace a file that is at OUT already");
 
   cambio::files::LoadOptions load_options;
   auto* load = app.add_subcommand("load", "insert the records of a save file");

@@ -15,7 +15,7 @@ int run_save(const SaveOptions& options, std::ostream& out) {
   RecordFile records(options.file);
   records.open_or_fail(RECMGR_MODE_READ_ONLY);
   const FileSpec spec = records.stat();
-  ReplacingFile save(options.out_path);
+  ReplacingFile save(options.out_path, options.force);
   SaveWriter writer(save.stream(), spec);
   // In insertion order, duplicates of every key are inserted again in the order they had.
   int status = options.by_key ? records.get(RECMGR_OP_GET_FIRST, 0) : records.step_first();

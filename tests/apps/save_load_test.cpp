@@ -2,6 +2,10 @@
 // cannot complete leaves the target as it was.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -114,7 +118,7 @@ TEST_F(SaveLoadTest, VariableLengthRecordsAndAnEmptyFileKeepTheirLengths) {
   cambio::testing::make_record_file("C:\\DATA\\EMPTY.DAT", cambio::testing::account_spec(), {});
   cambio::testing::close_record_files();
   for (const char* file : {"C:\\DATA\\VAR.DAT", "C:\\DATA\\EMPTY.DAT"}) {
-    ASSERT_EQ(run(source_, {"save", file, save_}).exit_code, 0) << file;
+    ASSERT_EQ(run(source_, {"save", "--force", file, save_}).exit_code, 0) << file;
     const auto loaded = run(target_, {"load", file, save_});
     ASSERT_EQ(loaded.exit_code, 0) << loaded.err;
   }
@@ -243,6 +247,68 @@ TEST_F(SaveLoadTest, ALoadIntoANewFileCommitsInBatchesAndStillLeavesNothingWhenO
   write_save(save_, records);
   EXPECT_EQ(cambio::files::run_load(options, out), 0);
   EXPECT_EQ(read_records(kCopy, -1), records);
+}
+
+// A load into a new file that is killed half-way leaves nothing where the file belongs: the
+// file is built beside its place and put there only whole.
+TEST_F(SaveLoadTest, ALoadKilledHalfWayLeavesNoFileInItsPlace) {
+  std::vector<std::string> records;
+  const std::string digits = "0123456789ABCDEFGHIJ";
+  for (std::size_t n = 0; n < 8000; ++n) {
+    std::string key;
+    for (std::size_t m = n, i = 0; i < 4; ++i, m /= digits.size()) key += digits[m % digits.size()];
+    records.push_back(key + "EUR 10..");
+  }
+  write_save(save_, records);
+  const fs::path place = target_.path() / "C" / "COPY" / "ZUVOA02.DAT";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rt_set_root(target_.path().c_str());
+    std::ostringstream out;
+    cambio::files::LoadOptions options{kCopy, save_, false, 1};  // a commit after every record
+    try {
+      cambio::files::run_load(options, out);
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  // Killed once the load has committed some records.
+  bool loading = false;
+  for (int wait = 0; wait < 20000 && !loading; ++wait) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(target_.path() / "C" / "COPY", error)) {
+      if (entry.path().filename().string().rfind("~LOAD", 0) == 0 &&
+          entry.path().filename().string().find('-') == std::string::npos &&
+          fs::file_size(entry.path(), error) > 64 * 1024) {
+        loading = true;
+      }
+    }
+    if (!loading) ::usleep(1000);
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(loading) << "the load did not get under way";
+  EXPECT_FALSE(fs::exists(place)) << "no part of the load where the file belongs";
+
+  // The next load builds the file whole.
+  const auto loaded = run(target_, {"load", kCopy, save_});
+  ASSERT_EQ(loaded.exit_code, 0) << loaded.err;
+  use(target_);
+  EXPECT_EQ(read_records(kCopy, -1).size(), records.size());
+}
+
+// A save never writes over a file that is there, unless told to.
+TEST_F(SaveLoadTest, ASaveRefusesAFileThatIsThereUnlessForced) {
+  write_file(save_, "the operator's own file\n");
+  const auto refused = run(source_, {"save", kAccountFile, save_});
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_NE(refused.err.find("is there already; --force replaces it"), std::string::npos)
+      << refused.err;
+  EXPECT_EQ(read_file(save_), "the operator's own file\n");
+  EXPECT_EQ(run(source_, {"save", "--force", kAccountFile, save_}).exit_code, 0);
+  EXPECT_NE(read_file(save_), "the operator's own file\n");
 }
 
 TEST_F(SaveLoadTest, ASaveThatCannotReachEveryRecordKeepsNoSaveFile) {
