@@ -44,4 +44,13 @@ std::string prepare_demo_root(const std::string& root, bool fresh) {
   return {};
 }
 
+std::string check_cambio_root(const std::string& root) {
+  std::error_code error;
+  const fs::path host = fs::path(root) / "HOST";
+  if (fs::exists(host / "FILELOC.DAT", error) || fs::exists(host / "FILELOC.CFG", error)) return {};
+  return fmt::format("{} is not a cambio root (it holds no HOST/FILELOC.DAT nor HOST/FILELOC.CFG); "
+                     "`cambio demo` makes one",
+                     root);
+}
+
 }  // namespace cambio::app

@@ -1,4 +1,5 @@
-// Whether the demonstration may run in a data root, and clearing a root for --fresh.
+// Whether the demonstration may run in a data root, clearing a root for --fresh, and whether a
+// folder is a cambio root at all.
 //
 // The demonstration posts a day's operations into the files it finds: run twice into the same
 // root it would post them twice (and reverse an operation already reversed). So it runs only
@@ -16,6 +17,11 @@ std::string data_root(const std::string& root_option);
 
 // Empty when the demonstration may run in root (cleared first when fresh); else why not.
 std::string prepare_demo_root(const std::string& root, bool fresh);
+
+// Empty when root is a cambio root (it holds the file-location table, HOST\FILELOC.DAT, or its
+// configuration, HOST\FILELOC.CFG); else why not. Commands that only read a root refuse any
+// other folder rather than make the host's files in it.
+std::string check_cambio_root(const std::string& root);
 
 }  // namespace cambio::app
 

@@ -156,6 +156,15 @@ int main(int argc, char** argv) {
   }
 
   apply(settings);
+  // Commands that read a root refuse a folder that is none, instead of making files there.
+  for (const CLI::App* reading : {locations, spool, queue, reprint}) {
+    if (!reading->parsed() || load->parsed()) continue;
+    const std::string refused = cambio::app::check_cambio_root(cambio::app::data_root(settings.root));
+    if (!refused.empty()) {
+      fmt::print(stderr, "cambio: {}\n", refused);
+      return 1;
+    }
+  }
   if (check->parsed()) return run_check();
   if (load->parsed()) return cambio::app::load_locations();
   if (locations->parsed()) return cambio::app::list_locations();

@@ -78,12 +78,18 @@ class LocationsCommandTest : public ::testing::Test {
   cambio::testing::TempRoot root_;
 };
 
-TEST_F(LocationsCommandTest, ListsTheTableMadeFromTheDefaultConfiguration) {
+// A folder that is no cambio root is refused, and nothing is made in it; once loaded, the
+// default configuration's table is listed.
+TEST_F(LocationsCommandTest, ListsTheTableMadeFromTheDefaultConfigurationOfACambioRootOnly) {
+  const ToolRun refused = cambio({"locations"});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("is not a cambio root"), std::string::npos) << refused.err;
+  EXPECT_TRUE(std::filesystem::is_empty(root_.path())) << "nothing made in it";
+  ASSERT_EQ(cambio({"locations", "load"}).exit_code, 0);
   const ToolRun run = cambio({"locations"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, kDefaultListing);
   EXPECT_EQ(root_.read("HOST/FILELOC.CFG").substr(0, 2), "# ") << "the default was written";
-  EXPECT_EQ(cambio({"locations"}).out, kDefaultListing) << "listed again from the table made";
 }
 
 TEST_F(LocationsCommandTest, LoadBuildsTheTableAgainFromTheConfiguration) {
@@ -109,6 +115,7 @@ TEST_F(LocationsCommandTest, LoadBuildsTheTableAgainFromTheConfiguration) {
 }
 
 TEST_F(LocationsCommandTest, ABadLineIsReportedAndTheTableIsLeftAsItWas) {
+  ASSERT_EQ(cambio({"locations", "load"}).exit_code, 0);
   ASSERT_EQ(cambio({"locations"}).out, kDefaultListing);
   write_configuration("ZUVOA01 461 1024 C:\\CAMBIO\\DATA\\ZUVOA01.DAT\nZUVOA02 149 4096\n");
   const ToolRun run = cambio({"locations", "load"});

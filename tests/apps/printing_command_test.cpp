@@ -24,6 +24,7 @@ using cambio::testing::ToolRun;
 class PrintingCommandTest : public ::testing::Test {
  protected:
   PrintingCommandTest() {
+    cambio::testing::make_cambio_root(root_.path().string());
     rt_set_clock("2026122210300000");
     std::memcpy(common_.data() + 11, "CAJA0001", 8);
     std::memcpy(common_.data() + 98, "20261222", 8);

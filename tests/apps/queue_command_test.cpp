@@ -17,6 +17,7 @@ using cambio::testing::ToolRun;
 
 class QueueCommandTest : public ::testing::Test {
  protected:
+  void SetUp() override { cambio::testing::make_cambio_root(root_.path().string()); }
   ToolRun cambio(const std::vector<std::string>& arguments) {
     std::vector<std::string> words{"--root", root_.path().string()};
     words.insert(words.end(), arguments.begin(), arguments.end());

@@ -1,5 +1,7 @@
 #include "tests/apps/tool_run.hpp"
 
+#include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +68,11 @@ ToolRun run_cambio_files(const std::vector<std::string>& arguments,
 ToolRun run_cambio(const std::vector<std::string>& arguments,
                    const std::map<std::string, std::string>& environment) {
   return run_tool(CAMBIO_BINARY, arguments, environment);
+}
+
+void make_cambio_root(const std::string& root) {
+  const ToolRun made = run_cambio({"--root", root, "locations", "load"});
+  EXPECT_EQ(made.exit_code, 0) << made.err;
 }
 
 }  // namespace cambio::testing

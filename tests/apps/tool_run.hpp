@@ -22,6 +22,10 @@ ToolRun run_cambio_files(const std::vector<std::string>& arguments,
 ToolRun run_cambio(const std::vector<std::string>& arguments,
                    const std::map<std::string, std::string>& environment = {});
 
+// Makes root a cambio root as an operator does first (`cambio locations load`: the default
+// file-location configuration and table); fails the test when it cannot.
+void make_cambio_root(const std::string& root);
+
 }  // namespace cambio::testing
 
 #endif  // CAMBIO_TESTS_APPS_TOOL_RUN_HPP_
