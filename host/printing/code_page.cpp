@@ -1,6 +1,11 @@
 #include "host/printing/code_page.hpp"
 
+#include <iconv.h>
+
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace cambio::host {
 namespace {
@@ -14,32 +19,51 @@ constexpr std::array<char16_t, 32> kControls = {
 
 constexpr char16_t kDelete = u'\u2302';  // 0x7F
 
-// Code page 437 from 0x80 to 0xFF.
-constexpr std::array<char16_t, 128> kUpperHalf = {
-    // 0x80
-    u'\u00C7', u'\u00FC', u'\u00E9', u'\u00E2', u'\u00E4', u'\u00E0', u'\u00E5', u'\u00E7',
-    u'\u00EA', u'\u00EB', u'\u00E8', u'\u00EF', u'\u00EE', u'\u00EC', u'\u00C4', u'\u00C5',
-    // 0x90
-    u'\u00C9', u'\u00E6', u'\u00C6', u'\u00F4', u'\u00F6', u'\u00F2', u'\u00FB', u'\u00F9',
-    u'\u00FF', u'\u00D6', u'\u00DC', u'\u00A2', u'\u00A3', u'\u00A5', u'\u20A7', u'\u0192',
-    // 0xA0
-    u'\u00E1', u'\u00ED', u'\u00F3', u'\u00FA', u'\u00F1', u'\u00D1', u'\u00AA', u'\u00BA',
-    u'\u00BF', u'\u2310', u'\u00AC', u'\u00BD', u'\u00BC', u'\u00A1', u'\u00AB', u'\u00BB',
-    // 0xB0
-    u'\u2591', u'\u2592', u'\u2593', u'\u2502', u'\u2524', u'\u2561', u'\u2562', u'\u2556',
-    u'\u2555', u'\u2563', u'\u2551', u'\u2557', u'\u255D', u'\u255C', u'\u255B', u'\u2510',
-    // 0xC0
-    u'\u2514', u'\u2534', u'\u252C', u'\u251C', u'\u2500', u'\u253C', u'\u255E', u'\u255F',
-    u'\u255A', u'\u2554', u'\u2569', u'\u2566', u'\u2560', u'\u2550', u'\u256C', u'\u2567',
-    // 0xD0
-    u'\u2568', u'\u2564', u'\u2565', u'\u2559', u'\u2558', u'\u2552', u'\u2553', u'\u256B',
-    u'\u256A', u'\u2518', u'\u250C', u'\u2588', u'\u2584', u'\u258C', u'\u2590', u'\u2580',
-    // 0xE0
-    u'\u03B1', u'\u00DF', u'\u0393', u'\u03C0', u'\u03A3', u'\u03C3', u'\u00B5', u'\u03C4',
-    u'\u03A6', u'\u0398', u'\u03A9', u'\u03B4', u'\u221E', u'\u03C6', u'\u03B5', u'\u2229',
-    // 0xF0
-    u'\u2261', u'\u00B1', u'\u2265', u'\u2264', u'\u2320', u'\u2321', u'\u00F7', u'\u2248',
-    u'\u00B0', u'\u2219', u'\u00B7', u'\u221A', u'\u207F', u'\u00B2', u'\u25A0', u'\u00A0'};
+constexpr const char* kDefaultCodePage = "CP850";
+constexpr char32_t kUnknown = u'\uFFFD';
+
+// The characters of the bytes 0x80 to 0xFF in a code page, read through iconv; false when iconv
+// does not know the page.
+bool load_upper_half(const std::string& page, std::array<char32_t, 128>& table) {
+  const iconv_t converter = ::iconv_open("UTF-32LE", page.c_str());
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  for (std::size_t byte = 0x80; byte <= 0xFF; ++byte) {
+    char in = static_cast<char>(byte);
+    unsigned char out[8] = {};
+    char* in_at = &in;
+    char* out_at = reinterpret_cast<char*>(out);
+    std::size_t in_left = 1;
+    std::size_t out_left = sizeof out;
+    ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    const std::size_t done = ::iconv(converter, &in_at, &in_left, &out_at, &out_left);
+    table[byte - 0x80] =
+        done == static_cast<std::size_t>(-1) || out_left != sizeof out - 4
+            ? kUnknown
+            : static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) | (out[3] << 24));
+  }
+  ::iconv_close(converter);
+  return true;
+}
+
+// The table of the code page the setting names, made once per page.
+const std::array<char32_t, 128>& upper_half() {
+  static std::string loaded;
+  static std::array<char32_t, 128> table{};
+  const char* setting = std::getenv("CAMBIO_HOST_CODE_PAGE");
+  const std::string page = setting != nullptr && *setting != '\0' ? setting : kDefaultCodePage;
+  if (page == loaded) return table;
+  if (!load_upper_half(page, table)) {
+    static bool warned = false;
+    if (!warned) {
+      std::fprintf(stderr, "cambio: the code page %s is not known; the host's text is read as %s\n",
+                   page.c_str(), kDefaultCodePage);
+      warned = true;
+    }
+    load_upper_half(kDefaultCodePage, table);
+  }
+  loaded = page;
+  return table;
+}
 
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -48,7 +72,7 @@ void append_utf8(std::string& out, char32_t c) {
     out += static_cast<char>(0xC0 | (c >> 6));
     out += static_cast<char>(0x80 | (c & 0x3F));
   } else {
-    // Every character of the table lies below 0x10000.
+    // Every character of a single-byte code page lies below 0x10000.
     out += static_cast<char>(0xE0 | (c >> 12));
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
@@ -61,13 +85,17 @@ char32_t host_character(unsigned char byte) {
   if (byte < 0x20) return kControls[byte];
   if (byte == 0x7F) return kDelete;
   if (byte < 0x80) return byte;
-  return kUpperHalf[byte - 0x80];
+  return upper_half()[byte - 0x80];
 }
 
 std::string host_text_to_utf8(std::string_view host_text) {
+  const std::array<char32_t, 128>& upper = upper_half();
   std::string out;
   out.reserve(host_text.size());
-  for (const char c : host_text) append_utf8(out, host_character(static_cast<unsigned char>(c)));
+  for (const char c : host_text) {
+    const auto byte = static_cast<unsigned char>(c);
+    append_utf8(out, byte >= 0x80 ? upper[byte - 0x80] : host_character(byte));
+  }
   return out;
 }
 

@@ -1,12 +1,10 @@
 // The host's text shown on a terminal: one byte string of the host's code page turned into
 // UTF-8.
 //
-// The host writes code page 850 (the accented Spanish letters, Ñ, ¿, ¡) and draws its vouchers
-// with the box characters of code page 437. Both pages agree on the Spanish lower-case letters,
-// Ñ, É, Ç, ü, ¿, ¡ and the single box lines, and differ where 850 put its accented capitals
-// (Á Í Ó Ú) in place of 437's double-line box pieces. The conversion takes code page 437's
-// table for every byte from 0x80 up, so boxes come out whole; Á Í Ó Ú written by an 850 program
-// show as the 437 characters of their bytes.
+// The host writes code page 850 by default: the accented letters (Á É Í Ó Ú Ñ, ¿, ¡) and the
+// box lines its vouchers and reports draw with. CAMBIO_HOST_CODE_PAGE names another (any name
+// iconv knows, CP437 say); a name iconv does not know is reported once and 850 is used. The
+// bytes from 0x80 up are read through iconv; one a page leaves unassigned shows as U+FFFD.
 //
 // Printable ASCII (0x20 to 0x7E) is unchanged. The control bytes 0x00 to 0x1F and 0x7F become
 // the symbols a DOS screen shows for them (0x01 ☺ ... 0x1F ▼, 0x7F ⌂; 0x00 a space), so nothing

@@ -1,9 +1,11 @@
-// The host's text on a terminal: code page 437 for the bytes from 0x80 up, printable ASCII as
-// it is, the control bytes as the symbols a DOS screen shows.
+// The host's text on a terminal: code page 850 (or the one CAMBIO_HOST_CODE_PAGE names) for the
+// bytes from 0x80 up, printable ASCII as it is, the control bytes as the symbols a DOS screen
+// shows.
 #include "host/printing/code_page.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -19,6 +21,7 @@ TEST(CodePageTest, BytesBecomeTheirCharacters) {
       {0xC4, "─"}, {0xB3, "│"}, {0xDA, "┌"}, {0xBF, "┐"}, {0xC0, "└"}, {0xD9, "┘"},
       {0xC3, "├"}, {0xB4, "┤"}, {0xC5, "┼"}, {0xCD, "═"}, {0xBA, "║"}, {0xC9, "╔"},
       {0xBC, "╝"}, {0xB0, "░"}, {0xDB, "█"}, {0xE1, "ß"}, {0xF8, "°"}, {0xFF, "\u00A0"},
+      {0xB5, "Á"}, {0xD6, "Í"}, {0xE0, "Ó"}, {0xE9, "Ú"}, {0xD3, "Ë"},
       {0x01, "☺"}, {0x1B, "←"}, {0x7F, "⌂"}, {0x00, " "},
   };
   for (const auto& c : kCases) {
@@ -39,7 +42,24 @@ TEST(CodePageTest, ALineKeepsItsOrderAndEveryByteHasACharacterOfItsOwn) {
   for (int byte = 0x01; byte <= 0xFF; ++byte) {
     seen.insert(cambio::host::host_character(static_cast<unsigned char>(byte)));
   }
-  EXPECT_EQ(seen.size(), 255u) << "no two bytes show alike (0x00 shows as a space)";
+  // 0x00 shows as a space; the DOS screen's symbols for 0x14 and 0x15 are code page 850's
+  // 0xF4 and 0xF5 (¶ and §); every other byte shows as a character of its own.
+  EXPECT_EQ(seen.size(), 253u);
+}
+
+// Accented capitals of a name read as letters, not box pieces.
+TEST(CodePageTest, AccentedCapitalsOfCodePage850ReadAsLetters) {
+  EXPECT_EQ(cambio::host::host_text_to_utf8("\xB5LVARO MART\xD6NEZ L\xE0PEZ"),
+            "ÁLVARO MARTÍNEZ LÓPEZ");
+}
+
+// Another code page by setting; a page iconv does not know falls back to 850.
+TEST(CodePageTest, TheSettingNamesAnotherCodePage) {
+  ::setenv("CAMBIO_HOST_CODE_PAGE", "CP437", 1);
+  EXPECT_EQ(cambio::host::host_text_to_utf8("\xB5\xA5"), "╡Ñ");
+  ::setenv("CAMBIO_HOST_CODE_PAGE", "NO-SUCH-PAGE", 1);
+  EXPECT_EQ(cambio::host::host_text_to_utf8("\xB5\xA5"), "ÁÑ");
+  ::unsetenv("CAMBIO_HOST_CODE_PAGE");
 }
 
 }  // namespace
