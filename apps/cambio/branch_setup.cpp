@@ -127,14 +127,14 @@ int set_up_branch(Session& session) {
   std::string operator_record(128, ' ');
   operator_record.replace(0, 8, session.field(ca::user_code.offset, 8));
   operator_record[9] = '5';
-  operator_record.replace(10, 22, "CAJERO DE DEMOSTRACION");
+  operator_record.replace(10, 12, "CAJERA MARTA");
   ok &= step("operator (KEPLA06): narrow voucher printer, type 5",
              access(session, "KEPLA06", "00002", operator_record));
   access(session, "KEPLA06", "00001", operator_record);
 
   std::string note(128, ' ');
   note.replace(0, 4, session.field(ca::branch_code.offset, 4));
-  note.replace(4, 44, "CONSERVE ESTE COMPROBANTE - GRACIAS POR USAR");
+  note.replace(4, 34, "CONSERVE ESTE COMPROBANTE. GRACIAS");
   ok &= step("branch note (VANTA12)", access(session, "VANTA12", "00002", note));
   access(session, "VANTA12", "00001", note);
 

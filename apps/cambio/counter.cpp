@@ -83,7 +83,7 @@ PostingOutcome Counter::post(const CounterOperation& op) {
   put(context, oc::context_number, reversal ? op.reversed_date.substr(2) : "000000");
   put(context, oc::box_number, "001");
   put(context, oc::context_posting_code, "FX1");
-  put(context, oc::teller_name, "CAJERO DE DEMOSTRACION");
+  put(context, oc::teller_name, "CAJERA MARTA");
   fields::write(fields::Record(context.data(), context.size()), oc::context_amount, local);
   put(context, oc::context_code, "FXC");
   put(context, oc::context_reference, "REF" + op.transaction);

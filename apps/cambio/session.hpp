@@ -18,7 +18,7 @@ struct SessionSettings {
   std::string audit_code = "00000001";
   std::string audit_id = "CAJA0001";
   std::string institution_name = "BANCO DE DEMOSTRACION";
-  std::string institution_ruc = "20100047218";
+  std::string institution_ruc = "20000000000";
   std::string local_currency_symbol = "S/.";
   std::string local_currency_name = "SOLES";
   std::string posting_context = "BANCO DE DEMOSTRACION                       AGENCIA CENTRAL";

@@ -38,6 +38,10 @@ TEST_F(DemoCommandTest, SetsUpTheBranchPostsTheDayAndShowsWhatWasStored) {
     EXPECT_NE(ran.out.find(line), std::string::npos) << line << "\n" << ran.out;
   }
   EXPECT_NE(ran.out.find("  | BANCO DE DEMOSTRACION"), std::string::npos) << "a voucher is shown";
+  // The demonstration's data fits the voucher's fields: the teller's name whole before its
+  // caption, the branch's note whole on its line.
+  EXPECT_NE(ran.out.find("00000101        CAJERA MARTA    RUC:"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find(" CONSERVE ESTE COMPROBANTE. GRACIAS\n"), std::string::npos);
   EXPECT_TRUE(root_.read("HOST/ERRORS.LOG").empty()) << root_.read("HOST/ERRORS.LOG");
   EXPECT_NE(root_.read("HOST/ALERTS.LOG").find("000105"), std::string::npos)
       << "the refused operation is an alert for the compliance officer";

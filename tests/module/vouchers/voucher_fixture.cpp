@@ -211,7 +211,7 @@ void VoucherTest::set_up_records() {
   set_common(area::kRunMode, "1");
   set_common(area::kUserCode, "00000101");
   set_common(area::kAuditCode, "00000007");
-  set_common(area::kRuc, "20100047218-001");
+  set_common(area::kRuc, "20000000000-001");
   set_common(area::kInstitutionName, "CAJA MUNICIPAL DE AHORRO Y CREDITO DEL NORTE");
   set_common(area::kAuditText, padded("COMPRA Y VENTA DE MONEDA EXTRANJERA", 100));
   set_common(area::kInvokingRoutine, padded("VANTR20", 80));

@@ -400,12 +400,12 @@ TEST_F(VoucherTest, TaxIdTrainingMarksAndBranchNote) {
     Shown shown;
   };
   const Case kCases[] = {
-      {"20100047218-001", "1", "0000000", true, false, {}},
+      {"20000000000-001", "1", "0000000", true, false, {}},
       {"", "1", "0000004", false, false, {.ruc = false, .note = false}},
-      {"20100047218-001", "2", "0000000", true, true, {.training = true, .note = false}},
+      {"20000000000-001", "2", "0000000", true, true, {.training = true, .note = false}},
       {"", "2", "0000004", true, false, {.ruc = false, .training = true, .note = false}},
-      {"20100047218-001", "1", "0000003", true, false, {.note = false}},
-      {"20100047218-001", "3", "0000000", true, false, {}},
+      {"20000000000-001", "1", "0000003", true, false, {.note = false}},
+      {"20000000000-001", "3", "0000000", true, false, {}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string("ruc \"") + c.ruc + "\", run mode " + c.run_mode + ", note " +
