@@ -2,6 +2,11 @@
 // run-time on a fresh root, the branch set up, the day's operations posted and listed.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -108,6 +113,44 @@ TEST_F(DemoCommandTest, UsageAndFatalErrorsExitNonZeroAndSayWhy) {
   const ToolRun version = cambio::testing::run_cambio_files({"--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, "cambio-files 0.1.0\n");
+}
+
+// The read commands work on an auditor's copy that cannot be written (a read-only mount, where
+// the machine lets a test make one) and create nothing there.
+TEST_F(DemoCommandTest, ReadCommandsWorkOnARootThatCannotBeWritten) {
+  ASSERT_EQ(demo().exit_code, 0);
+  const std::string root = root_.path().string();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(root.c_str(), root.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      ::_exit(77);
+    }
+    int failed = 0;
+    for (const std::vector<std::string>& words :
+         std::vector<std::vector<std::string>>{{"queue"}, {"queue", "show", "1"}, {"spool"},
+                                               {"locations"}}) {
+      std::vector<std::string> arguments{"--root", root};
+      arguments.insert(arguments.end(), words.begin(), words.end());
+      if (cambio::testing::run_cambio(arguments).exit_code != 0) failed |= 1;
+    }
+    for (const char* command : {"stat", "verify", "dump"}) {
+      if (cambio::testing::run_cambio_files(
+              {"--root", root, command, "C:\\CAMBIO\\DATA\\ZUVOA02.DAT"})
+              .exit_code != 0) {
+        failed |= 2;
+      }
+    }
+    ::_exit(failed);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no read-only mount of its own for this test";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a cambio read command failed, 2: a cambio-files one";
 }
 
 }  // namespace
