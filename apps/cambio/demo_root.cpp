@@ -2,7 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -17,14 +22,29 @@ std::string data_root(const std::string& root_option) {
   return "./cambio-data";
 }
 
+// Empty when root can be written (made when missing); else why not, in words.
+std::string writable(const std::string& root) {
+  std::error_code error;
+  fs::create_directories(root, error);
+  if (error) return fmt::format("the data root {} cannot be made: {}", root, error.message());
+  if (::access(root.c_str(), W_OK) != 0) {
+    return fmt::format("the data root {} cannot be written: {}", root, std::strerror(errno));
+  }
+  struct statvfs disk {};
+  if (::statvfs(root.c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0) {
+    return fmt::format("the data root {} cannot be written: {}", root, std::strerror(EROFS));
+  }
+  return {};
+}
+
 std::string prepare_demo_root(const std::string& root, bool fresh) {
   std::error_code error;
   const fs::file_status status = fs::status(root, error);
-  if (!fs::exists(status)) return {};
+  if (!fs::exists(status)) return writable(root);
   if (!fs::is_directory(status)) {
     return fmt::format("the data root {} is not a folder", root);
   }
-  if (fs::is_empty(root, error)) return {};
+  if (fs::is_empty(root, error)) return writable(root);
   if (!fresh) {
     return fmt::format(
         "the data root {} already holds data; the demonstration runs in an empty root, or "
@@ -41,7 +61,7 @@ std::string prepare_demo_root(const std::string& root, bool fresh) {
     if (error) return fmt::format("{} cannot be cleared: {}", entry.path().string(), error.message());
   }
   if (error) return fmt::format("{} cannot be cleared: {}", root, error.message());
-  return {};
+  return writable(root);
 }
 
 std::string check_cambio_root(const std::string& root) {

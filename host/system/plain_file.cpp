@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace cambio::host {
 namespace {
@@ -55,6 +56,11 @@ PlainFileText read_plain_file(const std::string& path) {
 }
 
 std::string place_new_file(const std::string& path, std::string_view bytes) {
+  // The folder first: a root that cannot be written says why (a read-only file system, no
+  // permission), not that the file's folder is missing.
+  std::error_code folder_error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), folder_error);
+  if (folder_error) return "its folder cannot be made: " + folder_error.message();
   const std::string temporary = fmt::format("{}.B{}", path, ::getpid());
   ::unlink(temporary.c_str());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

@@ -38,6 +38,8 @@ extern "C" {
 
 /* Exit code of a run that ends because a call named a routine that cannot be found. */
 #define RT_EXIT_UNRESOLVED_CALL 70
+/* Exit code of a run the module ends on a failure it reported, when the report gave none. */
+#define RT_EXIT_FAILED_RUN 71
 
 /* Routines in this process. A later registration of a name replaces the earlier one. */
 CAMBIO_RT_API int rt_register(const char* name, void* entry);

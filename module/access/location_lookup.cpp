@@ -77,7 +77,8 @@ void LocationLookup::run(void* common, const LocationFields& owner, const Caller
           fields::read(fields::ConstRecord(caller.status, 7), fields::Zoned{0, 7}).to_int64());
       const int return_code = keplr31_(common, owner.routine_name, operation.data(), status.data());
       std::memcpy(at(common, ca::fatal_report_flag.offset), "N", 1);
-      rt::stop_run(return_code);
+      // A run that ends on a failure never ends as a success.
+      rt::stop_run(return_code != 0 ? return_code : RT_EXIT_FAILED_RUN);
     }
     char* first = location_record_.data() + flr::first_location.offset;
     char* second = location_record_.data() + flr::second_location.offset;

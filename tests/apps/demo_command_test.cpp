@@ -120,6 +120,7 @@ TEST_F(DemoCommandTest, UsageAndFatalErrorsExitNonZeroAndSayWhy) {
 TEST_F(DemoCommandTest, ReadCommandsWorkOnARootThatCannotBeWritten) {
   ASSERT_EQ(demo().exit_code, 0);
   const std::string root = root_.path().string();
+  std::filesystem::create_directory(root_.path() / "EMPTY");
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -144,13 +145,21 @@ TEST_F(DemoCommandTest, ReadCommandsWorkOnARootThatCannotBeWritten) {
         failed |= 2;
       }
     }
+    // A demonstration into an empty folder of the read-only copy says why it cannot run.
+    const cambio::testing::ToolRun refused =
+        cambio::testing::run_cambio({"--root", root + "/EMPTY", "demo"});
+    if (refused.exit_code != 1 ||
+        refused.err.find("cannot be written: Read-only file system") == std::string::npos) {
+      failed |= 4;
+    }
     ::_exit(failed);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no read-only mount of its own for this test";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a cambio read command failed, 2: a cambio-files one";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a cambio read command failed, 2: a cambio-files one, "
+                                        "4: the demonstration did not say why it cannot run";
 }
 
 }  // namespace

@@ -159,4 +159,12 @@ TEST_F(LocationLookupTest, UnreadableTableIsReportedUnderKepla02AndEndsTheRun) {
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(42), "");
 }
 
+// The report's own return code ends the run; a report that gives none (0) still ends it as a
+// failure.
+TEST_F(LocationLookupTest, ARunEndedOnAFailureNeverExitsAsASuccess) {
+  host_.fake("KEPLA02", {0, 5, 174, 7, 4, 3}, cambio::testing::set_argument(3, "0000012"));
+  host_.fake("KEPLR31", {0, 8, 2, 2});
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(RT_EXIT_FAILED_RUN), "");
+}
+
 }  // namespace
