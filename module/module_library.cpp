@@ -1,6 +1,7 @@
 // The module library trevandolimaxeur-01. Its routines are exported under their upper-case
 // names from the files that implement them; this file holds what belongs to the library as a
 // whole.
+#include "cambio/module.h"
 #include "cambio/runtime.h"
 
 // The version of the library, for tools that inspect an installation.

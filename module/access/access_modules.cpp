@@ -5,6 +5,7 @@
 // cleans its five text fields before every Insert and Update.
 #include <span>
 
+#include "cambio/module.h"
 #include "cambio/runtime.h"
 #include "module/access/access_module.hpp"
 #include "module/access/access_modules.hpp"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "cambio/module.h"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "module/frame/common_area.hpp"

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "cambio/module.h"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "module/access/exchange_amounts.hpp"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "cambio/module.h"
 #include "cambio/runtime.h"
 #include "module/access/exchange_amounts.hpp"
 #include "module/access/exchange_movement.hpp"
@@ -68,7 +69,6 @@ char movement_side(std::string_view type, int leg) {
   if (type == "02" || type == "06") return leg == 1 ? '2' : '1';
   return '0';
 }
-
 
 // The parameters of one call.
 struct Call {
@@ -181,8 +181,7 @@ void MovementPosting::build_movement(const Call& c, int leg) {
   fields::copy(record, mr::context_code, context, oc::context_code);
   std::memset(record.data() + mr::document.offset, ' ', mr::document.length);
   std::memcpy(record.data() + mr::document.offset, c.amounts + ea::document_type.offset, 2);
-  std::memcpy(record.data() + mr::document.offset + 2, c.amounts + ea::document_number.offset,
-              10);
+  std::memcpy(record.data() + mr::document.offset + 2, c.amounts + ea::document_number.offset, 10);
   fields::copy(record, mr::context_reference, context, oc::context_reference);
   for (std::size_t i = 0; i < mr::kAmountCount; ++i) {
     fields::write(record, fields::Packed{mr::kAmounts + 8 * i, 15}, 0);
@@ -228,7 +227,10 @@ bool MovementPosting::keep_balance(const Call& c) {
       fields::read(fields::ConstRecord(movement_record.data(), mr::kLength), mr::leg_amount_value);
   const fields::Packed& total =
       movement_record[mr::movement_side.offset] == '1' ? cb::side_1_total : cb::side_2_total;
-  fields::write(balance, total, fields::read(fields::ConstRecord(balance_record.data(), balance_record.size()), total) + amount);
+  fields::write(
+      balance, total,
+      fields::read(fields::ConstRecord(balance_record.data(), balance_record.size()), total) +
+          amount);
   set_fields(write);
   call_balance_routine(c);
   if (!equals(status, "0000000")) return false;
@@ -251,9 +253,8 @@ std::optional<std::size_t> MovementPosting::route(const Call& c) {
 int MovementPosting::call_movement_routine(const Call& c, std::size_t index) {
   auto& w = work_areas;
   return movement_routines[index](c.common, operation, movement_record.data(), w[0].data(),
-                                  w[1].data(), w[2].data(), w[3].data(), w[4].data(),
-                                  w[5].data(), w[6].data(), w[7].data(), status, key_number,
-                                  open_mode);
+                                  w[1].data(), w[2].data(), w[3].data(), w[4].data(), w[5].data(),
+                                  w[6].data(), w[7].data(), status, key_number, open_mode);
 }
 
 int MovementPosting::call_balance_routine(const Call& c) {
@@ -272,9 +273,8 @@ std::optional<std::string_view> movement_routine(char routing_letter) {
 
 }  // namespace cambio::fx
 
-extern "C" CAMBIO_RT_API int ZUVOR04(void* common, void* operation_context,
-                                     void* exchange_movement, void* currency_record,
-                                     void* exchange_amounts) {
+extern "C" CAMBIO_RT_API int ZUVOR04(void* common, void* operation_context, void* exchange_movement,
+                                     void* currency_record, void* exchange_amounts) {
   return cambio::fx::g_movement_posting.run([&](cambio::fx::MovementPosting& posting) {
     return posting.call({common, static_cast<char*>(operation_context),
                          static_cast<char*>(exchange_movement), static_cast<char*>(currency_record),

@@ -1,5 +1,6 @@
 // ZUVOR02 (purchase of foreign currency and its reversal) and ZUVOR03 (sale and its reversal):
 // the posting engine with the differences of each.
+#include "cambio/module.h"
 #include "cambio/runtime.h"
 #include "module/posting/posting_engine.hpp"
 #include "module/posting/purchase_and_sale.hpp"

@@ -6,6 +6,7 @@
 // (common area, period-summary-switch, internal-operations-switch, from-date, to-date). The
 // report never writes the operations file; its lines go through the report output (the text
 // copy and the host's print queue).
+#include "cambio/module.h"
 #include "module/reports/position_report.hpp"
 
 #include <array>

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "cambio/module.h"
 #include "cambio/runtime.h"
 #include "module/access/currency_record.hpp"
 #include "module/access/exchange_amounts.hpp"

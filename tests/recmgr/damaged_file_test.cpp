@@ -98,7 +98,7 @@ TEST_F(DamagedFileTest, AFileCutShortAnswers2AtItsOpen) {
 }
 
 TEST_F(DamagedFileTest, AFileCutWhileMappedAnswersAStatusAndIsCheckedAgainAtItsNextOpen) {
-  FaultsMayLeak faults_may_leak;
+  [[maybe_unused]] FaultsMayLeak faults_may_leak;
   RecordFile file(operations_layout());
   ASSERT_EQ(file.open(kOperationsPath), kOk);
   ASSERT_EQ(file.get(RECMGR_OP_GET_FIRST, 0).status, kOk);
@@ -148,7 +148,7 @@ TEST_F(DamagedFileTest, ABadHeaderAnswers30) {
 // Every page zeroed in turn: a page some tree uses makes the Open answer 2, in every mode, so no
 // write ever meets it; a page no tree uses leaves a file that reads and takes writes whole.
 TEST_F(DamagedFileTest, APageInUseThatIsDamagedIsFoundAtOpenBeforeAnyWrite) {
-  FaultsMayLeak faults_may_leak;
+  [[maybe_unused]] FaultsMayLeak faults_may_leak;
   const std::size_t pages = image_.size() / kPage;
   int refused = 0;
   for (std::size_t page = 2; page < pages; ++page) {
@@ -213,7 +213,7 @@ std::string damaged(std::string image, Damage damage, std::mt19937& random) {
 }
 
 TEST_F(DamagedFileTest, RandomDamageNeverCrashesOrHangsAReaderOrAWriter) {
-  FaultsMayLeak faults_may_leak;
+  [[maybe_unused]] FaultsMayLeak faults_may_leak;
   std::mt19937 random(20261224);
   const Damage kinds[] = {Damage::kBitFlips, Damage::kOverwrittenPage, Damage::kCopiedPage,
                           Damage::kZeroedPage, Damage::kCut};
