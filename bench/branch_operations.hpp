@@ -54,8 +54,10 @@ inline std::string operation(std::uint64_t i, std::uint64_t per_day) {
   cambio::fields::write(w, cambio::fields::as_text(ea::movement_number), movement);
   const auto cents = static_cast<std::int64_t>(10000 + (i * 7919) % 1000000);
   cambio::fields::write(w, ea::foreign_amount, cambio::fields::Decimal::from_units(cents, 2));
-  cambio::fields::write(w, ea::exchange_rate, cambio::fields::Decimal::from_units(370000 + i % 10000, 5));
-  cambio::fields::write(w, ea::local_amount, cambio::fields::Decimal::from_units(cents * 37 / 10, 2));
+  cambio::fields::write(w, ea::exchange_rate,
+                        cambio::fields::Decimal::from_units(370000 + i % 10000, 5));
+  cambio::fields::write(w, ea::local_amount,
+                        cambio::fields::Decimal::from_units(cents * 37 / 10, 2));
   cambio::fields::write(w, ea::customer_name, "CLIENTE DE PRUEBA");
   cambio::fields::write(w, ea::operation_state, "1");
   return r;

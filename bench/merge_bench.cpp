@@ -35,8 +35,6 @@ using cambio::bench::seconds_since;
 namespace ca = cambio::fx::common_area;
 namespace ea = cambio::fx::exchange_amounts;
 
-
-
 // A file of the operations layout filled with the records; in one transaction when asked.
 bool fill(const char* host_path, std::uint64_t records, std::int16_t mode, bool transaction) {
   File file;
@@ -116,8 +114,7 @@ int main(int argc, char** argv) {
   start = std::chrono::steady_clock::now();
   merge(common.data(), unused);
   const double merged = seconds_since(start);
-  const bool removed =
-      !std::filesystem::exists(root / "C" / "TRANSFER" / "OPS.TRF");
+  const bool removed = !std::filesystem::exists(root / "C" / "TRANSFER" / "OPS.TRF");
 
   std::printf("records                      %10llu\n", static_cast<unsigned long long>(records));
   std::printf("bare batched insert          %10.3f s  %8.0f ns a record\n", bare,

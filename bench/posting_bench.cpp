@@ -130,8 +130,8 @@ void BM_PostPurchase(benchmark::State& state) {
     char number[8];
     std::snprintf(number, sizeof number, "%06llu",
                   static_cast<unsigned long long>(transaction++ % 999999 + 1));
-    const auto outcome = counter.post({"01", "840", "100.00", "3.75600", "", number, "CI",
-                                       "4711000001", "ANA PEREZ", "", ""});
+    const auto outcome = counter.post(
+        {"01", "840", "100.00", "3.75600", "", number, "CI", "4711000001", "ANA PEREZ", "", ""});
     if (!outcome.loaded || outcome.error_flag != "0") {
       state.SkipWithError("a posting was refused");
       return;
@@ -139,8 +139,8 @@ void BM_PostPurchase(benchmark::State& state) {
     ++done;
   }
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  g_posting_ns = static_cast<double>(std::chrono::nanoseconds(elapsed).count()) /
-                 static_cast<double>(done);
+  g_posting_ns =
+      static_cast<double>(std::chrono::nanoseconds(elapsed).count()) / static_cast<double>(done);
   state.counters["postings/s"] =
       benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
 }
@@ -150,10 +150,17 @@ void BM_BareWritesOfAPosting(benchmark::State& state) {
   constexpr std::uint16_t kSeg = RECMGR_KEY_SEGMENTED;
   BareFile operations("BARE\\OPERATIONS.DAT", 149,
                       {{1, 21, kDup},
-                       {1, 4, kDup | kSeg}, {47, 12, kDup},
-                       {1, 4, kDup | kSeg}, {47, 12, kDup | kSeg}, {5, 17, kDup},
-                       {1, 4, kDup | kSeg}, {59, 30, kDup | kSeg}, {5, 17, kDup},
-                       {1, 4, kDup | kSeg}, {13, 3, kDup | kSeg}, {5, 8, kDup | kSeg},
+                       {1, 4, kDup | kSeg},
+                       {47, 12, kDup},
+                       {1, 4, kDup | kSeg},
+                       {47, 12, kDup | kSeg},
+                       {5, 17, kDup},
+                       {1, 4, kDup | kSeg},
+                       {59, 30, kDup | kSeg},
+                       {5, 17, kDup},
+                       {1, 4, kDup | kSeg},
+                       {13, 3, kDup | kSeg},
+                       {5, 8, kDup | kSeg},
                        {123, 6, kDup}});
   BareFile journal("BARE\\JOURNAL.DAT", 3571, {{1, 61, 0}});
   BareFile ledger("BARE\\LEDGER.DAT", 425, {{1, 21, 0}});
@@ -188,8 +195,8 @@ void BM_BareWritesOfAPosting(benchmark::State& state) {
     ++done;
   }
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  g_bare_ns = static_cast<double>(std::chrono::nanoseconds(elapsed).count()) /
-              static_cast<double>(done);
+  g_bare_ns =
+      static_cast<double>(std::chrono::nanoseconds(elapsed).count()) / static_cast<double>(done);
 }
 
 void BM_ModuleLibraryLoads(benchmark::State& state) {
@@ -224,7 +231,8 @@ int main(int argc, char** argv) {
   }
   bool remove_root = false;
   if (root.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "posting-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "posting-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
       std::perror("mkdtemp");
       return 1;
@@ -255,9 +263,10 @@ int main(int argc, char** argv) {
                 g_posting_ns / 1000, 1e9 / g_posting_ns);
     std::printf("its record writes, bare             %10.0f us\n", g_bare_ns / 1000);
     std::printf("posting / bare writes               %10.2fx\n", g_posting_ns / g_bare_ns);
-    std::printf("53 library loads, once              %10.2f us   (%.3f%% of a posting; five per "
-                "posting)\n",
-                g_loads_ns / 1000, 100.0 * 5 * g_loads_ns / g_posting_ns);
+    std::printf(
+        "53 library loads, once              %10.2f us   (%.3f%% of a posting; five per "
+        "posting)\n",
+        g_loads_ns / 1000, 100.0 * 5 * g_loads_ns / g_posting_ns);
   }
   if (remove_root) std::filesystem::remove_all(root);
   return 0;

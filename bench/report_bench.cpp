@@ -40,7 +40,6 @@ namespace ea = cambio::fx::exchange_amounts;
 
 constexpr char kOperationsPath[] = "C:\\CAMBIO\\DATA\\ZUVOA02.DAT";
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,8 +108,8 @@ int main(int argc, char** argv) {
     }
     walk = seconds_since(start);
     file.call(RECMGR_OP_CLOSE, path.data(), 0, path.data(), 0);
-    if (seen != operations) std::fprintf(stderr, "the walk saw %llu records\n",
-                                         static_cast<unsigned long long>(seen));
+    if (seen != operations)
+      std::fprintf(stderr, "the walk saw %llu records\n", static_cast<unsigned long long>(seen));
   }
 
   // The report of the whole year, with its print queue and no text copy.

@@ -59,7 +59,7 @@ class PrivateData {
     }
   }
   void drop() {
-    if constexpr (requires(Data& data) { data.release(); }) {
+    if constexpr (requires(Data & data) { data.release(); }) {
       if (data_) data_->release();
     }
     data_.reset();

@@ -58,7 +58,8 @@ struct ParsedSpec {
 // Reads the file specification at the start of bytes; bytes may run on past its end.
 ParsedSpec parse_file_spec(std::string_view bytes);
 
-// "duplicates, modifiable, segmented"; "none" for 0; other bits as "other bits 0x0040, kept without effect".
+// "duplicates, modifiable, segmented"; "none" for 0; other bits as "other bits 0x0040, kept without
+// effect".
 std::string key_flag_words(std::uint16_t flags);
 // "variable-length records"; "none" for 0; unknown bits as above.
 std::string file_flag_words(std::uint16_t flags);

@@ -1,6 +1,5 @@
 // load: a save file's records into a record file, all of them or none.
 #include <fmt/format.h>
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -104,7 +103,8 @@ class LoadUndo {
 // folder, so the rename stays on one file system. Empty when the folder's path leaves no room.
 std::string building_path(const std::string& host_path) {
   const auto cut = host_path.find_last_of("\\/:");
-  const std::string folder = cut == std::string::npos ? std::string() : host_path.substr(0, cut + 1);
+  const std::string folder =
+      cut == std::string::npos ? std::string() : host_path.substr(0, cut + 1);
   const std::string path = folder + fmt::format("~LOAD{:06}", ::getpid() % 1000000);
   return path.size() <= 44 ? path : std::string();
 }
@@ -115,9 +115,9 @@ void put_in_place(const std::string& built_host, const std::string& target_host)
   const rt::MappedPath target = rt::map_host_path(target_host);
   if (::link(built.path.c_str(), target.path.c_str()) != 0) {
     const int error = errno;
-    throw Failure(fmt::format("{}: {}; nothing loaded", target_host,
-                              error == EEXIST ? "a file appeared there while the load ran"
-                                              : std::strerror(error)));
+    throw Failure(fmt::format(
+        "{}: {}; nothing loaded", target_host,
+        error == EEXIST ? "a file appeared there while the load ran" : std::strerror(error)));
   }
   for (const char* suffix : {"", "-lock", "-locks"}) ::unlink((built.path + suffix).c_str());
 }
@@ -139,9 +139,10 @@ int run_load(const LoadOptions& options, std::ostream& out) {
     if (status == RECMGR_STATUS_FILE_NOT_FOUND && path_refusal(options.file).empty()) {
       loading_into = building_path(options.file);
       if (loading_into.empty())
-        throw Failure(fmt::format("{}: its folder's path leaves no room for a file to be built "
-                                  "beside it{}",
-                                  options.file, nothing_loaded));
+        throw Failure(
+            fmt::format("{}: its folder's path leaves no room for a file to be built "
+                        "beside it{}",
+                        options.file, nothing_loaded));
       created = true;
     }
   }

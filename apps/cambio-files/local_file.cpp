@@ -64,10 +64,10 @@ void ReplacingFile::commit() {
   } else {
     // Never over a file that appeared while this one was written.
     if (::link(temporary_.c_str(), path_.c_str()) != 0) {
-      throw Failure(errno == EEXIST
-                        ? fmt::format("{}: a file appeared there meanwhile; --force replaces it",
-                                      path_)
-                        : fmt::format("{}: cannot be put in place: {}", path_, system_reason()));
+      throw Failure(
+          errno == EEXIST
+              ? fmt::format("{}: a file appeared there meanwhile; --force replaces it", path_)
+              : fmt::format("{}: cannot be put in place: {}", path_, system_reason()));
     }
     std::remove(temporary_.c_str());
   }

@@ -39,8 +39,8 @@ std::string access(Session& session, const char* routine, std::string_view opera
 }
 
 // The printer-assignment routines take an 80-byte work area after the record.
-std::string access_with_work_area(Session& session, const char* routine,
-                                  std::string_view operation, std::string& record) {
+std::string access_with_work_area(Session& session, const char* routine, std::string_view operation,
+                                  std::string& record) {
   using WithWorkArea = int (*)(void*, void*, void*, void*, void*, void*, void*);
   auto* entry = reinterpret_cast<WithWorkArea>(rt_resolve(routine));
   if (entry == nullptr) return "routine " + std::string(routine) + " not found";

@@ -41,19 +41,16 @@ struct TypeText {
   std::string_view type, movement_code, description;
 };
 
-constexpr TypeText kTypes[] = {{"01", "10001", "COMPRA DE DIVISAS"},
-                               {"02", "10002", "VENTA DE DIVISAS"},
-                               {"03", "10003", "COMPRA DE CHEQUES"},
-                               {"04", "10004", "VENTA DE CHEQUES"},
-                               {"05", "10005", "EXTORNO DE COMPRA"},
-                               {"06", "10006", "EXTORNO DE VENTA"}};
+constexpr TypeText kTypes[] = {
+    {"01", "10001", "COMPRA DE DIVISAS"}, {"02", "10002", "VENTA DE DIVISAS"},
+    {"03", "10003", "COMPRA DE CHEQUES"}, {"04", "10004", "VENTA DE CHEQUES"},
+    {"05", "10005", "EXTORNO DE COMPRA"}, {"06", "10006", "EXTORNO DE VENTA"}};
 
 struct CurrencyName {
   std::string_view code, name, symbol;
 };
 
-constexpr CurrencyName kCurrencies[] = {{"840", "DOLAR AMERICANO", "US$"},
-                                        {"978", "EURO", "EUR"}};
+constexpr CurrencyName kCurrencies[] = {{"840", "DOLAR AMERICANO", "US$"}, {"978", "EURO", "EUR"}};
 
 bool is_purchase_side(std::string_view type) {
   return type == "01" || type == "03" || type == "05";
@@ -64,8 +61,8 @@ bool is_purchase_side(std::string_view type) {
 PostingOutcome Counter::post(const CounterOperation& op) {
   PostingOutcome outcome;
   if (rt_load_library("trevandolimaxeur-01.dll") == nullptr) return outcome;
-  auto* posting = reinterpret_cast<Posting>(
-      rt_resolve(is_purchase_side(op.type) ? "ZUVOR02" : "ZUVOR03"));
+  auto* posting =
+      reinterpret_cast<Posting>(rt_resolve(is_purchase_side(op.type) ? "ZUVOR02" : "ZUVOR03"));
   auto* rates = reinterpret_cast<Access>(rt_resolve("GLIRA16"));
   if (posting == nullptr || rates == nullptr) return outcome;
   outcome.loaded = true;

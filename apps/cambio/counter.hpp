@@ -29,9 +29,9 @@ struct CounterOperation {
 };
 
 struct PostingOutcome {
-  bool loaded = false;         // the module and its routine were found
-  std::string error_flag;      // as the host routines left it: "0" accepted
-  std::string amounts;         // exchange-amounts as the routine gave it back
+  bool loaded = false;     // the module and its routine were found
+  std::string error_flag;  // as the host routines left it: "0" accepted
+  std::string amounts;     // exchange-amounts as the routine gave it back
   char routing_letter = ' ';
   // The host's records of the operation, as the posting left them, for its voucher.
   std::string context, movement, currency;

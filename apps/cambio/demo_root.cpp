@@ -1,7 +1,6 @@
 #include "apps/cambio/demo_root.hpp"
 
 #include <fmt/format.h>
-
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -52,13 +51,15 @@ std::string prepare_demo_root(const std::string& root, bool fresh) {
         root);
   }
   if (!fs::exists(fs::path(root) / "HOST" / "FILELOC.CFG", error)) {
-    return fmt::format("--fresh clears only the root of an earlier demonstration, and {} holds "
-                       "no HOST/FILELOC.CFG",
-                       root);
+    return fmt::format(
+        "--fresh clears only the root of an earlier demonstration, and {} holds "
+        "no HOST/FILELOC.CFG",
+        root);
   }
   for (const auto& entry : fs::directory_iterator(root, error)) {
     fs::remove_all(entry.path(), error);
-    if (error) return fmt::format("{} cannot be cleared: {}", entry.path().string(), error.message());
+    if (error)
+      return fmt::format("{} cannot be cleared: {}", entry.path().string(), error.message());
   }
   if (error) return fmt::format("{} cannot be cleared: {}", root, error.message());
   return writable(root);
@@ -68,9 +69,10 @@ std::string check_cambio_root(const std::string& root) {
   std::error_code error;
   const fs::path host = fs::path(root) / "HOST";
   if (fs::exists(host / "FILELOC.DAT", error) || fs::exists(host / "FILELOC.CFG", error)) return {};
-  return fmt::format("{} is not a cambio root (it holds no HOST/FILELOC.DAT nor HOST/FILELOC.CFG); "
-                     "`cambio demo` makes one",
-                     root);
+  return fmt::format(
+      "{} is not a cambio root (it holds no HOST/FILELOC.DAT nor HOST/FILELOC.CFG); "
+      "`cambio demo` makes one",
+      root);
 }
 
 }  // namespace cambio::app

@@ -137,8 +137,7 @@ int main(int argc, char** argv) {
   std::string transfer_file;
   auto* merge = app.add_subcommand(
       "merge", "merge a transfer file into the operations file (ZUVOR11), all or nothing");
-  merge->add_option("TRANSFER-FILE", transfer_file, "host path of the transfer file")
-      ->required();
+  merge->add_option("TRANSFER-FILE", transfer_file, "host path of the transfer file")->required();
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -159,7 +158,8 @@ int main(int argc, char** argv) {
   // Commands that read a root refuse a folder that is none, instead of making files there.
   for (const CLI::App* reading : {locations, spool, queue, reprint}) {
     if (!reading->parsed() || load->parsed()) continue;
-    const std::string refused = cambio::app::check_cambio_root(cambio::app::data_root(settings.root));
+    const std::string refused =
+        cambio::app::check_cambio_root(cambio::app::data_root(settings.root));
     if (!refused.empty()) {
       fmt::print(stderr, "cambio: {}\n", refused);
       return 1;

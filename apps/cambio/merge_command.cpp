@@ -29,8 +29,8 @@ std::uint64_t g_inserted = 0;
 // Inserts are counted and shown.
 int counting_record_manager(void* op, void* status, void* block, void* data, void* length,
                             void* key, void* key_number, void* arg_8, void* arg_9) {
-  const int result = g_record_manager(op, status, block, data, length, key, key_number, arg_8,
-                                      arg_9);
+  const int result =
+      g_record_manager(op, status, block, data, length, key, key_number, arg_8, arg_9);
   std::int16_t code = 0;
   std::memcpy(&code, op, 2);
   if (code == RECMGR_OP_INSERT && result == RECMGR_STATUS_OK && ++g_inserted % 10000 == 0) {
@@ -67,7 +67,8 @@ long long records_of(const std::string& host_path) {
 
 int merge_transfer_file(const std::string& host_path) {
   if (host_path.size() > 44 || !rt::map_host_path(host_path).ok()) {
-    fmt::print(stderr, "cambio merge: {} is no host path below the data root (44 characters at most)\n",
+    fmt::print(stderr,
+               "cambio merge: {} is no host path below the data root (44 characters at most)\n",
                host_path);
     return 2;
   }
@@ -92,8 +93,9 @@ int merge_transfer_file(const std::string& host_path) {
   std::error_code same_error;
   if (std::filesystem::equivalent(rt::map_host_path(host_path).path,
                                   rt::map_host_path(operations).path, same_error)) {
-    fmt::print(stderr, "cambio merge: {} is the operations file itself; it is never merged into "
-                       "itself\n",
+    fmt::print(stderr,
+               "cambio merge: {} is the operations file itself; it is never merged into "
+               "itself\n",
                host_path);
     return 2;
   }
@@ -118,9 +120,10 @@ int merge_transfer_file(const std::string& host_path) {
                after - (before < 0 ? 0 : before), after, before < 0 ? 0 : before, host_path);
     return 0;
   }
-  fmt::print("not merged: the operations file is as it was ({} records) and {} stays; see "
-             "HOST\\ERRORS.LOG\n",
-             before < 0 ? 0 : before, host_path);
+  fmt::print(
+      "not merged: the operations file is as it was ({} records) and {} stays; see "
+      "HOST\\ERRORS.LOG\n",
+      before < 0 ? 0 : before, host_path);
   return 1;
 }
 

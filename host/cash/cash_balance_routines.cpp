@@ -33,10 +33,11 @@ void add_amounts(std::span<const char> addition, std::span<char> existing) {
   namespace f = cambio::fields;
   const f::ConstRecord from(addition.data(), addition.size());
   const f::Record into(existing.data(), existing.size());
-  for (const f::Packed& amount :
-       {cb::kFirstAmount, cb::kSecondAmount, cb::kThirdAmount, cb::kReceivedTotal, cb::kPaidTotal}) {
-    f::write(into, amount, f::read(f::ConstRecord(existing.data(), existing.size()), amount) +
-                               f::read(from, amount));
+  for (const f::Packed& amount : {cb::kFirstAmount, cb::kSecondAmount, cb::kThirdAmount,
+                                  cb::kReceivedTotal, cb::kPaidTotal}) {
+    f::write(
+        into, amount,
+        f::read(f::ConstRecord(existing.data(), existing.size()), amount) + f::read(from, amount));
   }
 }
 

@@ -1,7 +1,7 @@
 #include "host/files/access_routine.hpp"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <string>
 

@@ -32,17 +32,20 @@ extern "C" {
 
 CAMBIO_RT_API int KEPLA06(void* common, void* operation, void* operator_record, void* status,
                           void* key_number, void* open_mode) {
-  return cambio::host::serve_call(g_kepla06, common, operation, operator_record, status, key_number, open_mode);
+  return cambio::host::serve_call(g_kepla06, common, operation, operator_record, status, key_number,
+                                  open_mode);
 }
 
 CAMBIO_RT_API int VANTA12(void* common, void* operation, void* note_record, void* status,
                           void* key_number, void* open_mode) {
-  return cambio::host::serve_call(g_vanta12, common, operation, note_record, status, key_number, open_mode);
+  return cambio::host::serve_call(g_vanta12, common, operation, note_record, status, key_number,
+                                  open_mode);
 }
 
 CAMBIO_RT_API int VANTA73(void* common, void* operation, void* parameters_record, void* status,
                           void* key_number, void* open_mode) {
-  return cambio::host::serve_call(g_vanta73, common, operation, parameters_record, status, key_number, open_mode);
+  return cambio::host::serve_call(g_vanta73, common, operation, parameters_record, status,
+                                  key_number, open_mode);
 }
 
 }  // extern "C"

@@ -28,8 +28,7 @@ CAMBIO_MODULE_API int ZUVOA01(void* common, void* operation, void* record, void*
                               void* key_number, void* open_mode);
 /* The operations file, with the buffers of its keys 2 and 4. */
 CAMBIO_MODULE_API int ZUVOA02(void* common, void* operation, void* record, void* key_2_buffer,
-                              void* key_4_buffer, void* status, void* key_number,
-                              void* open_mode);
+                              void* key_4_buffer, void* status, void* key_number, void* open_mode);
 CAMBIO_MODULE_API int ZUVOA04(void* common, void* operation, void* record, void* status,
                               void* key_number, void* open_mode);
 CAMBIO_MODULE_API int ZUVOA07(void* common, void* operation, void* record, void* status,
@@ -54,12 +53,10 @@ CAMBIO_MODULE_API int ZUVOR01(void* common, void* requester, void* routine_name,
 /* Purchase and sale posting, and their reversals. */
 CAMBIO_MODULE_API int ZUVOR02(void* common, void* operation_context, void* exchange_movement,
                               void* currency_record, void* accounting_rate_record,
-                              void* account_file_buffer, void* exchange_amounts,
-                              void* rate_record);
+                              void* account_file_buffer, void* exchange_amounts, void* rate_record);
 CAMBIO_MODULE_API int ZUVOR03(void* common, void* operation_context, void* exchange_movement,
                               void* currency_record, void* accounting_rate_record,
-                              void* account_file_buffer, void* exchange_amounts,
-                              void* rate_record);
+                              void* account_file_buffer, void* exchange_amounts, void* rate_record);
 
 /* Movement posting of an operation's two legs. */
 CAMBIO_MODULE_API int ZUVOR04(void* common, void* operation_context, void* exchange_movement,

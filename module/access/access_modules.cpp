@@ -3,12 +3,13 @@
 // ZUVOA01 fixes its record length at 461; the others take the length the file-location table
 // gives. ZUVOA02, the operations file, reads keys 2 and 4 through buffers of their own and
 // cleans its five text fields before every Insert and Update.
+#include "module/access/access_modules.hpp"
+
 #include <span>
 
 #include "cambio/module.h"
 #include "cambio/runtime.h"
 #include "module/access/access_module.hpp"
-#include "module/access/access_modules.hpp"
 #include "module/access/exchange_amounts.hpp"
 #include "runtime/private_data.hpp"
 
@@ -29,8 +30,7 @@ constexpr CleanedField kOperationsTexts[] = {
 constexpr std::size_t kConfigurationWidth = 267;
 
 constexpr AccessModuleKind kZuvoa01{"ZUVOA01 ", "ZUVOA01", 461, 461, false, {}};
-constexpr AccessModuleKind kZuvoa02{"ZUVOA02 ", "ZUVOA02", ea::kLength, 0, true,
-                                    kOperationsTexts};
+constexpr AccessModuleKind kZuvoa02{"ZUVOA02 ", "ZUVOA02", ea::kLength, 0, true, kOperationsTexts};
 constexpr AccessModuleKind kZuvoa04{"ZUVOA04 ", "ZUVOA04", kConfigurationWidth, 0, false, {}};
 constexpr AccessModuleKind kZuvoa07{"ZUVOA07 ", "ZUVOA07", kConfigurationWidth, 0, false, {}};
 constexpr AccessModuleKind kZuvoa08{"ZUVOA08 ", "zuvoa08", kConfigurationWidth, 0, false, {}};

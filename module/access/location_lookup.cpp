@@ -16,8 +16,6 @@ namespace {
 namespace ca = common_area;
 namespace flr = file_location_record;
 
-
-
 }  // namespace
 
 void RetryPause::operator()() {

@@ -7,6 +7,8 @@
 // all or nothing: the transfer file is removed only after the transaction ended well; when
 // anything failed the transaction is aborted, the failure reported, and the transfer file stays
 // where it is for a later merge. A missing transfer file merges nothing.
+#include "module/access/transfer_merge.hpp"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -19,7 +21,6 @@
 #include "cambio/runtime.h"
 #include "module/access/exchange_amounts.hpp"
 #include "module/access/location_lookup.hpp"
-#include "module/access/transfer_merge.hpp"
 #include "module/frame/common_area.hpp"
 #include "module/frame/error_path.hpp"
 #include "module/frame/field_bytes.hpp"
@@ -33,7 +34,6 @@ namespace {
 
 namespace ca = common_area;
 namespace ea = exchange_amounts;
-
 
 // One of the two files of the merge.
 struct MergeFile {
@@ -93,8 +93,7 @@ struct TransferMerge {
     std::array<char, RECMGR_POSITION_BLOCK_SIZE> none{};
     record_manager.with_arguments(argument, argument, code.data(), st.data(),
                                   file ? file->block.data() : none.data(), record.data(),
-                                  length.data(), file ? file->open_name : none.data(),
-                                  key.data());
+                                  length.data(), file ? file->open_name : none.data(), key.data());
   }
   void report(void* common, std::string_view name, std::int16_t op) {
     report_record_manager_failure(keplr31, common, routine_name, name, op,
@@ -135,8 +134,8 @@ bool TransferMerge::open_operations(void* common) {
   operations.data_length.set(std::min<std::int64_t>(record_length.get(), ea::kLength));
   exist(operations.open_name, existence_result);
   if (!equals(existence_result, "00")) {
-    zuvor01(common, requester, routine_name, file_location, record_length.data(),
-            page_size.data(), existence_result);
+    zuvor01(common, requester, routine_name, file_location, record_length.data(), page_size.data(),
+            existence_result);
     if (!equals(existence_result, "00")) return false;
     rt::cancel("ZUVOR01");
   }

@@ -18,9 +18,8 @@ class RecordManager {
 
   // The same call with arguments 8 and 9 given, for a routine that has no common area at hand
   // (one that closes its file while it is cancelled).
-  int with_arguments(char* arg_8, char* arg_9, char* operation, char* status,
-                     char* position_block, char* data, char* data_length, char* key_buffer,
-                     char* key_number) {
+  int with_arguments(char* arg_8, char* arg_9, char* operation, char* status, char* position_block,
+                     char* data, char* data_length, char* key_buffer, char* key_number) {
     return site_(operation, status, position_block, data, data_length, key_buffer, key_number,
                  arg_8, arg_9);
   }

@@ -22,8 +22,8 @@ std::string edited(Decimal value, int integer_digits, int decimals, bool grouped
     units /= 10;
   }
   const std::size_t width = static_cast<std::size_t>(integer_digits) +
-                            (grouped ? static_cast<std::size_t>((integer_digits - 1) / 3) : 0) +
-                            1 + static_cast<std::size_t>(decimals);
+                            (grouped ? static_cast<std::size_t>((integer_digits - 1) / 3) : 0) + 1 +
+                            static_cast<std::size_t>(decimals);
   if (digits.find_first_not_of('0') == std::string::npos) return std::string(width, ' ');
 
   std::string out;

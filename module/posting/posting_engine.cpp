@@ -36,8 +36,6 @@ constexpr std::string_view kDefaultForeignPosition = "2825030001";
 constexpr std::string_view kDefaultLocalCash = "111101";
 constexpr std::string_view kDefaultForeignCash = "112101";
 
-
-
 char inverted(char side) { return side == '1' ? '2' : '1'; }
 
 }  // namespace
@@ -97,9 +95,9 @@ int PostingEngine::call(const PostingCall& call) {
     if (!reversal && !insert_operation(call)) return;
     if (!post_accounting_lines(call, layout)) return;
     char* context_amount = call.context + oc::context_amount.offset;
-    fields::write(fields::Record(context_amount, 8), fields::Packed{0, 15, 2},
-                  fields::read(fields::ConstRecord(working_copy_.data(), ea::kLength),
-                               ea::local_amount));
+    fields::write(
+        fields::Record(context_amount, 8), fields::Packed{0, 15, 2},
+        fields::read(fields::ConstRecord(working_copy_.data(), ea::kLength), ea::local_amount));
     zuvor04_(call.common, call.context, call.movement, call.currency, working_copy_.data());
     rt::cancel("ZUVOR04");
     set_current_routine(call.common);
@@ -124,7 +122,9 @@ PostingEngine::Layout PostingEngine::read_accounting_layout(const PostingCall& c
             open_mode_);
   char layout[2] = {'0', '1'};
   if (equals(status_, "0000000")) {
-    std::memcpy(layout, accounting_configuration_.data() + accounting_configuration::account_layout.offset, 2);
+    std::memcpy(layout,
+                accounting_configuration_.data() + accounting_configuration::account_layout.offset,
+                2);
   }
   set_fields("00001", "0000", "00r");
   glira133_(call.common, operation_, accounting_configuration_.data(), status_, key_number_,
@@ -157,8 +157,7 @@ void PostingEngine::rewrite_working_copy(const PostingCall& call) {
   fields::copy(copy, ea::operation_branch, movement, em::operation_branch);
   fields::copy(copy, ea::operation_date, area, ca::business_date);
   fields::copy(copy, ea::operation_type, movement, em::operation_type);
-  fields::copy(copy, ea::movement_number, movement,
-               fields::Text{em::movement_code.offset + 1, 4});
+  fields::copy(copy, ea::movement_number, movement, fields::Text{em::movement_code.offset + 1, 4});
   std::memcpy(copy.data() + ea::exchange_rate.offset,
               call.rate_record + rate_record::exchange_rate.offset,
               rate_record::exchange_rate.width());
@@ -210,8 +209,8 @@ bool PostingEngine::post_accounting_lines(const PostingCall& call, Layout layout
     rt::CallSite& reader = layout == Layout::kOne ? zuvoa04_ : zuvoa08_;
     reader(call.common, operation_, account_configuration_.data(), status_, key_number_,
            open_mode_);
-    const bool usable = equals(status_, "0000000") || equals(status_, "0000003") ||
-                        equals(status_, "0000004");
+    const bool usable =
+        equals(status_, "0000000") || equals(status_, "0000003") || equals(status_, "0000004");
     if (!usable) return false;
 
     const bool own = is_own_type();
@@ -230,21 +229,70 @@ bool PostingEngine::post_accounting_lines(const PostingCall& call, Layout layout
     const std::string with_accounting_rate = amount_and_rate_text(foreign, accounting_rate);
     using Amount = LineValues::Amount;
     if (layout == Layout::kOne) {
-      post_line(call, {ac::local_cash_account, Amount::kLocal, {}, false, false, description,
-                       side('2'), true, true});
-      post_line(call, {ac::local_position_account, Amount::kLocal, {}, false, false,
-                       with_exchange_rate, side('1'), false, false});
-      post_line(call, {ac::foreign_cash_account, Amount::kForeign, {}, true, true, description,
-                       side('1'), false, true});
-      post_line(call, {ac::foreign_position_account, Amount::kForeign, {}, true, true,
-                       with_accounting_rate, side('2'), false, false});
+      post_line(call, {ac::local_cash_account,
+                       Amount::kLocal,
+                       {},
+                       false,
+                       false,
+                       description,
+                       side('2'),
+                       true,
+                       true});
+      post_line(call, {ac::local_position_account,
+                       Amount::kLocal,
+                       {},
+                       false,
+                       false,
+                       with_exchange_rate,
+                       side('1'),
+                       false,
+                       false});
+      post_line(call, {ac::foreign_cash_account,
+                       Amount::kForeign,
+                       {},
+                       true,
+                       true,
+                       description,
+                       side('1'),
+                       false,
+                       true});
+      post_line(call, {ac::foreign_position_account,
+                       Amount::kForeign,
+                       {},
+                       true,
+                       true,
+                       with_accounting_rate,
+                       side('2'),
+                       false,
+                       false});
     } else {
-      post_line(call, {ac::local_cash_account, Amount::kLocal, {}, false, false, description,
-                       side('2'), true, true});
-      post_line(call, {ac::foreign_cash_account, Amount::kForeign, {}, false, true, description,
-                       side('1'), true, true});
-      post_difference_line(call, {ac::foreign_position_account, Amount::kGiven, {}, false, false,
-                                  with_exchange_rate, '1', false, false});
+      post_line(call, {ac::local_cash_account,
+                       Amount::kLocal,
+                       {},
+                       false,
+                       false,
+                       description,
+                       side('2'),
+                       true,
+                       true});
+      post_line(call, {ac::foreign_cash_account,
+                       Amount::kForeign,
+                       {},
+                       false,
+                       true,
+                       description,
+                       side('1'),
+                       true,
+                       true});
+      post_difference_line(call, {ac::foreign_position_account,
+                                  Amount::kGiven,
+                                  {},
+                                  false,
+                                  false,
+                                  with_exchange_rate,
+                                  '1',
+                                  false,
+                                  false});
     }
   }
   if (equals(at(call.common, ca::error_flag.offset), "0")) {
@@ -266,12 +314,12 @@ void PostingEngine::post_difference_line(const PostingCall& call, const LineValu
   if (kind_.difference == DifferenceRule::kPurchase) {
     line.side = own ? '1' : '2';
     if (difference.is_negative() && own) {
-      line = {ac::local_position_account, line.amount, -difference, line.accounting_rate,
-              line.foreign_currency, line.description, '2', line.takes_the_time,
+      line = {ac::local_position_account, line.amount,      -difference, line.accounting_rate,
+              line.foreign_currency,      line.description, '2',         line.takes_the_time,
               line.business_date};
     } else if (difference.is_negative() && operation_type_ == kind_.reversal_type) {
-      line = {ac::local_position_account, line.amount, -difference, line.accounting_rate,
-              line.foreign_currency, line.description, '1', line.takes_the_time,
+      line = {ac::local_position_account, line.amount,      -difference, line.accounting_rate,
+              line.foreign_currency,      line.description, '1',         line.takes_the_time,
               line.business_date};
     }
   } else {
@@ -308,9 +356,9 @@ void PostingEngine::post_line(const PostingCall& call, const LineValues& line) {
   fields::copy(out, pl::header_reference_head, movement,
                fields::Text{em::header_reference.offset, 1});
   fields::copy(out, pl::transaction_number, context, oc::transaction_number);
-  for (const fields::Zoned& zeros : {pl::zeros_64, pl::zeros_124, pl::zeros_134, pl::zeros_144,
-                                     pl::zeros_186, pl::zeros_189, pl::zeros_192, pl::zeros_195,
-                                     pl::zero_202, pl::zero_229, pl::zero_232}) {
+  for (const fields::Zoned& zeros :
+       {pl::zeros_64, pl::zeros_124, pl::zeros_134, pl::zeros_144, pl::zeros_186, pl::zeros_189,
+        pl::zeros_192, pl::zeros_195, pl::zero_202, pl::zero_229, pl::zero_232}) {
     fields::write(out, zeros, 0);
   }
   fields::write(out, pl::user_code, fields::read(area, ca::user_code));
@@ -408,8 +456,7 @@ void PostingEngine::close_files(const PostingCall& call) {
   zuvoa04_(call.common, operation_, account_configuration_.data(), status_, key_number_,
            open_mode_);
   std::memcpy(operation_, "00001", 5);
-  glira16_(call.common, operation_, call.accounting_rate_record, status_, key_number_,
-           open_mode_);
+  glira16_(call.common, operation_, call.accounting_rate_record, status_, key_number_, open_mode_);
 }
 
 void PostingEngine::journal(const PostingCall& call, std::string_view kind) {

@@ -19,7 +19,6 @@ namespace je = journal_entry;
 constexpr std::string_view kLabel = "INTEGRA1";
 constexpr std::int64_t kLastSequence = 99999;
 
-
 bool journal_on(void* common) { return *at(common, ca::journal_switch.offset) == '1'; }
 
 }  // namespace
@@ -105,8 +104,7 @@ int PostingJournal::call(void* common, std::int16_t operation, char* data, char*
   // entry holds, whatever that field says.
   char* length = at(common, ca::journal_length.offset);
   Binary16Field bounded;
-  const std::int16_t wanted =
-      fields::read(fields::ConstRecord(length, 2), fields::Binary16{0});
+  const std::int16_t wanted = fields::read(fields::ConstRecord(length, 2), fields::Binary16{0});
   if (wanted < 0 || wanted > static_cast<std::int16_t>(je::kLength)) {
     bounded.set(std::clamp<std::int64_t>(wanted, 0, je::kLength));
     length = bounded.data();

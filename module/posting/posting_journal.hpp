@@ -28,8 +28,8 @@ class PostingJournal {
   // One entry: target and writer are routine names (upper-cased, 10 characters), kind "00"
   // for an inserted record and "01" for an updated one. Nothing is done unless journal-switch
   // is "1". True when a failure was reported.
-  bool write(void* common, std::string_view target, std::string_view writer,
-             std::string_view kind, std::span<const char> data);
+  bool write(void* common, std::string_view target, std::string_view writer, std::string_view kind,
+             std::span<const char> data);
 
   // Closes the journal when the owner opened it and journal-switch is "1"; status 3 counts as
   // closed already. True when a failure was reported.

@@ -20,24 +20,30 @@ enum class DifferenceRule {
 };
 
 struct PostingKind {
-  std::string_view name;            // "ZUVOR02": current-routine, journal-writer
-  std::string_view trace_name;      // "Zuvor02"
-  std::string_view host_caller;     // host-caller-name
-  std::string_view own_text;        // description of the operation's own lines
-  std::string_view reversal_text;   // description of the reversed lines
-  std::string_view reversal_type;   // the type whose stored record is marked reversed
+  std::string_view name;                      // "ZUVOR02": current-routine, journal-writer
+  std::string_view trace_name;                // "Zuvor02"
+  std::string_view host_caller;               // host-caller-name
+  std::string_view own_text;                  // description of the operation's own lines
+  std::string_view reversal_text;             // description of the reversed lines
+  std::string_view reversal_type;             // the type whose stored record is marked reversed
   std::array<std::string_view, 2> own_types;  // posted with the operation's own sides
-  bool sale;                        // the sides of every line are those of a purchase, inverted
+  bool sale;  // the sides of every line are those of a purchase, inverted
   DifferenceRule difference;
 };
 
-inline constexpr PostingKind kPurchasePosting{
-    "ZUVOR02", "Zuvor02", "Zuvor02", "COMPRA M.E.", "EXT. COMPRA M.E.", "05", {"01", "03"},
-    false, DifferenceRule::kPurchase};
+inline constexpr PostingKind kPurchasePosting{"ZUVOR02",
+                                              "Zuvor02",
+                                              "Zuvor02",
+                                              "COMPRA M.E.",
+                                              "EXT. COMPRA M.E.",
+                                              "05",
+                                              {"01", "03"},
+                                              false,
+                                              DifferenceRule::kPurchase};
 
 inline constexpr PostingKind kSalePosting{
-    "ZUVOR03", "Zuvor03", "ZUVOR03", "VENTA M.E.", "EXT. VENTA M.E.", "06", {"02", "04"},
-    true, DifferenceRule::kSale};
+    "ZUVOR03", "Zuvor03",    "ZUVOR03", "VENTA M.E.",         "EXT. VENTA M.E.",
+    "06",      {"02", "04"}, true,      DifferenceRule::kSale};
 
 }  // namespace cambio::fx
 

@@ -1,9 +1,10 @@
 // ZUVOR02 (purchase of foreign currency and its reversal) and ZUVOR03 (sale and its reversal):
 // the posting engine with the differences of each.
+#include "module/posting/purchase_and_sale.hpp"
+
 #include "cambio/module.h"
 #include "cambio/runtime.h"
 #include "module/posting/posting_engine.hpp"
-#include "module/posting/purchase_and_sale.hpp"
 #include "runtime/private_data.hpp"
 
 namespace cambio::fx {
@@ -18,8 +19,8 @@ rt::PrivateData<Routine<kPurchasePosting>> g_zuvor02{"ZUVOR02"};
 rt::PrivateData<Routine<kSalePosting>> g_zuvor03{"ZUVOR03"};
 
 template <class Data>
-int run(rt::PrivateData<Data>& routine, void* common, void* context, void* movement,
-        void* currency, void* accounting_rate, void* account_file, void* amounts, void* rate) {
+int run(rt::PrivateData<Data>& routine, void* common, void* context, void* movement, void* currency,
+        void* accounting_rate, void* account_file, void* amounts, void* rate) {
   const PostingCall call{common,
                          static_cast<char*>(context),
                          static_cast<char*>(movement),

@@ -6,7 +6,6 @@
 // (common area, period-summary-switch, internal-operations-switch, from-date, to-date). The
 // report never writes the operations file; its lines go through the report output (the text
 // copy and the host's print queue).
-#include "cambio/module.h"
 #include "module/reports/position_report.hpp"
 
 #include <array>
@@ -15,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "cambio/module.h"
 #include "cambio/runtime.h"
 #include "module/access/currency_record.hpp"
 #include "module/access/exchange_amounts.hpp"

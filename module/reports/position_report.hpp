@@ -4,7 +4,7 @@
 #ifndef CAMBIO_MODULE_REPORTS_POSITION_REPORT_HPP_
 #define CAMBIO_MODULE_REPORTS_POSITION_REPORT_HPP_
 
-extern "C" int ZUVOT02A(void* common, void* period_summary_switch,
-                        void* internal_operations_switch, void* from_date, void* to_date);
+extern "C" int ZUVOT02A(void* common, void* period_summary_switch, void* internal_operations_switch,
+                        void* from_date, void* to_date);
 
 #endif  // CAMBIO_MODULE_REPORTS_POSITION_REPORT_HPP_

@@ -38,9 +38,8 @@ std::string box_bottom_line();
 std::string detail_line(std::string_view description, Decimal rate, Decimal foreign_purchases,
                         Decimal foreign_sales, Decimal foreign_balance, Decimal local_purchases,
                         Decimal local_sales, Decimal local_balance);
-std::string subtotal_line(Decimal foreign_purchases, Decimal foreign_sales,
-                          Decimal foreign_balance, Decimal local_purchases, Decimal local_sales,
-                          Decimal local_balance);
+std::string subtotal_line(Decimal foreign_purchases, Decimal foreign_sales, Decimal foreign_balance,
+                          Decimal local_purchases, Decimal local_sales, Decimal local_balance);
 
 std::string summary_title_line();
 std::string period_summary_title_line();

@@ -108,7 +108,6 @@ constexpr Segment kLinesFileKeys[] = {{1, 12, 3}};
 constexpr Segment kIndexFileKeys[] = {{1, 11, 3}};
 constexpr std::uint16_t kFileFlags = 32;
 
-
 std::int64_t zoned_value(const char* field, std::size_t digits) {
   return fields::read(fields::ConstRecord(field, digits), Zoned{0, digits}).to_int64();
 }

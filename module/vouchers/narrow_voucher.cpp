@@ -35,7 +35,6 @@ constexpr VoucherKind kNarrowVoucher{"ZUVOR12", "0038", "TI"};
 constexpr std::size_t kLines = 26;
 constexpr std::size_t kLineWidth = 40;
 
-
 struct NarrowVoucher {
   UsageTrace trace;
   VoucherPrinter printer{kNarrowVoucher};
@@ -78,8 +77,8 @@ int NarrowVoucher::call(const VoucherCall& c) {
 int NarrowVoucher::copies(const VoucherCall& c) {
   std::memcpy(parameters.data(), static_cast<const char*>(c.common) + ca::branch_code.offset, 4);
   printer.set_fields("00005", "0000", "00r");
-  vanta73(c.common, printer.operation(), parameters.data(), printer.status(),
-          printer.key_number(), printer.open_mode());
+  vanta73(c.common, printer.operation(), parameters.data(), printer.status(), printer.key_number(),
+          printer.open_mode());
   const char tens = parameters[branch_parameters::kCopies];
   const char units = parameters[branch_parameters::kCopies + 1];
   if (tens == '0' && units >= '1' && units <= '9') return units - '0';
@@ -160,9 +159,8 @@ void NarrowVoucher::fill_lines(const VoucherCall& c, bool has_note) {
 }  // namespace
 }  // namespace cambio::fx
 
-extern "C" CAMBIO_RT_API int ZUVOR12(void* common, void* operation_context,
-                                     void* exchange_movement, void* currency_record,
-                                     void* exchange_amounts) {
+extern "C" CAMBIO_RT_API int ZUVOR12(void* common, void* operation_context, void* exchange_movement,
+                                     void* currency_record, void* exchange_amounts) {
   return cambio::fx::g_narrow_voucher.run([&](cambio::fx::NarrowVoucher& voucher) {
     return voucher.call({common, static_cast<char*>(operation_context),
                          static_cast<char*>(exchange_movement), static_cast<char*>(currency_record),

@@ -26,12 +26,9 @@ namespace pa = printer_assignment;
 
 constexpr std::string_view kBixur02 = "BIXUR02";
 
-
-
 void put(char* record, fields::Text field, std::string_view text) {
   fields::write(fields::Record(record, field.offset + field.length), field, text);
 }
-
 
 // The pair of printer-assignment routines is the anti-money-laundering desk's when the
 // invoking routine is BIXUR02 (followed by spaces only).
@@ -77,8 +74,7 @@ void VoucherPrinter::prepare_journal(const VoucherCall& call) {
   put(j, pj::movement_group, "0" + std::string(view(call.movement, em::movement_group.offset, 3)));
   put(j, pj::movement_code, "0" + std::string(view(call.movement, em::movement_code.offset, 5)));
   put(j, pj::operation_type, "00" + std::string(view(call.movement, em::operation_type.offset, 2)));
-  put(j, pj::transaction,
-      "00" + std::string(view(call.context, oc::transaction_number.offset, 6)));
+  put(j, pj::transaction, "00" + std::string(view(call.context, oc::transaction_number.offset, 6)));
   put(j, pj::description, view(call.movement, em::operation_description.offset, 25));
   put(j, pj::layout_code, kind_.layout_code);
   put(j, pj::writer, kind_.routine);
@@ -89,8 +85,7 @@ bool VoucherPrinter::read_note(const VoucherCall& call) {
   set_fields("00005", "0000", "00r");
   vanta12_(call.common, operation_, note_record_.data(), status_, key_number_, open_mode_);
   const bool found = equals(status_, "0000000");
-  const bool has_note =
-      found && note().find_first_not_of(' ') != std::string_view::npos;
+  const bool has_note = found && note().find_first_not_of(' ') != std::string_view::npos;
 
   char* j = journal_.data();
   put(j, pj::customer_name, view(call.amounts, ea::customer_name.offset, 30));
@@ -109,8 +104,8 @@ void VoucherPrinter::close_note(const VoucherCall& call) {
   vanta12_(call.common, operation_, note_record_.data(), status_, key_number_, open_mode_);
 }
 
-bool VoucherPrinter::read_assignment(const VoucherCall& call, rt::CallSite& routine,
-                                     char* record, std::string_view key) {
+bool VoucherPrinter::read_assignment(const VoucherCall& call, rt::CallSite& routine, char* record,
+                                     std::string_view key) {
   std::memcpy(record, key.data(), key.size());
   set_fields("00005", "0000", "00r");
   routine(call.common, operation_, record, work_area_.data(), status_, key_number_, open_mode_);
@@ -138,8 +133,8 @@ void VoucherPrinter::find_printer(const VoucherCall& call) {
   station(call.common, operation_, assignment_.data(), work_area_.data(), status_, key_number_,
           open_mode_);
   std::memcpy(operation_, "00001", 5);
-  user(call.common, operation_, assignment_by_box_.data(), work_area_.data(), status_,
-       key_number_, open_mode_);
+  user(call.common, operation_, assignment_by_box_.data(), work_area_.data(), status_, key_number_,
+       open_mode_);
 }
 
 void VoucherPrinter::set_request_line(std::string_view image) {

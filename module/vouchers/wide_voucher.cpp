@@ -36,7 +36,6 @@ constexpr VoucherKind kWideVoucher{"ZUVOR08", "0138", "NT"};
 constexpr std::size_t kLines = 21;
 constexpr std::size_t kLineWidth = 300;
 
-
 // Writes text at a column counting from 1.
 struct WideVoucher {
   UsageTrace trace;
@@ -126,8 +125,9 @@ void WideVoucher::fill_lines(const VoucherCall& c, bool has_note) {
 
   std::string* l = lines.data();
   at_column(l[0], 1, institution.substr(0, 40));
-  at_column(l[0], 42, std::string(reference.substr(0, 1)) + "-" + std::string(reference.substr(1, 3)) +
-                          "-" + std::string(reference.substr(4, 3)));
+  at_column(l[0], 42,
+            std::string(reference.substr(0, 1)) + "-" + std::string(reference.substr(1, 3)) + "-" +
+                std::string(reference.substr(4, 3)));
   at_column(l[0], 63, institution);
 
   at_column(l[1], 1, "CAJERO :");
@@ -199,9 +199,8 @@ void WideVoucher::fill_lines(const VoucherCall& c, bool has_note) {
 }  // namespace
 }  // namespace cambio::fx
 
-extern "C" CAMBIO_RT_API int ZUVOR08(void* common, void* operation_context,
-                                     void* exchange_movement, void* currency_record,
-                                     void* exchange_amounts) {
+extern "C" CAMBIO_RT_API int ZUVOR08(void* common, void* operation_context, void* exchange_movement,
+                                     void* currency_record, void* exchange_amounts) {
   return cambio::fx::g_wide_voucher.run([&](cambio::fx::WideVoucher& voucher) {
     return voucher.call({common, static_cast<char*>(operation_context),
                          static_cast<char*>(exchange_movement), static_cast<char*>(currency_record),

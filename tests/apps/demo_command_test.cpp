@@ -1,7 +1,6 @@
 // `cambio demo` end to end: the module library and the reference host loaded through the
 // run-time on a fresh root, the branch set up, the day's operations posted and listed.
 #include <gtest/gtest.h>
-
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -33,7 +32,8 @@ TEST_F(DemoCommandTest, SetsUpTheBranchPostsTheDayAndShowsWhatWasStored) {
   EXPECT_EQ(ran.exit_code, 0) << ran.out << ran.err;
   for (const char* line : {
            "  posting journal HOST\\JOURNAL.DAT                           done\n",
-           "  purchase of 1,000.00 USD at 3.75600                            posted, voucher printed\n",
+           "  purchase of 1,000.00 USD at 3.75600                            posted, voucher "
+           "printed\n",
            "  purchase of 5,000.00 USD at 3.75 (above the alert threshold)   refused by the host",
            "  0001 20261222 purchase          840    1000.00 at   3.75600 =    3756.00 local  "
            "reversed  transaction 000101  ANA PEREZ",
@@ -131,9 +131,8 @@ TEST_F(DemoCommandTest, ReadCommandsWorkOnARootThatCannotBeWritten) {
       ::_exit(77);
     }
     int failed = 0;
-    for (const std::vector<std::string>& words :
-         std::vector<std::vector<std::string>>{{"queue"}, {"queue", "show", "1"}, {"spool"},
-                                               {"locations"}}) {
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"queue"}, {"queue", "show", "1"}, {"spool"}, {"locations"}}) {
       std::vector<std::string> arguments{"--root", root};
       arguments.insert(arguments.end(), words.begin(), words.end());
       if (cambio::testing::run_cambio(arguments).exit_code != 0) failed |= 1;
@@ -159,7 +158,7 @@ TEST_F(DemoCommandTest, ReadCommandsWorkOnARootThatCannotBeWritten) {
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no read-only mount of its own for this test";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a cambio read command failed, 2: a cambio-files one, "
-                                        "4: the demonstration did not say why it cannot run";
+                                       "4: the demonstration did not say why it cannot run";
 }
 
 }  // namespace

@@ -45,8 +45,7 @@ std::string packed(std::string_view value, std::size_t digits, int decimals,
                    PackedSign sign = PackedSign::kSigned) {
   std::string out(cambio::fields::packed_width(digits), '\0');
   cambio::fields::write(cambio::fields::Record(out.data(), out.size()),
-                        cambio::fields::Packed{0, digits, decimals, sign},
-                        *Decimal::parse(value));
+                        cambio::fields::Packed{0, digits, decimals, sign}, *Decimal::parse(value));
   return out;
 }
 
@@ -227,8 +226,8 @@ TEST_F(PostingEndToEndTest, PurchaseSaleAndReversalLeaveExactlyTheirRecords) {
   const cambio::app::CounterOperation day[] = {
       {"01", "840", "1000.00", "3.75600", "", "000101", "CI", "4711000001", "ANA PEREZ", "", ""},
       {"02", "978", "200.00", "4.10000", "", "000102", "CI", "4711000002", "LUIS GOMEZ", "", ""},
-      {"05", "840", "1000.00", "3.75600", "", "000103", "CI", "4711000001", "ANA PEREZ",
-       "20261222", "000101"},
+      {"05", "840", "1000.00", "3.75600", "", "000103", "CI", "4711000001", "ANA PEREZ", "20261222",
+       "000101"},
   };
   for (const auto& operation : day) {
     const auto outcome = counter.post(operation);
@@ -236,10 +235,10 @@ TEST_F(PostingEndToEndTest, PurchaseSaleAndReversalLeaveExactlyTheirRecords) {
     ASSERT_EQ(outcome.error_flag, "0") << operation.transaction;
   }
 
-  const Operation purchase{"840",     "01",        "0001",      "1000.00", "3.75600", "3756.00",
-                           "4711000001", "ANA PEREZ", "000101", '1'};
-  const Operation sale{"978",        "02",         "0002",   "200.00", "4.10000", "820.00",
-                       "4711000002", "LUIS GOMEZ", "000102", '1'};
+  const Operation purchase{"840",     "01",         "0001",      "1000.00", "3.75600",
+                           "3756.00", "4711000001", "ANA PEREZ", "000101",  '1'};
+  const Operation sale{"978",    "02",         "0002",       "200.00", "4.10000",
+                       "820.00", "4711000002", "LUIS GOMEZ", "000102", '1'};
   Operation reversed = purchase;
   reversed.state = '2';
   EXPECT_EQ(records_of("C:\\CAMBIO\\DATA\\ZUVOA02.DAT", ea::kLength),
@@ -254,9 +253,12 @@ TEST_F(PostingEndToEndTest, PurchaseSaleAndReversalLeaveExactlyTheirRecords) {
   const std::string eur_text = "        200.00    4.10000          ";
   const std::string eur_accounting = "        200.00    4.05000          ";
   const std::vector<std::string> ledger = {
-      ledger_record(purchase_voucher, 1, {"111101", "000", "2", "COMPRA M.E.", "3756.00", "0", true}),
-      ledger_record(purchase_voucher, 2, {"1915030840", "000", "1", usd_text, "3756.00", "0", false}),
-      ledger_record(purchase_voucher, 3, {"112840", "840", "1", "COMPRA M.E.", "1000.00", "3.700", true}),
+      ledger_record(purchase_voucher, 1,
+                    {"111101", "000", "2", "COMPRA M.E.", "3756.00", "0", true}),
+      ledger_record(purchase_voucher, 2,
+                    {"1915030840", "000", "1", usd_text, "3756.00", "0", false}),
+      ledger_record(purchase_voucher, 3,
+                    {"112840", "840", "1", "COMPRA M.E.", "1000.00", "3.700", true}),
       ledger_record(purchase_voucher, 4,
                     {"2825030840", "840", "2", usd_accounting, "1000.00", "3.700", false}),
       ledger_record(sale_voucher, 1, {"111101", "000", "1", "VENTA M.E.", "820.00", "0", true}),
@@ -266,7 +268,8 @@ TEST_F(PostingEndToEndTest, PurchaseSaleAndReversalLeaveExactlyTheirRecords) {
                     {"2825030001", "978", "1", eur_accounting, "200.00", "4.050", false}),
       ledger_record(reversal_voucher, 1,
                     {"111101", "000", "1", "EXT. COMPRA M.E.", "3756.00", "0", true}),
-      ledger_record(reversal_voucher, 2, {"1915030840", "000", "2", usd_text, "3756.00", "0", false}),
+      ledger_record(reversal_voucher, 2,
+                    {"1915030840", "000", "2", usd_text, "3756.00", "0", false}),
       ledger_record(reversal_voucher, 3,
                     {"112840", "840", "2", "EXT. COMPRA M.E.", "1000.00", "3.700", true}),
       ledger_record(reversal_voucher, 4,
@@ -280,12 +283,12 @@ TEST_F(PostingEndToEndTest, PurchaseSaleAndReversalLeaveExactlyTheirRecords) {
                        "20261222", "4711000001"}),
       movement_record({"000", "01", "2", "000101", "3756.00", "COMPRA DE DIVISAS", "0001",
                        "20261222", "4711000001"}),
-      movement_record({"978", "02", "2", "000102", "200.00", "VENTA DE DIVISAS", "0002",
-                       "20261222", "4711000002"}),
-      movement_record({"000", "02", "1", "000102", "820.00", "VENTA DE DIVISAS", "0002",
-                       "20261222", "4711000002"}),
-      movement_record({"840", "05", "1", "000103", "1000.00", "EXTORNO DE COMPRA", "0005",
-                       "261222", "4711000001"}),
+      movement_record({"978", "02", "2", "000102", "200.00", "VENTA DE DIVISAS", "0002", "20261222",
+                       "4711000002"}),
+      movement_record({"000", "02", "1", "000102", "820.00", "VENTA DE DIVISAS", "0002", "20261222",
+                       "4711000002"}),
+      movement_record({"840", "05", "1", "000103", "1000.00", "EXTORNO DE COMPRA", "0005", "261222",
+                       "4711000001"}),
       movement_record({"000", "05", "2", "000103", "3756.00", "EXTORNO DE COMPRA", "0005",
                        "20261222", "4711000001"}),
   };

@@ -1,7 +1,6 @@
 // save and load: a copy between data roots keeps every record byte for byte, and a load that
 // cannot complete leaves the target as it was.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

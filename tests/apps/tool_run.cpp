@@ -1,7 +1,6 @@
 #include "tests/apps/tool_run.hpp"
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -245,7 +245,8 @@ TEST(CashBalanceRoutinesTest, ABalanceIsReadInsertedAndUpdatedByItsKey) {
     // A balance inserted by another counter since this one found none: the insert adds to it.
     got = keep(r.routine, common.data(), "00002", balance("00000042", "840", 1, 1), work_area);
     EXPECT_EQ(got.status, "0000000");
-    EXPECT_EQ(got.record, balance("00000042", "840", 150001, 20001)) << "the sum, back to the caller";
+    EXPECT_EQ(got.record, balance("00000042", "840", 150001, 20001))
+        << "the sum, back to the caller";
     got = keep(r.routine, common.data(), "00005", probe, work_area);
     EXPECT_EQ(got.record, balance("00000042", "840", 150001, 20001));
     EXPECT_EQ(keep(r.routine, common.data(), "00001", probe, work_area).status, "0000000");

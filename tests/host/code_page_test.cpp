@@ -21,8 +21,8 @@ TEST(CodePageTest, BytesBecomeTheirCharacters) {
       {0xC4, "─"}, {0xB3, "│"}, {0xDA, "┌"}, {0xBF, "┐"}, {0xC0, "└"}, {0xD9, "┘"},
       {0xC3, "├"}, {0xB4, "┤"}, {0xC5, "┼"}, {0xCD, "═"}, {0xBA, "║"}, {0xC9, "╔"},
       {0xBC, "╝"}, {0xB0, "░"}, {0xDB, "█"}, {0xE1, "ß"}, {0xF8, "°"}, {0xFF, "\u00A0"},
-      {0xB5, "Á"}, {0xD6, "Í"}, {0xE0, "Ó"}, {0xE9, "Ú"}, {0xD3, "Ë"},
-      {0x01, "☺"}, {0x1B, "←"}, {0x7F, "⌂"}, {0x00, " "},
+      {0xB5, "Á"}, {0xD6, "Í"}, {0xE0, "Ó"}, {0xE9, "Ú"}, {0xD3, "Ë"}, {0x01, "☺"},
+      {0x1B, "←"}, {0x7F, "⌂"}, {0x00, " "},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(cambio::host::host_text_to_utf8(std::string(1, static_cast<char>(c.byte))), c.utf8)

@@ -37,10 +37,25 @@ std::set<std::string> exported_symbols(const std::string& library) {
 }
 
 TEST(ModuleExportsTest, TheLibraryExportsTheEntryPointsAndNothingElse) {
-  const std::set<std::string> expected = {
-      "ZUVOA01", "ZUVOA02", "ZUVOA04", "ZUVOA07", "ZUVOA08", "ZUVOA09", "ZUVOA10",
-      "ZUVOA11", "ZUVOA12", "ZUVOA13", "ZUVOR01", "ZUVOR02", "ZUVOR03", "ZUVOR04",
-      "ZUVOR08", "ZUVOR11", "ZUVOR12", "ZUVOT02A", "cambio_module_version"};
+  const std::set<std::string> expected = {"ZUVOA01",
+                                          "ZUVOA02",
+                                          "ZUVOA04",
+                                          "ZUVOA07",
+                                          "ZUVOA08",
+                                          "ZUVOA09",
+                                          "ZUVOA10",
+                                          "ZUVOA11",
+                                          "ZUVOA12",
+                                          "ZUVOA13",
+                                          "ZUVOR01",
+                                          "ZUVOR02",
+                                          "ZUVOR03",
+                                          "ZUVOR04",
+                                          "ZUVOR08",
+                                          "ZUVOR11",
+                                          "ZUVOR12",
+                                          "ZUVOT02A",
+                                          "cambio_module_version"};
   const std::set<std::string> found =
       exported_symbols(std::string(CAMBIO_MODULE_DIR) + "/trevandolimaxeur-01.so");
   ASSERT_FALSE(found.empty()) << "nm could not read the library";

@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 
 class ReopenTest : public RecmgrTest {
  protected:
-  Bytes record(char fill) const { return Bytes(static_cast<std::size_t>(layout_.record_length), fill); }
+  Bytes record(char fill) const {
+    return Bytes(static_cast<std::size_t>(layout_.record_length), fill);
+  }
 
   // A file holding one record of `fill`, closed.
   void make(const std::string& path, char fill) {
@@ -42,7 +44,8 @@ class ReopenTest : public RecmgrTest {
 
 TEST_F(ReopenTest, ClosedFileOpenedAgainSeesItsRecords) {
   make("C:\\DATA\\F.DAT", 'A');
-  for (int round = 0; round < 3; ++round) EXPECT_EQ(records("C:\\DATA\\F.DAT"), std::vector<Bytes>{record('A')});
+  for (int round = 0; round < 3; ++round)
+    EXPECT_EQ(records("C:\\DATA\\F.DAT"), std::vector<Bytes>{record('A')});
 }
 
 TEST_F(ReopenTest, FileReplacedByCreateIsSeenEmpty) {

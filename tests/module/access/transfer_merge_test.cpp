@@ -257,8 +257,7 @@ TEST_F(TransferMergeTest, TheOperationsFileIsNeverMergedIntoItself) {
   ASSERT_EQ(operations().size(), 3u);
   const std::filesystem::path ops = root_.path() / "C" / "DATA" / "ZUVOA02.DAT";
   std::filesystem::create_symlink(ops, root_.path() / "C" / "TRANSFER" / "LINK.TRF");
-  for (const char* path : {kOperationsPath, "c:\\data\\zuvoa02.dat",
-                           "C:\\TRANSFER\\LINK.TRF"}) {
+  for (const char* path : {kOperationsPath, "c:\\data\\zuvoa02.dat", "C:\\TRANSFER\\LINK.TRF"}) {
     SCOPED_TRACE(path);
     host_.clear_events();
     cambio::fields::write(common_.record(), ca::transfer_file_path, path);

@@ -43,7 +43,7 @@ const std::vector<std::size_t> kMovementWidths = {0,   5,   279, 256, 256, 256, 
                                                   256, 256, 256, 256, 7,   4,   3};
 const std::vector<std::size_t> kBalanceWidths = {0, 5, 94, 256, 7, 4, 3};
 
-const char* const kMovementRoutines[] = {"VANTA04", "VANTA16", "JAMBA90",  "CRIVA15",
+const char* const kMovementRoutines[] = {"VANTA04", "VANTA16",  "JAMBA90", "CRIVA15",
                                          "MOZKA10", "GLIRA141", "WEMBA02", "JAMBA216",
                                          "YARFA02", "VANTA42",  "LUDGA15", "QOTSA04"};
 
@@ -282,8 +282,8 @@ TEST_F(MovementPostingTest, RoutingLetterNamesTheMovementRoutineAndTheBalanceFil
     char letter;
     const char* movements;
     const char* balances;
-  } kCases[] = {{'V', "VANTA04", "VANTA02"}, {'C', "VANTA16", "VANTA91"},
-                {'A', "JAMBA90", "VANTA02"}, {'L', "GLIRA141", "VANTA02"},
+  } kCases[] = {{'V', "VANTA04", "VANTA02"},  {'C', "VANTA16", "VANTA91"},
+                {'A', "JAMBA90", "VANTA02"},  {'L', "GLIRA141", "VANTA02"},
                 {'N', "JAMBA216", "VANTA02"}, {'X', "QOTSA04", "VANTA02"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.letter);

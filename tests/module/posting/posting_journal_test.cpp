@@ -96,14 +96,13 @@ class PostingJournalTest : public ::testing::Test {
 TEST_F(PostingJournalTest, FirstEntryOpensTheJournalThenEveryEntryIsOneInsert) {
   EXPECT_FALSE(write());
   EXPECT_FALSE(write("SECOND"));
-  EXPECT_EQ(operations(),
-            (std::vector<int>{RECMGR_OP_OPEN, RECMGR_OP_INSERT, RECMGR_OP_INSERT}));
+  EXPECT_EQ(operations(), (std::vector<int>{RECMGR_OP_OPEN, RECMGR_OP_INSERT, RECMGR_OP_INSERT}));
   const auto calls = host_.calls("RECMGR");
   EXPECT_EQ(calls[0].arguments[5], padded("C:\\CAMBIO\\JOURNAL.DAT", 44));
   EXPECT_EQ(binary16(calls[0].arguments[6]), 0);
   EXPECT_EQ(binary16(calls[1].arguments[4]), 3571);
-  EXPECT_EQ(calls[1].arguments[3], expected_entry("ZUVOA02", "ZUVOR02", "00", "00000",
-                                                  "THE RECORD"));
+  EXPECT_EQ(calls[1].arguments[3],
+            expected_entry("ZUVOA02", "ZUVOR02", "00", "00000", "THE RECORD"));
   EXPECT_EQ(calls[1].arguments[5], calls[1].arguments[3].substr(0, 44)) << "key buffer: the entry";
   EXPECT_EQ(calls[2].arguments[3], expected_entry("ZUVOA02", "ZUVOR02", "00", "00000", "SECOND"));
   EXPECT_TRUE(journal_.is_open());
@@ -176,7 +175,8 @@ TEST_F(PostingJournalTest, CloseCountsStatus3AsClosedAndReportsOthers) {
   const struct {
     int status;
     bool reported;
-  } kCases[] = {{RECMGR_STATUS_OK, false}, {RECMGR_STATUS_FILE_NOT_OPEN, false},
+  } kCases[] = {{RECMGR_STATUS_OK, false},
+                {RECMGR_STATUS_FILE_NOT_OPEN, false},
                 {RECMGR_STATUS_IO_ERROR, true}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.status);
