@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "cambio/runtime.h"
 #include "host/accounting/posting_line.hpp"
 #include "host/files/host_file_layout.hpp"
 #include "runtime/fields/fields.hpp"
@@ -49,7 +50,7 @@ inline std::span<const char> posting_line_of(std::span<const char> record) {
 
 // One line for a person:
 //   0101 20261222 000123 001 debit  1101010101      840       1500.00 rate 3.450  COMPRA M.E.
-std::string describe(std::span<const char> record);
+CAMBIO_RT_API std::string describe(std::span<const char> record);
 
 }  // namespace cambio::host::ledger
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "cambio/runtime.h"
 #include "host/accounting/posting_line.hpp"
 #include "host/files/host_file_layout.hpp"
 #include "runtime/fields/fields.hpp"
@@ -50,7 +51,7 @@ inline constexpr HostFileLayout kFile{kPath, kLength, 1024, kKey, nullptr, "GLIR
 
 // One line for a person:
 //   0101 20261222 000123  4 lines  debit 5175.00  credit 5175.00  balanced  closed 20261222 ...
-std::string describe(std::span<const char> record);
+CAMBIO_RT_API std::string describe(std::span<const char> record);
 
 }  // namespace cambio::host::voucher
 

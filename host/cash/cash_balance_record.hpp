@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "cambio/runtime.h"
 #include "host/files/host_file_layout.hpp"
 #include "runtime/fields/fields.hpp"
 
@@ -50,7 +51,7 @@ inline constexpr HostFileLayout kModuleCFile{
 
 // One line for a person:
 //   0101 user 00000042 box 001 20261222 currency 840  received 1500.00  paid 0.00
-std::string describe(std::span<const char> record);
+CAMBIO_RT_API std::string describe(std::span<const char> record);
 
 }  // namespace cambio::host::cash_balance
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "cambio/runtime.h"
 #include "runtime/fields/fields.hpp"
 
 namespace cambio::host::movement {
@@ -33,7 +34,7 @@ static_assert(kMovementDate.offset + kMovementDate.width() == kLength);
 // One line for a person:
 //   0101 user 00000042 20261222 box 001 currency 840 group 001 type 01 receives
 //   transaction 000123  1500.00  COMPRA M.E.  dated 20261222
-std::string describe(std::span<const char> record);
+CAMBIO_RT_API std::string describe(std::span<const char> record);
 
 }  // namespace cambio::host::movement
 

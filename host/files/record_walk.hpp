@@ -8,6 +8,7 @@
 #include <functional>
 #include <span>
 
+#include "cambio/runtime.h"
 #include "host/files/host_file_layout.hpp"
 
 namespace cambio::host {
@@ -15,8 +16,8 @@ namespace cambio::host {
 // visit sees each record, of the layout's record length, and returns false to stop. Answers 0
 // when every record was visited or visit stopped, 12 when there is no file, else the
 // record-manager status that stopped the walk.
-int for_each_record(void* common, const HostFileLayout& layout, int key,
-                    const std::function<bool(std::span<const char>)>& visit);
+CAMBIO_RT_API int for_each_record(void* common, const HostFileLayout& layout, int key,
+                                  const std::function<bool(std::span<const char>)>& visit);
 
 }  // namespace cambio::host
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "cambio/runtime.h"
 #include "host/journal/journal_record.hpp"
 
 namespace cambio::host {
@@ -12,7 +13,8 @@ namespace cambio::host {
 // visit sees each entry and returns false to stop. Answers 0 when the walk ended or was
 // stopped, 12 when there is no journal, else the record-manager status that stopped it
 // (files/record_walk.hpp).
-int for_each_journal_entry(void* common, const std::function<bool(const journal::Entry&)>& visit);
+CAMBIO_RT_API int for_each_journal_entry(void* common,
+                                         const std::function<bool(const journal::Entry&)>& visit);
 
 }  // namespace cambio::host
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "cambio/runtime.h"
 #include "host/files/host_file_layout.hpp"
 #include "runtime/fields/fields.hpp"
 
@@ -70,7 +71,7 @@ Entry decode(std::span<const char> record);
 
 // One line for a person, with the start of the data:
 //   20261222 10000000 00000 ZUVOR04 wrote through VANTA04 (inserted): 0101001202612220000...
-std::string describe(const Entry& entry);
+CAMBIO_RT_API std::string describe(const Entry& entry);
 
 }  // namespace cambio::host::journal
 

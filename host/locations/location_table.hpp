@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cambio/runtime.h"
 #include "host/files/host_file_layout.hpp"
 #include "host/locations/file_location_record.hpp"
 
@@ -40,7 +41,7 @@ struct TableLoad {
 };
 
 // Builds the table from the configuration; replace: in place of a table that is there.
-TableLoad load_table(void* common, bool replace);
+CAMBIO_RT_API TableLoad load_table(void* common, bool replace);
 
 struct TableListing {
   int status = 0;              // 0, or the record-manager status that stopped the reading
@@ -48,7 +49,7 @@ struct TableListing {
 };
 
 // Every entry of the table, which is made first when it is missing.
-TableListing list_table(void* common);
+CAMBIO_RT_API TableListing list_table(void* common);
 
 }  // namespace cambio::host::file_location
 

@@ -15,13 +15,15 @@
 #include <string>
 #include <string_view>
 
+#include "cambio/runtime.h"
+
 namespace cambio::host {
 
 // The Unicode character a byte of the host's text stands for.
 char32_t host_character(unsigned char byte);
 
 // Every byte of host_text as its character, in UTF-8.
-std::string host_text_to_utf8(std::string_view host_text);
+CAMBIO_RT_API std::string host_text_to_utf8(std::string_view host_text);
 
 }  // namespace cambio::host
 

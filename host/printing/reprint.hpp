@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cambio/runtime.h"
+
 namespace cambio::host {
 
 enum class ReprintOutcome {
@@ -40,8 +42,9 @@ struct Reprint {
 inline constexpr std::string_view kReprintStation = "REPRINT";
 
 // branch: 1 to 4 characters; business_date: 8 digits; transaction: 1 to 6 digits.
-Reprint reprint_voucher(void* common, std::string_view branch, std::string_view business_date,
-                        std::string_view transaction, bool narrow);
+CAMBIO_RT_API Reprint reprint_voucher(void* common, std::string_view branch,
+                                      std::string_view business_date, std::string_view transaction,
+                                      bool narrow);
 
 }  // namespace cambio::host
 

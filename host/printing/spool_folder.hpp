@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cambio/runtime.h"
+
 namespace cambio::host::spool {
 
 struct SpoolFile {
@@ -26,7 +28,7 @@ struct SpoolListing {
   std::vector<SpoolFile> files;  // in name order; none when there is no folder yet
 };
 
-SpoolListing list_spool_files();
+CAMBIO_RT_API SpoolListing list_spool_files();
 
 struct SpoolText {
   bool ok = false;
@@ -35,7 +37,7 @@ struct SpoolText {
   std::vector<std::string> lines;  // the bytes of each line as they are, without the line feed
 };
 
-SpoolText read_spool_file(std::string_view name);
+CAMBIO_RT_API SpoolText read_spool_file(std::string_view name);
 
 }  // namespace cambio::host::spool
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cambio/runtime.h"
 #include "host/queue/line_record.hpp"
 
 namespace cambio::host::queue {
@@ -19,7 +20,7 @@ struct PrintedPage {
   std::vector<std::string> lines;  // the host's bytes, as decode_line gives them
 };
 
-std::vector<PrintedPage> printed_pages(std::span<const Line> lines);
+CAMBIO_RT_API std::vector<PrintedPage> printed_pages(std::span<const Line> lines);
 
 }  // namespace cambio::host::queue
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cambio/runtime.h"
 #include "host/queue/job_record.hpp"
 #include "host/queue/line_record.hpp"
 
@@ -36,7 +37,7 @@ struct JobListing {
   std::vector<Job> jobs;  // in key order: run mode, then job number; no control record
 };
 
-JobListing list_jobs(void* common);
+CAMBIO_RT_API JobListing list_jobs(void* common);
 
 struct JobPrint {
   Outcome outcome = Outcome::kUnreadable;
@@ -47,7 +48,7 @@ struct JobPrint {
 };
 
 // run_mode: "1" or "2"; number: 1 to 8 digits, zero-filled to eight.
-JobPrint read_job(void* common, std::string_view run_mode, std::string_view number);
+CAMBIO_RT_API JobPrint read_job(void* common, std::string_view run_mode, std::string_view number);
 
 }  // namespace cambio::host::queue
 

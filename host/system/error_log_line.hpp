@@ -8,13 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "cambio/runtime.h"
+
 namespace cambio::host {
 
 // "YYYYMMDD HHMMSScc user=U branch=B"; user and branch blank when there is no common area.
 std::string error_log_prefix(const void* common);
 
 // Text fit for one log line: bytes below 0x20 and from 0x7F up become '?'.
-std::string printable(std::string_view text);
+CAMBIO_RT_API std::string printable(std::string_view text);
 
 // Appends "<prefix> routine=<routine, 8 wide> <text>" as one line to the error log; when the log
 // cannot be written, stderr says so. False then.

@@ -5,16 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "cambio/runtime.h"
+
 namespace cambio::host {
 
 // "Get Equal" for 5; "unknown operation" for a code that is none.
 std::string_view operation_name(int operation);
 
 // "key not found" for 4; "" for a status without a name of its own.
-std::string_view status_name(int status);
+CAMBIO_RT_API std::string_view status_name(int status);
 
 // "4 (key not found)"; "99" for a status without a name.
-std::string status_with_name(int status);
+CAMBIO_RT_API std::string status_with_name(int status);
 
 }  // namespace cambio::host
 
