@@ -21,6 +21,7 @@
 #include "module/posting/movement_record.hpp"
 #include "module/posting/posting_line.hpp"
 #include "runtime/fields/copy.hpp"
+#include "tests/support/field_images.hpp"
 #include "tests/support/temp_root.hpp"
 
 namespace {
@@ -41,13 +42,7 @@ std::string padded(std::string_view text, std::size_t width) {
   return out;
 }
 
-std::string packed(std::string_view value, std::size_t digits, int decimals,
-                   PackedSign sign = PackedSign::kSigned) {
-  std::string out(cambio::fields::packed_width(digits), '\0');
-  cambio::fields::write(cambio::fields::Record(out.data(), out.size()),
-                        cambio::fields::Packed{0, digits, decimals, sign}, *Decimal::parse(value));
-  return out;
-}
+using cambio::testing::packed;
 
 template <class Field>
 void put(std::string& record, Field field, std::string_view bytes) {

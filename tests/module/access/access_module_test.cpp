@@ -24,10 +24,14 @@
 #include "module/frame/usage_trace.hpp"
 #include "runtime/host_path.hpp"
 #include "tests/support/common_area_buffer.hpp"
+#include "tests/support/field_images.hpp"
 #include "tests/support/host_double.hpp"
 #include "tests/support/temp_root.hpp"
 
 namespace {
+
+using cambio::testing::binary16;
+using cambio::testing::u16;
 
 namespace ca = cambio::fx::common_area;
 namespace ea = cambio::fx::exchange_amounts;
@@ -39,16 +43,6 @@ using Entry = int (*)(void*, void*, void*, void*, void*, void*);
 std::string padded(std::string text, std::size_t width, char fill = ' ') {
   text.resize(width, fill);
   return text;
-}
-
-std::string u16(std::uint16_t value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-}
-
-std::int16_t binary16(const std::string& bytes) {
-  std::int16_t value = 0;
-  std::memcpy(&value, bytes.data(), 2);
-  return value;
 }
 
 // What Stat shows for a file with these keys: (position, length, flags) per segment.

@@ -12,17 +12,16 @@
 #include "module/frame/common_area.hpp"
 #include "module/frame/usage_trace.hpp"
 #include "tests/support/common_area_buffer.hpp"
+#include "tests/support/field_images.hpp"
 #include "tests/support/host_double.hpp"
 #include "tests/support/temp_root.hpp"
 
 namespace {
 
+using cambio::testing::u16;
+
 namespace ca = cambio::fx::common_area;
 namespace trace = cambio::fx::usage_trace;
-
-std::string u16(std::uint16_t value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-}
 
 // A file specification as the record manager's layout has it, from (position, length, flags)
 // segments; unset bytes hold `unset`.

@@ -23,9 +23,13 @@
 #include "module/posting/movement_record.hpp"
 #include "runtime/fields/copy.hpp"
 #include "tests/module/posting/posting_fixture.hpp"
+#include "tests/support/field_images.hpp"
 #include "tests/support/host_double.hpp"
 
 namespace {
+
+using cambio::testing::binary16;
+using cambio::testing::u16;
 
 namespace ca = cambio::fx::common_area;
 namespace cb = cambio::fx::cash_balance_record;
@@ -46,16 +50,6 @@ const std::vector<std::size_t> kBalanceWidths = {0, 5, 94, 256, 7, 4, 3};
 const char* const kMovementRoutines[] = {"VANTA04", "VANTA16",  "JAMBA90", "CRIVA15",
                                          "MOZKA10", "GLIRA141", "WEMBA02", "JAMBA216",
                                          "YARFA02", "VANTA42",  "LUDGA15", "QOTSA04"};
-
-std::string u16(std::uint16_t value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-}
-
-std::int16_t binary16(const std::string& bytes) {
-  std::int16_t value = 0;
-  std::memcpy(&value, bytes.data(), 2);
-  return value;
-}
 
 template <class Field>
 void put(std::string& record, Field field, std::string_view text) {

@@ -18,9 +18,13 @@
 #include "module/posting/purchase_and_sale.hpp"
 #include "tests/module/posting/posting_fixture.hpp"
 #include "tests/support/common_area_buffer.hpp"
+#include "tests/support/field_images.hpp"
 #include "tests/support/host_double.hpp"
 
 namespace {
+
+using cambio::testing::binary16;
+using cambio::testing::u16;
 
 using cambio::testing::Arguments;
 using cambio::testing::Event;
@@ -135,16 +139,6 @@ std::string code8(std::string_view digits) { return pk(digits, 8, 0); }
 std::string rate3(std::string_view value) { return pk(value, 15, 3); }
 const std::string kNoRate = pk("0", 15, 3, 'F');
 const std::string kZeroAmount = amount("0");
-
-std::string u16(std::uint16_t value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-}
-
-std::int16_t binary16(std::string_view bytes) {
-  std::int16_t value = 0;
-  std::memcpy(&value, bytes.data(), 2);
-  return value;
-}
 
 std::string hex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";

@@ -17,8 +17,6 @@ namespace ea = fx::exchange_amounts;
 namespace em = fx::exchange_movement;
 namespace oc = fx::operation_context;
 
-fields::Decimal decimal(std::string_view text) { return *fields::Decimal::parse(text); }
-
 template <class Field>
 void put(std::string& record, Field field, std::string_view text) {
   fields::write(fields::Record(record.data(), record.size()), fields::as_text(field), text);
@@ -29,14 +27,6 @@ void put(std::string& record, Field field, std::string_view text) {
 std::string padded(std::string_view text, std::size_t width, char fill) {
   std::string out(text);
   out.resize(width, fill);
-  return out;
-}
-
-std::string packed(std::string_view value, std::size_t digits, int decimals,
-                   fields::PackedSign sign) {
-  std::string out(fields::packed_width(digits), '\0');
-  fields::write(fields::Record(out.data(), out.size()), fields::Packed{0, digits, decimals, sign},
-                decimal(value));
   return out;
 }
 

@@ -11,6 +11,7 @@
 
 #include "runtime/fields/fields.hpp"
 #include "tests/support/common_area_buffer.hpp"
+#include "tests/support/field_images.hpp"
 
 namespace cambio::testing {
 
@@ -43,10 +44,6 @@ void set_accounting_rate(OperationRecords& records, std::string_view rate);
 // The session's common area: branch, date, user, audit, audit-id, run mode "1", error-flag "0",
 // journal on (switch "1", path C:\CAMBIO\JOURNAL.DAT, length 3571, key 0).
 void set_up_session(CommonAreaBuffer& common);
-
-// Bytes of a signed packed field of `digits` digits and `decimals` decimals holding `value`.
-std::string packed(std::string_view value, std::size_t digits, int decimals,
-                   fields::PackedSign sign = fields::PackedSign::kSigned);
 
 std::string padded(std::string_view text, std::size_t width, char fill = ' ');
 

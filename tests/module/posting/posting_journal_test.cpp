@@ -15,25 +15,19 @@
 #include "module/posting/journal_entry.hpp"
 #include "runtime/fields/copy.hpp"
 #include "tests/module/posting/posting_fixture.hpp"
+#include "tests/support/field_images.hpp"
 #include "tests/support/host_double.hpp"
 
 namespace {
+
+using cambio::testing::binary16;
+using cambio::testing::u16;
 
 namespace ca = cambio::fx::common_area;
 namespace je = cambio::fx::journal_entry;
 using cambio::testing::Arguments;
 using cambio::testing::packed;
 using cambio::testing::padded;
-
-std::string u16(std::uint16_t value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-}
-
-std::int16_t binary16(const std::string& bytes) {
-  std::int16_t value = 0;
-  std::memcpy(&value, bytes.data(), 2);
-  return value;
-}
 
 // The entry a write of `data` makes for the session of the fixture.
 std::string expected_entry(const std::string& target, const std::string& writer,

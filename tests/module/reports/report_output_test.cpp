@@ -22,10 +22,14 @@
 #include "runtime/host_path.hpp"
 #include "runtime/text_file.hpp"
 #include "tests/support/common_area_buffer.hpp"
+#include "tests/support/field_images.hpp"
 #include "tests/support/host_double.hpp"
 #include "tests/support/temp_root.hpp"
 
 namespace {
+
+using cambio::testing::binary16;
+using cambio::testing::u16;
 
 namespace ca = cambio::fx::common_area;
 namespace fs = std::filesystem;
@@ -45,16 +49,6 @@ std::string padded(std::string text, std::size_t width, char fill = ' ') {
 }
 
 std::string spaces(std::size_t width) { return std::string(width, ' '); }
-
-std::string u16(std::uint16_t value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-}
-
-std::int16_t binary16(std::string_view bytes) {
-  std::int16_t value = 0;
-  std::memcpy(&value, bytes.data(), 2);
-  return value;
-}
 
 // Unsigned packed decimal, half-byte by half-byte: "1030" in 3 bytes is 01 03 0F.
 std::string packed_f(const std::string& digits, std::size_t bytes) {
