@@ -3,47 +3,27 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "module/frame/numeric_edit.hpp"
+
 namespace cambio::fx {
 namespace {
 
 using fields::Decimal;
-using fields::Int128;
-
-// The digits of |value| at `decimals` (more decimals truncated), `count` of them, the high ones
-// dropped.
-std::string kept_digits(Decimal value, int decimals, int count) {
-  Int128 units = value.rescaled(decimals).units();
-  if (units < 0) units = -units;
-  std::string out(static_cast<std::size_t>(count), '0');
-  for (std::size_t i = out.size(); i-- > 0;) {
-    out[i] = static_cast<char>('0' + static_cast<int>(units % 10));
-    units /= 10;
-  }
-  return out;
-}
-
-bool all_zero(std::string_view digits) { return digits.find_first_not_of('0') == digits.npos; }
 
 // Integer digits with their leading zeros (and the "," among them when grouped) left out, then
 // "." and the decimals; a "-" in front when negative; right-aligned in `width`. Digits that come
 // out zero print as spaces, sign and all.
 std::string floating_edit(Decimal value, int integer_digits, int decimals, bool grouped,
                           std::size_t width) {
-  const std::string digits = kept_digits(value, decimals, integer_digits + decimals);
+  const auto integers = static_cast<std::size_t>(integer_digits);
+  const std::string digits =
+      unit_digits(value, decimals, integers + static_cast<std::size_t>(decimals));
   if (all_zero(digits)) return std::string(width, ' ');
-
-  std::string text;
-  bool significant = false;
-  for (int i = 0; i < integer_digits; ++i) {
-    const char digit = digits[static_cast<std::size_t>(i)];
-    significant = significant || digit != '0';
-    if (!significant) continue;
-    text += digit;
-    const int left = integer_digits - 1 - i;
-    if (grouped && left > 0 && left % 3 == 0) text += ',';
-  }
+  std::string text = zero_suppressed(std::string_view(digits).substr(0, integers), ' ', grouped);
+  text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size()
+                                                                 : text.find_first_not_of(' '));
   text += '.';
-  text.append(digits, static_cast<std::size_t>(integer_digits), std::string::npos);
+  text.append(digits, integers, std::string::npos);
   if (value.is_negative()) text.insert(text.begin(), '-');
   return std::string(width - text.size(), ' ') + text;
 }
@@ -62,7 +42,7 @@ std::string amount_format(Decimal amount) { return floating_edit(amount, 12, 2, 
 std::string summary_amount_format(Decimal amount) { return amount_format(amount) + "   "; }
 
 std::string rate_format(Decimal rate) {
-  const std::string digits = kept_digits(rate, 5, 6);
+  const std::string digits = unit_digits(rate, 5, 6);
   if (all_zero(digits)) return std::string(8, ' ');
   std::string out;
   out += rate.is_negative() ? '-' : ' ';
@@ -78,7 +58,7 @@ std::string average_rate_format(Decimal rate) {
 
 std::string page_format(int page) {
   const std::int64_t number = page;
-  const std::string digits = kept_digits(Decimal::from_int(number), 0, 4);
+  const std::string digits = unit_digits(Decimal::from_int(number), 0, 4);
   std::string out;
   bool significant = false;
   for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -90,7 +70,7 @@ std::string page_format(int page) {
 }
 
 std::string blank_rate_format(Decimal rate) {
-  const std::string digits = kept_digits(rate, 5, 7);
+  const std::string digits = unit_digits(rate, 5, 7);
   if (all_zero(digits)) return std::string(8, ' ');
   std::string out;
   out += digits[0] == '0' ? ' ' : digits[0];

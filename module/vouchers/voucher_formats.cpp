@@ -1,10 +1,11 @@
 #include "module/vouchers/voucher_formats.hpp"
 
+#include "module/frame/numeric_edit.hpp"
+
 namespace cambio::fx {
 namespace {
 
 using fields::Decimal;
-using fields::Int128;
 
 char digit(char c) { return static_cast<char>('0' + (static_cast<unsigned char>(c) & 0x0F) % 10); }
 
@@ -14,31 +15,10 @@ std::string digits_of(std::string_view text) {
   return out;
 }
 
-// The digits of |value| at `decimals`, `count` of them, the high ones dropped.
-std::string unit_digits(Decimal value, int decimals, std::size_t count) {
-  Int128 units = value.rescaled(decimals).units();
-  if (units < 0) units = -units;
-  std::string out(count, '0');
-  for (std::size_t i = count; i-- > 0;) {
-    out[i] = static_cast<char>('0' + static_cast<int>(units % 10));
-    units /= 10;
-  }
-  return out;
-}
-
 // Integer digits grouped by three with ",", those left of the first significant digit (and the
 // commas among them) replaced by fill; `keep` low-order digits always print.
 std::string grouped(std::string_view digits, char fill, std::size_t keep) {
-  std::string out;
-  bool significant = false;
-  const std::size_t n = digits.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    significant = significant || digits[i] != '0' || n - i <= keep;
-    out += significant ? digits[i] : fill;
-    const std::size_t left = n - 1 - i;
-    if (left > 0 && left % 3 == 0) out += significant ? ',' : fill;
-  }
-  return out;
+  return zero_suppressed(digits, fill, true, keep);
 }
 
 }  // namespace
