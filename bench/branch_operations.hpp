@@ -11,12 +11,12 @@
 #include <string_view>
 
 #include "cambio/recmgr.h"
-#include "module/access/exchange_amounts.hpp"
+#include "records/exchange_amounts.hpp"
 #include "runtime/fields/copy.hpp"
 
 namespace cambio::bench {
 
-namespace ea = cambio::fx::exchange_amounts;
+namespace ea = cambio::records::exchange_amounts;
 
 struct File {
   std::array<char, RECMGR_POSITION_BLOCK_SIZE> block{};

@@ -21,8 +21,8 @@
 #include "bench/ops_records.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
-#include "module/access/exchange_amounts.hpp"
-#include "module/frame/common_area.hpp"
+#include "records/common_area.hpp"
+#include "records/exchange_amounts.hpp"
 #include "runtime/fields/copy.hpp"
 
 namespace {
@@ -32,8 +32,8 @@ using cambio::bench::operation;
 using cambio::bench::path44;
 using cambio::bench::seconds_since;
 
-namespace ca = cambio::fx::common_area;
-namespace ea = cambio::fx::exchange_amounts;
+namespace ca = cambio::records::common_area;
+namespace ea = cambio::records::exchange_amounts;
 
 // A file of the operations layout filled with the records; in one transaction when asked.
 bool fill(const char* host_path, std::uint64_t records, std::int16_t mode, bool transaction) {

@@ -9,13 +9,13 @@
 #include "host/accounting/accounting_configuration_record.hpp"
 #include "host/accounting/accounting_rate_record.hpp"
 #include "module/access/account_configuration.hpp"
-#include "module/frame/common_area.hpp"
+#include "records/common_area.hpp"
 #include "runtime/fields/copy.hpp"
 
 namespace cambio::app {
 namespace {
 
-namespace ca = fx::common_area;
+namespace ca = records::common_area;
 namespace ac = fx::account_configuration;
 
 using Access = int (*)(void*, void*, void*, void*, void*, void*);

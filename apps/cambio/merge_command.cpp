@@ -12,13 +12,13 @@
 #include "apps/cambio/session.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
-#include "module/frame/common_area.hpp"
+#include "records/common_area.hpp"
 #include "runtime/host_path.hpp"
 
 namespace cambio::app {
 namespace {
 
-namespace ca = fx::common_area;
+namespace ca = records::common_area;
 
 using RecordManager = int (*)(void*, void*, void*, void*, void*, void*, void*, void*, void*);
 

@@ -20,15 +20,15 @@
 #include "host/queue/printed_pages.hpp"
 #include "host/queue/queue_reader.hpp"
 #include "host/system/record_manager_names.hpp"
-#include "module/access/exchange_amounts.hpp"
-#include "module/frame/common_area.hpp"
+#include "records/common_area.hpp"
+#include "records/exchange_amounts.hpp"
 #include "runtime/fields/copy.hpp"
 
 namespace cambio::app {
 namespace {
 
-namespace ca = fx::common_area;
-namespace ea = fx::exchange_amounts;
+namespace ca = records::common_area;
+namespace ea = records::exchange_amounts;
 
 using OperationsAccess = int (*)(void*, void*, void*, void*, void*, void*, void*, void*);
 

@@ -1,12 +1,12 @@
 #include "apps/cambio/session.hpp"
 
 #include "cambio/runtime.h"
-#include "module/frame/common_area.hpp"
+#include "records/common_area.hpp"
 #include "runtime/fields/copy.hpp"
 
 namespace cambio::app {
 
-namespace ca = fx::common_area;
+namespace ca = records::common_area;
 
 Session::Session(const SessionSettings& settings) : area_(ca::kLength, ' ') {
   const fields::Record area(area_.data(), area_.size());

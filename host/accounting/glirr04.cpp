@@ -26,10 +26,10 @@
 #include "host/accounting/posting_line.hpp"
 #include "host/accounting/posting_line_check.hpp"
 #include "host/files/keyed_file.hpp"
-#include "host/system/common_fields.hpp"
 #include "host/system/error_log_line.hpp"
 #include "host/system/listing_text.hpp"
 #include "host/system/record_manager_names.hpp"
+#include "records/common_area.hpp"
 
 namespace {
 
@@ -103,8 +103,8 @@ extern "C" CAMBIO_RT_API int GLIRR04(void* common, void* posting_line, void* /*w
   }
   if (problem.empty()) return 0;
 
-  fields::write(fields::Record(common, host::common_area::kLength), host::common_area::kErrorFlag,
-                "1");
+  fields::write(fields::Record(common, cambio::records::common_area::kLength),
+                cambio::records::common_area::error_flag, "1");
   const std::string_view account = host::trimmed_text(fields::read(record, pl::kAccount));
   host::write_error_log_line(
       common, kRoutine,

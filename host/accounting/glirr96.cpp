@@ -31,9 +31,9 @@
 #include "host/accounting/voucher_record.hpp"
 #include "host/accounting/voucher_valuation.hpp"
 #include "host/files/keyed_file.hpp"
-#include "host/system/common_fields.hpp"
 #include "host/system/error_log_line.hpp"
 #include "host/system/record_manager_names.hpp"
+#include "records/common_area.hpp"
 #include "runtime/clock.hpp"
 
 namespace {
@@ -170,8 +170,8 @@ extern "C" CAMBIO_RT_API int GLIRR96(void* common, void* posting_line, void* /*w
     }
   }
   if (problems.empty()) return 0;
-  fields::write(fields::Record(common, host::common_area::kLength), host::common_area::kErrorFlag,
-                "1");
+  fields::write(fields::Record(common, cambio::records::common_area::kLength),
+                cambio::records::common_area::error_flag, "1");
   for (const std::string& problem : problems) host::write_error_log_line(common, kRoutine, problem);
   return 0;
 }

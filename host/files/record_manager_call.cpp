@@ -3,15 +3,15 @@
 #include <cstring>
 
 #include "cambio/recmgr.h"
-#include "host/system/common_fields.hpp"
+#include "records/common_area.hpp"
 #include "runtime/fields/fields.hpp"
 
 namespace cambio::host {
 namespace {
 
 // The common-area fields passed on to the record manager.
-constexpr std::size_t kArg8Offset = common_area::kRecordManagerArg8.offset;
-constexpr std::size_t kArg9Offset = common_area::kRecordManagerArg9.offset;
+constexpr std::size_t kArg8Offset = records::common_area::record_manager_arg_8.offset;
+constexpr std::size_t kArg9Offset = records::common_area::record_manager_arg_9.offset;
 
 struct Binary16 {
   char bytes[2] = {0, 0};

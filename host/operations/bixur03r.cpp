@@ -19,14 +19,14 @@
 
 #include "cambio/runtime.h"
 #include "host/operations/operation_context_record.hpp"
-#include "host/system/common_fields.hpp"
 #include "host/system/error_log_line.hpp"
 #include "host/system/host_file.hpp"
 #include "host/system/host_settings.hpp"
+#include "records/common_area.hpp"
 
 namespace {
 
-namespace ca = cambio::host::common_area;
+namespace ca = cambio::records::common_area;
 namespace oc = cambio::host::operation_context;
 namespace fields = cambio::fields;
 
@@ -51,7 +51,7 @@ extern "C" CAMBIO_RT_API int BIXUR03R(void* common, void* operation_context) {
       context.field(oc::kContextAmount.offset, oc::kContextAmount.width());
 
   if (!fields::packed::is_clean(amount_bytes, oc::kContextAmount.digits)) {
-    fields::write(area, ca::kErrorFlag, "1");
+    fields::write(area, ca::error_flag, "1");
     cambio::host::write_error_log_line(
         common, kRoutine,
         fmt::format("the context amount of transaction {} is no packed decimal (bytes {}); the "
@@ -63,7 +63,7 @@ extern "C" CAMBIO_RT_API int BIXUR03R(void* common, void* operation_context) {
   const fields::Decimal threshold =
       cambio::host::read_host_settings(common, kRoutine).aml_threshold;
   const bool above = (amount.is_negative() ? -amount : amount) > threshold;
-  fields::write(area, ca::kErrorFlag, above ? "1" : "0");
+  fields::write(area, ca::error_flag, above ? "1" : "0");
   if (above) {
     const std::string line = fmt::format(
         "{} transaction={} amount={} threshold={} above the threshold: the operation is "

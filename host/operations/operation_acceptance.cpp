@@ -6,8 +6,8 @@
 
 #include "host/operations/exchange_movement_record.hpp"
 #include "host/operations/operation_context_record.hpp"
-#include "host/system/common_fields.hpp"
 #include "host/system/error_log_line.hpp"
+#include "records/common_area.hpp"
 
 namespace cambio::host {
 namespace {
@@ -57,12 +57,12 @@ constexpr Rule kRules[] = {
      [](const Records&) { return std::string("the transaction number is zero"); }},
     {[](const Records& r) {
        return fields::read(r.movement, em::kOperationBranch) ==
-              fields::read(r.common, common_area::kBranchCode);
+              fields::read(r.common, records::common_area::branch_code);
      },
      [](const Records& r) {
        return fmt::format("the operation branch '{}' is not the branch of the session, '{}'",
                           printable(fields::read(r.movement, em::kOperationBranch)),
-                          printable(fields::read(r.common, common_area::kBranchCode)));
+                          printable(fields::read(r.common, records::common_area::branch_code)));
      }},
     {[](const Records& r) { return digits(r.context, oc::kBoxNumber); },
      [](const Records& r) {

@@ -14,19 +14,19 @@
 #include "host/operations/exchange_movement_record.hpp"
 #include "host/operations/operation_acceptance.hpp"
 #include "host/operations/operation_context_record.hpp"
-#include "host/system/common_fields.hpp"
 #include "host/system/error_log_line.hpp"
+#include "records/common_area.hpp"
 
 extern "C" CAMBIO_RT_API int VANTR51(void* common, void* operation_context,
                                      void* exchange_movement) {
-  namespace ca = cambio::host::common_area;
+  namespace ca = cambio::records::common_area;
   namespace oc = cambio::host::operation_context;
   const cambio::fields::Record area(common, ca::kLength);
   const cambio::fields::ConstRecord context(operation_context, oc::kLength);
   const auto refusal = cambio::host::refusal_of(
       area, context,
       cambio::fields::ConstRecord(exchange_movement, cambio::host::exchange_movement::kLength));
-  cambio::fields::write(area, ca::kErrorFlag, refusal ? "1" : "0");
+  cambio::fields::write(area, ca::error_flag, refusal ? "1" : "0");
   if (refusal) {
     const std::string_view transaction =
         cambio::fields::read(context, cambio::fields::as_text(oc::kTransactionNumber));

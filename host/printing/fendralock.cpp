@@ -26,14 +26,14 @@
 #include "cambio/runtime.h"
 #include "host/printing/print_request.hpp"
 #include "host/printing/spool_document.hpp"
-#include "host/system/common_fields.hpp"
 #include "host/system/error_log_line.hpp"
+#include "records/common_area.hpp"
 #include "runtime/fields/fields.hpp"
 #include "runtime/private_data.hpp"
 
 namespace {
 
-namespace ca = cambio::host::common_area;
+namespace ca = cambio::records::common_area;
 namespace pr = cambio::host::print_request;
 namespace fields = cambio::fields;
 using cambio::host::spool::SpoolDocument;
@@ -55,7 +55,7 @@ cambio::rt::PrivateData<Printer> g_fendralock{"FENDRALOCK"};
 
 void set_error_flag(void* common, bool failed) {
   if (common == nullptr) return;
-  fields::write(fields::Record(common, ca::kLength), ca::kErrorFlag, failed ? "1" : "0");
+  fields::write(fields::Record(common, ca::kLength), ca::error_flag, failed ? "1" : "0");
 }
 
 // What the request holds after a call that belongs to a document.
@@ -75,8 +75,8 @@ void print_line(Printer& printer, void* common, const fields::Record request) {
     std::string_view business_date;
     if (common != nullptr) {
       const fields::ConstRecord area(common, ca::kLength);
-      station = fields::read(area, ca::kStation);
-      business_date = fields::read(area, fields::Text{ca::kBusinessDate.offset, 8});
+      station = fields::read(area, ca::station_id);
+      business_date = fields::read(area, fields::Text{ca::business_date.offset, 8});
     }
     if (!printer.document.begin(station, business_date, fields::read(request, pr::kDocumentCode),
                                 problem)) {

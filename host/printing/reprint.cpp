@@ -8,9 +8,9 @@
 #include "host/files/keyed_file.hpp"
 #include "host/printing/print_journal_record.hpp"
 #include "host/printing/spool_document.hpp"
-#include "host/system/common_fields.hpp"
 #include "host/system/error_log_line.hpp"
 #include "host/system/record_manager_names.hpp"
+#include "records/common_area.hpp"
 
 namespace cambio::host {
 namespace {
@@ -105,8 +105,8 @@ Reprint reprint_voucher(void* common, std::string_view branch, std::string_view 
 
   std::string_view station = kReprintStation;
   if (common != nullptr) {
-    station =
-        fields::read(fields::ConstRecord(common, common_area::kLength), common_area::kStation);
+    station = fields::read(fields::ConstRecord(common, records::common_area::kLength),
+                           records::common_area::station_id);
   }
   const fields::ConstRecord first(voucher.records.front().data(), pj::kLength);
   spool::SpoolDocument document;

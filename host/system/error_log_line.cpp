@@ -2,18 +2,18 @@
 
 #include <fmt/format.h>
 
-#include "host/system/common_fields.hpp"
 #include "host/system/host_file.hpp"
+#include "records/common_area.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/fields.hpp"
 
 namespace cambio::host {
 namespace {
 
-namespace ca = common_area;
+namespace ca = records::common_area;
 
 // The common area up to the last field of the prefix.
-constexpr std::size_t kCommonPrefix = ca::kUserCode.offset + ca::kUserCode.length;
+constexpr std::size_t kCommonPrefix = ca::user_code.offset + ca::user_code.width();
 
 }  // namespace
 
@@ -31,12 +31,12 @@ std::string error_log_prefix(const void* common) {
   char time[8];
   rt::current_date(date);
   rt::current_time(time);
-  std::string user(ca::kUserCode.length, ' ');
-  std::string branch(ca::kBranchCode.length, ' ');
+  std::string user(ca::user_code.width(), ' ');
+  std::string branch(ca::branch_code.length, ' ');
   if (common != nullptr) {
     const fields::ConstRecord area(common, kCommonPrefix);
-    user = printable(fields::read(area, ca::kUserCode));
-    branch = printable(fields::read(area, ca::kBranchCode));
+    user = printable(fields::read(area, fields::as_text(ca::user_code)));
+    branch = printable(fields::read(area, ca::branch_code));
   }
   return fmt::format("{} {} user={} branch={}", std::string_view(date, 8),
                      std::string_view(time, 8), user, branch);

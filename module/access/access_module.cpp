@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "module/frame/common_area.hpp"
 #include "module/frame/error_path.hpp"
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
+#include "records/common_area.hpp"
 #include "runtime/cancel.hpp"
 
 namespace cambio::fx {
@@ -76,7 +76,7 @@ int AccessModule::call(const AccessCall& call) {
 
 void AccessModule::close(const AccessCall& call) {
   if (file_open_flag_ == '1') {
-    char* open_buffer = static_cast<char*>(call.common) + common_area::open_buffer.offset;
+    char* open_buffer = static_cast<char*>(call.common) + records::common_area::open_buffer.offset;
     record_manager(call.common, RECMGR_OP_CLOSE, open_buffer, data_length_, open_name_,
                    working_key_number_);
     const std::int16_t status = record_manager_status_.get();
@@ -161,7 +161,7 @@ AccessModule::AfterOpen AccessModule::open(const AccessCall& call) {
     }
   }
 
-  char* open_buffer = static_cast<char*>(call.common) + common_area::open_buffer.offset;
+  char* open_buffer = static_cast<char*>(call.common) + records::common_area::open_buffer.offset;
   Binary16Field mode = binary16(open_mode);
   record_manager(call.common, RECMGR_OP_OPEN, open_buffer, data_length_, open_name_, mode);
   working_key_number_.set(0);

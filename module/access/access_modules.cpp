@@ -10,13 +10,13 @@
 #include "cambio/module.h"
 #include "cambio/runtime.h"
 #include "module/access/access_module.hpp"
-#include "module/access/exchange_amounts.hpp"
+#include "records/exchange_amounts.hpp"
 #include "runtime/private_data.hpp"
 
 namespace cambio::fx {
 namespace {
 
-namespace ea = exchange_amounts;
+namespace ea = records::exchange_amounts;
 
 // document-type, document-number, customer-name and the two text fields after it.
 constexpr CleanedField kOperationsTexts[] = {

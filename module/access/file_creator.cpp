@@ -7,10 +7,10 @@
 #include "cambio/module.h"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
-#include "module/frame/common_area.hpp"
 #include "module/frame/error_path.hpp"
 #include "module/frame/frame.hpp"
 #include "module/frame/record_manager_call.hpp"
+#include "records/common_area.hpp"
 #include "runtime/private_data.hpp"
 
 namespace cambio::fx {
@@ -84,10 +84,10 @@ rt::PrivateData<Creator> g_creator{"ZUVOR01"};
 
 int Creator::call(void* common, void* requester, void* routine, void* path, void* length,
                   void* page, void* result) {
-  const fields::ConstRecord area(common, common_area::kLength);
-  if (fields::read(area, common_area::create_delegate_flag) == "S") {
+  const fields::ConstRecord area(common, records::common_area::kLength);
+  if (fields::read(area, records::common_area::create_delegate_flag) == "S") {
     const int delegated = keplr776(common, requester, routine, path, length, page, result);
-    if (fields::read(area, common_area::create_delegate_flag) == "S" &&
+    if (fields::read(area, records::common_area::create_delegate_flag) == "S" &&
         std::memcmp(result, "00", 2) == 0) {
       return delegated;
     }

@@ -6,14 +6,14 @@
 #include <string_view>
 
 #include "cambio/recmgr.h"
-#include "module/frame/common_area.hpp"
 #include "module/frame/field_bytes.hpp"
+#include "records/common_area.hpp"
 #include "runtime/run_control.hpp"
 
 namespace cambio::fx {
 namespace {
 
-namespace ca = common_area;
+namespace ca = records::common_area;
 namespace flr = file_location_record;
 
 }  // namespace

@@ -19,12 +19,12 @@
 #include "cambio/module.h"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
-#include "module/access/exchange_amounts.hpp"
 #include "module/access/location_lookup.hpp"
-#include "module/frame/common_area.hpp"
 #include "module/frame/error_path.hpp"
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
+#include "records/common_area.hpp"
+#include "records/exchange_amounts.hpp"
 #include "runtime/cancel.hpp"
 #include "runtime/host_path.hpp"
 #include "runtime/private_data.hpp"
@@ -32,8 +32,8 @@
 namespace cambio::fx {
 namespace {
 
-namespace ca = common_area;
-namespace ea = exchange_amounts;
+namespace ca = records::common_area;
+namespace ea = records::exchange_amounts;
 
 // One of the two files of the merge.
 struct MergeFile {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "module/frame/common_area.hpp"
+#include "records/common_area.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/run_control.hpp"
 
@@ -11,7 +11,7 @@ namespace cambio::fx {
 namespace {
 
 namespace trace = usage_trace;
-namespace common = common_area;
+namespace common = records::common_area;
 
 constexpr std::string_view kInsert = "00002";
 constexpr std::string_view kUpdate = "00003";

@@ -1,6 +1,6 @@
 #include "module/frame/record_manager_call.hpp"
 
-#include "module/frame/common_area.hpp"
+#include "records/common_area.hpp"
 
 namespace cambio::fx {
 
@@ -8,8 +8,8 @@ int RecordManager::operator()(void* common, char* operation, char* status, char*
                               char* data, char* data_length, char* key_buffer, char* key_number) {
   char* area = static_cast<char*>(common);
   return site_(operation, status, position_block, data, data_length, key_buffer, key_number,
-               area + common_area::record_manager_arg_8.offset,
-               area + common_area::record_manager_arg_9.offset);
+               area + records::common_area::record_manager_arg_8.offset,
+               area + records::common_area::record_manager_arg_9.offset);
 }
 
 std::int16_t Binary16Field::get() const {

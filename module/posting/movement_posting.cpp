@@ -6,15 +6,15 @@
 
 #include "cambio/module.h"
 #include "cambio/runtime.h"
-#include "module/access/exchange_amounts.hpp"
 #include "module/access/exchange_movement.hpp"
 #include "module/access/operation_context.hpp"
-#include "module/frame/common_area.hpp"
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
 #include "module/posting/cash_balance_record.hpp"
 #include "module/posting/movement_record.hpp"
 #include "module/posting/posting_journal.hpp"
+#include "records/common_area.hpp"
+#include "records/exchange_amounts.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/copy.hpp"
 #include "runtime/private_data.hpp"
@@ -22,8 +22,8 @@
 namespace cambio::fx {
 namespace {
 
-namespace ca = common_area;
-namespace ea = exchange_amounts;
+namespace ca = records::common_area;
+namespace ea = records::exchange_amounts;
 namespace em = exchange_movement;
 namespace oc = operation_context;
 namespace mr = movement_record;

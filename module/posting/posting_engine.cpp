@@ -6,11 +6,11 @@
 #include "cambio/recmgr.h"
 #include "module/access/exchange_movement.hpp"
 #include "module/access/operation_context.hpp"
-#include "module/frame/common_area.hpp"
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
 #include "module/frame/module_libraries.hpp"
 #include "module/posting/amount_and_rate_text.hpp"
+#include "records/common_area.hpp"
 #include "runtime/cancel.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/copy.hpp"
@@ -19,8 +19,8 @@ namespace cambio::fx {
 namespace {
 
 namespace ac = account_configuration;
-namespace ca = common_area;
-namespace ea = exchange_amounts;
+namespace ca = records::common_area;
+namespace ea = records::exchange_amounts;
 namespace em = exchange_movement;
 namespace oc = operation_context;
 namespace pl = posting_line;

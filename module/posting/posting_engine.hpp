@@ -17,13 +17,13 @@
 #include <string_view>
 
 #include "module/access/account_configuration.hpp"
-#include "module/access/exchange_amounts.hpp"
 #include "module/frame/library_load.hpp"
 #include "module/frame/usage_trace.hpp"
 #include "module/posting/accounting_records.hpp"
 #include "module/posting/posting_journal.hpp"
 #include "module/posting/posting_kind.hpp"
 #include "module/posting/posting_line.hpp"
+#include "records/exchange_amounts.hpp"
 #include "runtime/call_site.hpp"
 
 namespace cambio::fx {
@@ -75,9 +75,9 @@ class PostingEngine {
   char status_[7] = {'0', '0', '0', '0', '0', '0', '0'};
   char key_number_[4] = {'0', '0', '0', '0'};
   char open_mode_[3] = {'0', '0', '0'};
-  std::array<char, exchange_amounts::kLength> working_copy_;
-  std::array<char, exchange_amounts::kKey2Length> key_2_buffer_;
-  std::array<char, exchange_amounts::kKey4Length> key_4_buffer_;
+  std::array<char, records::exchange_amounts::kLength> working_copy_;
+  std::array<char, records::exchange_amounts::kKey2Length> key_2_buffer_;
+  std::array<char, records::exchange_amounts::kKey4Length> key_4_buffer_;
   std::array<char, accounting_configuration::kBufferLength> accounting_configuration_;
   std::array<char, account_configuration::kLength> account_configuration_;
   std::array<char, posting_line::kLength> posting_line_;

@@ -4,16 +4,16 @@
 #include <cstring>
 
 #include "cambio/recmgr.h"
-#include "module/frame/common_area.hpp"
 #include "module/frame/error_path.hpp"
 #include "module/frame/field_bytes.hpp"
+#include "records/common_area.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/copy.hpp"
 
 namespace cambio::fx {
 namespace {
 
-namespace ca = common_area;
+namespace ca = records::common_area;
 namespace je = journal_entry;
 
 constexpr std::string_view kLabel = "INTEGRA1";

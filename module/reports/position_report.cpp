@@ -17,13 +17,13 @@
 #include "cambio/module.h"
 #include "cambio/runtime.h"
 #include "module/access/currency_record.hpp"
-#include "module/access/exchange_amounts.hpp"
-#include "module/frame/common_area.hpp"
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
 #include "module/frame/library_load.hpp"
 #include "module/reports/report_lines.hpp"
 #include "module/reports/report_output.hpp"
+#include "records/common_area.hpp"
+#include "records/exchange_amounts.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/copy.hpp"
 #include "runtime/private_data.hpp"
@@ -31,9 +31,9 @@
 namespace cambio::fx {
 namespace {
 
-namespace ca = common_area;
+namespace ca = records::common_area;
 namespace cr = currency_record;
-namespace ea = exchange_amounts;
+namespace ea = records::exchange_amounts;
 namespace rl = report_lines;
 
 using fields::Decimal;

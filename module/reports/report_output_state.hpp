@@ -15,11 +15,11 @@
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "module/access/location_lookup.hpp"
-#include "module/frame/common_area.hpp"
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/host_calls.hpp"
 #include "module/frame/record_manager_call.hpp"
 #include "module/reports/report_output.hpp"
+#include "records/common_area.hpp"
 #include "runtime/call_site.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/fields.hpp"
@@ -27,7 +27,7 @@
 namespace cambio::fx {
 namespace report_output_parts {
 
-namespace ca = common_area;
+namespace ca = records::common_area;
 using fields::Packed;
 using fields::PackedSign;
 using fields::Text;

@@ -10,24 +10,24 @@
 #include "cambio/module.h"
 #include "cambio/runtime.h"
 #include "module/access/currency_record.hpp"
-#include "module/access/exchange_amounts.hpp"
 #include "module/access/exchange_movement.hpp"
 #include "module/access/operation_context.hpp"
-#include "module/frame/common_area.hpp"
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
 #include "module/vouchers/voucher_formats.hpp"
 #include "module/vouchers/voucher_printer.hpp"
 #include "module/vouchers/vouchers.hpp"
+#include "records/common_area.hpp"
+#include "records/exchange_amounts.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/private_data.hpp"
 
 namespace cambio::fx {
 namespace {
 
-namespace ca = common_area;
+namespace ca = records::common_area;
 namespace cr = currency_record;
-namespace ea = exchange_amounts;
+namespace ea = records::exchange_amounts;
 namespace em = exchange_movement;
 namespace oc = operation_context;
 

@@ -15,11 +15,11 @@
 #include "apps/cambio/session.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
-#include "module/access/exchange_amounts.hpp"
 #include "module/posting/cash_balance_record.hpp"
 #include "module/posting/journal_entry.hpp"
 #include "module/posting/movement_record.hpp"
 #include "module/posting/posting_line.hpp"
+#include "records/exchange_amounts.hpp"
 #include "runtime/fields/copy.hpp"
 #include "tests/support/field_images.hpp"
 #include "tests/support/temp_root.hpp"
@@ -27,7 +27,7 @@
 namespace {
 
 namespace cb = cambio::fx::cash_balance_record;
-namespace ea = cambio::fx::exchange_amounts;
+namespace ea = cambio::records::exchange_amounts;
 namespace je = cambio::fx::journal_entry;
 namespace mr = cambio::fx::movement_record;
 namespace pl = cambio::fx::posting_line;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "module/frame/common_area.hpp"
+#include "records/common_area.hpp"
 #include "tests/support/common_area_buffer.hpp"
 #include "tests/support/temp_root.hpp"
 
@@ -14,7 +14,7 @@ extern "C" int KEPLR776(void* common, void* requester, void* routine_name, void*
 
 namespace {
 
-namespace ca = cambio::fx::common_area;
+namespace ca = cambio::records::common_area;
 
 TEST(DelegatedCreationTest, AnswersNotTakenHereAndCreatesNothing) {
   cambio::testing::TempRoot root;

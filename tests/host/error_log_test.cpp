@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cambio/runtime.h"
-#include "module/frame/common_area.hpp"
+#include "records/common_area.hpp"
 #include "tests/support/common_area_buffer.hpp"
 #include "tests/support/temp_root.hpp"
 
@@ -13,7 +13,7 @@ extern "C" int KEPLR31(void* common, void* routine_name, void* operation, void* 
 
 namespace {
 
-namespace ca = cambio::fx::common_area;
+namespace ca = cambio::records::common_area;
 
 class ErrorLogTest : public ::testing::Test {
  protected:

@@ -14,7 +14,7 @@
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "host/files/access_routine.hpp"
-#include "module/frame/common_area.hpp"
+#include "records/common_area.hpp"
 #include "runtime/private_data.hpp"
 #include "tests/recmgr/child_process.hpp"
 #include "tests/recmgr/recmgr_client.hpp"
@@ -24,7 +24,7 @@
 
 namespace {
 
-namespace ca = cambio::fx::common_area;
+namespace ca = cambio::records::common_area;
 namespace rm = cambio::testing::recmgr;
 using cambio::fields::Text;
 using cambio::fields::Zoned;

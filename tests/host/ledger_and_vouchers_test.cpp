@@ -10,7 +10,7 @@
 
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
-#include "module/frame/common_area.hpp"
+#include "records/common_area.hpp"
 #include "tests/host/file_records.hpp"
 #include "tests/recmgr/recmgr_client.hpp"
 #include "tests/support/common_area_buffer.hpp"
@@ -27,7 +27,7 @@ int GLIRA16(void* common, void* operation, void* record, void* status, void* key
 
 namespace {
 
-namespace ca = cambio::fx::common_area;
+namespace ca = cambio::records::common_area;
 namespace rm = cambio::testing::recmgr;
 using cambio::fields::Decimal;
 using cambio::fields::Packed;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cambio/runtime.h"
-#include "module/frame/common_area.hpp"
+#include "records/common_area.hpp"
 #include "tests/support/common_area_buffer.hpp"
 #include "tests/support/temp_root.hpp"
 
@@ -20,7 +20,7 @@ int KEPLR01(void* common, void* routine_name, void* location, void* record_lengt
 
 namespace {
 
-namespace ca = cambio::fx::common_area;
+namespace ca = cambio::records::common_area;
 
 std::string padded(std::string text, std::size_t width) {
   text.resize(width, ' ');

@@ -9,7 +9,7 @@
 #include "cambio/runtime.h"
 #include "module/access/exchange_movement.hpp"
 #include "module/access/operation_context.hpp"
-#include "module/frame/common_area.hpp"
+#include "records/common_area.hpp"
 #include "tests/support/common_area_buffer.hpp"
 #include "tests/support/temp_root.hpp"
 
@@ -20,7 +20,7 @@ int KEPLR999(void* routing_letter, void* error_location);
 
 namespace {
 
-namespace ca = cambio::fx::common_area;
+namespace ca = cambio::records::common_area;
 namespace oc = cambio::fx::operation_context;
 namespace em = cambio::fx::exchange_movement;
 using cambio::fields::as_text;

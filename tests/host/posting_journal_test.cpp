@@ -14,7 +14,7 @@
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "host/journal/journal_reader.hpp"
-#include "module/frame/common_area.hpp"
+#include "records/common_area.hpp"
 #include "tests/host/file_records.hpp"
 #include "tests/recmgr/recmgr_client.hpp"
 #include "tests/support/common_area_buffer.hpp"
@@ -22,7 +22,7 @@
 
 namespace {
 
-namespace ca = cambio::fx::common_area;
+namespace ca = cambio::records::common_area;
 namespace rm = cambio::testing::recmgr;
 using cambio::fields::Packed;
 using cambio::fields::Record;

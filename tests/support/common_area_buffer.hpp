@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "module/frame/common_area.hpp"
+#include "records/common_area.hpp"
 
 namespace cambio::testing {
 
 class CommonAreaBuffer {
  public:
-  CommonAreaBuffer() : bytes_(fx::common_area::kLength, ' ') {}
+  CommonAreaBuffer() : bytes_(cambio::records::common_area::kLength, ' ') {}
 
   char* data() { return bytes_.data(); }
   fields::Record record() { return {bytes_.data(), bytes_.size()}; }

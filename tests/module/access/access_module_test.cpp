@@ -19,9 +19,9 @@
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "module/access/access_modules.hpp"
-#include "module/access/exchange_amounts.hpp"
-#include "module/frame/common_area.hpp"
 #include "module/frame/usage_trace.hpp"
+#include "records/common_area.hpp"
+#include "records/exchange_amounts.hpp"
 #include "runtime/host_path.hpp"
 #include "tests/support/common_area_buffer.hpp"
 #include "tests/support/field_images.hpp"
@@ -33,8 +33,8 @@ namespace {
 using cambio::testing::binary16;
 using cambio::testing::u16;
 
-namespace ca = cambio::fx::common_area;
-namespace ea = cambio::fx::exchange_amounts;
+namespace ca = cambio::records::common_area;
+namespace ea = cambio::records::exchange_amounts;
 namespace trace = cambio::fx::usage_trace;
 using cambio::testing::Arguments;
 

@@ -9,8 +9,8 @@
 
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
-#include "module/frame/common_area.hpp"
 #include "module/frame/usage_trace.hpp"
+#include "records/common_area.hpp"
 #include "tests/support/common_area_buffer.hpp"
 #include "tests/support/field_images.hpp"
 #include "tests/support/host_double.hpp"
@@ -20,7 +20,7 @@ namespace {
 
 using cambio::testing::u16;
 
-namespace ca = cambio::fx::common_area;
+namespace ca = cambio::records::common_area;
 namespace trace = cambio::fx::usage_trace;
 
 // A file specification as the record manager's layout has it, from (position, length, flags)

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "cambio/runtime.h"
-#include "module/frame/common_area.hpp"
+#include "records/common_area.hpp"
 #include "tests/support/common_area_buffer.hpp"
 #include "tests/support/host_double.hpp"
 
 namespace {
 
-namespace ca = cambio::fx::common_area;
+namespace ca = cambio::records::common_area;
 using cambio::testing::Arguments;
 
 std::string padded(std::string text, std::size_t width) {

@@ -1,6 +1,6 @@
 // The common-area fields lie where the host puts them: inside the area and apart from each
 // other, so a field written by one part never overwrites another.
-#include "module/frame/common_area.hpp"
+#include "records/common_area.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-namespace ca = cambio::fx::common_area;
+namespace ca = cambio::records::common_area;
 
 struct Span {
   const char* name;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cambio/runtime.h"
-#include "module/frame/common_area.hpp"
+#include "records/common_area.hpp"
 #include "runtime/private_data.hpp"
 #include "tests/support/common_area_buffer.hpp"
 #include "tests/support/host_double.hpp"
@@ -15,7 +15,7 @@ namespace {
 
 using cambio::fx::Frame;
 using cambio::fx::UsageTrace;
-namespace common = cambio::fx::common_area;
+namespace common = cambio::records::common_area;
 namespace trace = cambio::fx::usage_trace;
 namespace fields = cambio::fields;
 

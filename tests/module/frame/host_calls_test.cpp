@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "module/frame/common_area.hpp"
+#include "records/common_area.hpp"
 #include "tests/support/common_area_buffer.hpp"
 #include "tests/support/host_double.hpp"
 
 namespace {
 
-namespace common_area = cambio::fx::common_area;
+namespace common_area = cambio::records::common_area;
 
 TEST(RtToupperCallTest, LengthGoesThroughTheCommonAreaAndTheResultByteComesBack) {
   cambio::testing::CommonAreaBuffer common;
@@ -19,14 +19,14 @@ TEST(RtToupperCallTest, LengthGoesThroughTheCommonAreaAndTheResultByteComesBack)
   std::string text = "c:\\quen\\huska01.dat";
   text.resize(44, ' ');
   std::memcpy(location, text.data(), 44);
-  common.data()[common_area::upcase_result.offset] = 'x';
+  common.data()[cambio::records::common_area::upcase_result.offset] = 'x';
 
   cambio::fx::RtToupper upcase;
   EXPECT_EQ(upcase(common.data(), location, 10), 0);
   EXPECT_EQ(std::string(location, 19), "C:\\QUEN\\HUska01.dat") << "10 bytes, no more";
-  EXPECT_EQ(std::string(common.data() + common_area::upcase_length.offset, 2),
+  EXPECT_EQ(std::string(common.data() + cambio::records::common_area::upcase_length.offset, 2),
             std::string("\x0A\x00", 2));
-  EXPECT_EQ(common.data()[common_area::upcase_result.offset], '\0');
+  EXPECT_EQ(common.data()[cambio::records::common_area::upcase_result.offset], '\0');
 }
 
 TEST(RtToupperCallTest, ResultIsTheLowByteOfTheReturnCode) {
@@ -38,7 +38,7 @@ TEST(RtToupperCallTest, ResultIsTheLowByteOfTheReturnCode) {
   EXPECT_EQ(upcase(common.data(), name, 8), 0x1234);
   ASSERT_EQ(host.call_count("RT_TOUPPER"), 1u);
   EXPECT_EQ(host.calls("RT_TOUPPER")[0].arguments[1], std::string("\x08\x00", 2));
-  EXPECT_EQ(common.data()[common_area::upcase_result.offset], '\x34');
+  EXPECT_EQ(common.data()[cambio::records::common_area::upcase_result.offset], '\x34');
 }
 
 TEST(HostCallsTest, EachSitePassesItsArgumentsInOrder) {

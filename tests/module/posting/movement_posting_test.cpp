@@ -13,14 +13,14 @@
 
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
-#include "module/access/exchange_amounts.hpp"
 #include "module/access/exchange_movement.hpp"
 #include "module/access/operation_context.hpp"
-#include "module/frame/common_area.hpp"
 #include "module/frame/usage_trace.hpp"
 #include "module/posting/cash_balance_record.hpp"
 #include "module/posting/journal_entry.hpp"
 #include "module/posting/movement_record.hpp"
+#include "records/common_area.hpp"
+#include "records/exchange_amounts.hpp"
 #include "runtime/fields/copy.hpp"
 #include "tests/module/posting/posting_fixture.hpp"
 #include "tests/support/field_images.hpp"
@@ -31,9 +31,9 @@ namespace {
 using cambio::testing::binary16;
 using cambio::testing::u16;
 
-namespace ca = cambio::fx::common_area;
+namespace ca = cambio::records::common_area;
 namespace cb = cambio::fx::cash_balance_record;
-namespace ea = cambio::fx::exchange_amounts;
+namespace ea = cambio::records::exchange_amounts;
 namespace em = cambio::fx::exchange_movement;
 namespace je = cambio::fx::journal_entry;
 namespace mr = cambio::fx::movement_record;

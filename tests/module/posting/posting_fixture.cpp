@@ -2,18 +2,18 @@
 
 #include <cstring>
 
-#include "module/access/exchange_amounts.hpp"
 #include "module/access/exchange_movement.hpp"
 #include "module/access/operation_context.hpp"
-#include "module/frame/common_area.hpp"
 #include "module/posting/accounting_records.hpp"
+#include "records/common_area.hpp"
+#include "records/exchange_amounts.hpp"
 #include "runtime/fields/copy.hpp"
 
 namespace cambio::testing {
 namespace {
 
-namespace ca = fx::common_area;
-namespace ea = fx::exchange_amounts;
+namespace ca = cambio::records::common_area;
+namespace ea = cambio::records::exchange_amounts;
 namespace em = fx::exchange_movement;
 namespace oc = fx::operation_context;
 

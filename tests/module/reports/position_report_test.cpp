@@ -18,10 +18,10 @@
 
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
-#include "module/access/exchange_amounts.hpp"
-#include "module/frame/common_area.hpp"
 #include "module/frame/usage_trace.hpp"
 #include "module/reports/report_lines.hpp"
+#include "records/common_area.hpp"
+#include "records/exchange_amounts.hpp"
 #include "runtime/fields/copy.hpp"
 #include "runtime/host_path.hpp"
 #include "tests/support/common_area_buffer.hpp"
@@ -30,8 +30,8 @@
 
 namespace {
 
-namespace ca = cambio::fx::common_area;
-namespace ea = cambio::fx::exchange_amounts;
+namespace ca = cambio::records::common_area;
+namespace ea = cambio::records::exchange_amounts;
 namespace rl = cambio::fx::report_lines;
 namespace trace = cambio::fx::usage_trace;
 using cambio::fields::Decimal;

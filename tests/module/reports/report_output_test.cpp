@@ -18,7 +18,7 @@
 
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
-#include "module/frame/common_area.hpp"
+#include "records/common_area.hpp"
 #include "runtime/host_path.hpp"
 #include "runtime/text_file.hpp"
 #include "tests/support/common_area_buffer.hpp"
@@ -31,7 +31,7 @@ namespace {
 using cambio::testing::binary16;
 using cambio::testing::u16;
 
-namespace ca = cambio::fx::common_area;
+namespace ca = cambio::records::common_area;
 namespace fs = std::filesystem;
 using cambio::testing::Arguments;
 

@@ -1,14 +1,16 @@
 // The host's common area: the record passed first to every routine and handed on unchanged to
-// every routine it calls. The host owns it and sizes it (at least kLength bytes); routines read
-// and write the fields below in place.
-#ifndef CAMBIO_MODULE_FRAME_COMMON_AREA_HPP_
-#define CAMBIO_MODULE_FRAME_COMMON_AREA_HPP_
+// every routine it calls. The host owns it and sizes it (at least kLength bytes); the module,
+// the reference host and the commands read and write the fields below in place and leave every
+// other byte as they found it. Described here once for all of them.
+#ifndef CAMBIO_RECORDS_COMMON_AREA_HPP_
+#define CAMBIO_RECORDS_COMMON_AREA_HPP_
 
 #include <cstddef>
 
 #include "runtime/fields/fields.hpp"
+#include "runtime/fields/layout_check.hpp"
 
-namespace cambio::fx::common_area {
+namespace cambio::records::common_area {
 
 using fields::Binary16;
 using fields::Bytes;
@@ -19,6 +21,7 @@ using fields::Zoned;
 inline constexpr std::size_t kLength = 250'542;
 
 inline constexpr Zoned saved_operation{5, 6};
+// The workstation the call comes from.
 inline constexpr Text station_id{11, 8};
 inline constexpr Text branch_code{24, 4};
 inline constexpr Zoned business_date{98, 8};
@@ -46,11 +49,14 @@ inline constexpr Text current_routine{1898, 35};
 inline constexpr Text local_currency_symbol{1970, 4};
 inline constexpr Text local_currency_name{1974, 20};
 inline constexpr Text posting_text{2002, 57};
+// Passed on to the record manager as its arguments 9 and 8.
 inline constexpr Binary16 record_manager_arg_9{2059};
 inline constexpr Binary16 record_manager_arg_8{2061};
+// "1": the posting routines copy every record they write into the posting journal.
 inline constexpr Text journal_switch{2076, 1};
 inline constexpr Text host_caller_name{2088, 16};
 inline constexpr Zoned host_counter{2104, 9};
+// "0" no error; the host's routines set "1" when they refuse or fail.
 inline constexpr Text error_flag{2122, 1};
 inline constexpr Text journal_path{2123, 44};
 inline constexpr Binary16 journal_key_number{2167};
@@ -72,8 +78,20 @@ inline constexpr Zoned saved_lookup_key_number{250'483, 4};
 inline constexpr SignedZoned saved_lookup_open_mode{250'487, 3};
 inline constexpr Text default_location_block{250'490, 52};
 
+// Every field named once, in the order of the layout, and the last one ending the area.
+static_assert(fields::in_order(
+    saved_operation, station_id, branch_code, business_date, run_mode, user_code, audit_code,
+    institution_ruc, posting_context, institution_name, audit_text, queue_code, run_description,
+    invoking_routine, text_drive, page_length, page_lines, wide_page_length, wide_page_lines,
+    narrow_page_length, narrow_page_lines, document_code, voucher_printer_type, box_code,
+    current_routine, local_currency_symbol, local_currency_name, posting_text, record_manager_arg_9,
+    record_manager_arg_8, journal_switch, host_caller_name, host_counter, error_flag, journal_path,
+    journal_key_number, journal_length, journal_position_block, report_line_scratch, transfer_mode,
+    upcase_length, upcase_result, fatal_report_flag, transfer_file_path, text_copy_switch,
+    open_buffer, audit_id, create_delegate_flag, saved_lookup_operation, saved_lookup_key_number,
+    saved_lookup_open_mode, default_location_block));
 static_assert(default_location_block.offset + default_location_block.length == kLength);
 
-}  // namespace cambio::fx::common_area
+}  // namespace cambio::records::common_area
 
-#endif  // CAMBIO_MODULE_FRAME_COMMON_AREA_HPP_
+#endif  // CAMBIO_RECORDS_COMMON_AREA_HPP_
