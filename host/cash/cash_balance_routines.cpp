@@ -21,6 +21,7 @@
 namespace {
 
 namespace cb = cambio::host::cash_balance;
+namespace rcb = cambio::records::cash_balance;
 using cambio::host::AccessRoutine;
 using cambio::rt::PrivateData;
 
@@ -33,8 +34,8 @@ void add_amounts(std::span<const char> addition, std::span<char> existing) {
   namespace f = cambio::fields;
   const f::ConstRecord from(addition.data(), addition.size());
   const f::Record into(existing.data(), existing.size());
-  for (const f::Packed& amount : {cb::kFirstAmount, cb::kSecondAmount, cb::kThirdAmount,
-                                  cb::kReceivedTotal, cb::kPaidTotal}) {
+  for (const f::Packed& amount : {rcb::first_amount, rcb::second_amount, rcb::third_amount,
+                                  rcb::side_1_total, rcb::side_2_total}) {
     f::write(
         into, amount,
         f::read(f::ConstRecord(existing.data(), existing.size()), amount) + f::read(from, amount));

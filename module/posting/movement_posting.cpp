@@ -10,9 +10,9 @@
 #include "module/access/operation_context.hpp"
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
-#include "module/posting/cash_balance_record.hpp"
 #include "module/posting/movement_record.hpp"
 #include "module/posting/posting_journal.hpp"
+#include "records/cash_balance.hpp"
 #include "records/common_area.hpp"
 #include "records/exchange_amounts.hpp"
 #include "runtime/clock.hpp"
@@ -27,7 +27,7 @@ namespace ea = records::exchange_amounts;
 namespace em = exchange_movement;
 namespace oc = operation_context;
 namespace mr = movement_record;
-namespace cb = cash_balance_record;
+namespace cb = records::cash_balance;
 
 struct Route {
   char letter;

@@ -15,10 +15,10 @@
 #include "apps/cambio/session.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
-#include "module/posting/cash_balance_record.hpp"
 #include "module/posting/journal_entry.hpp"
 #include "module/posting/movement_record.hpp"
 #include "module/posting/posting_line.hpp"
+#include "records/cash_balance.hpp"
 #include "records/exchange_amounts.hpp"
 #include "runtime/fields/copy.hpp"
 #include "tests/support/field_images.hpp"
@@ -26,7 +26,7 @@
 
 namespace {
 
-namespace cb = cambio::fx::cash_balance_record;
+namespace cb = cambio::records::cash_balance;
 namespace ea = cambio::records::exchange_amounts;
 namespace je = cambio::fx::journal_entry;
 namespace mr = cambio::fx::movement_record;

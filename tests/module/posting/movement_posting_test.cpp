@@ -16,9 +16,9 @@
 #include "module/access/exchange_movement.hpp"
 #include "module/access/operation_context.hpp"
 #include "module/frame/usage_trace.hpp"
-#include "module/posting/cash_balance_record.hpp"
 #include "module/posting/journal_entry.hpp"
 #include "module/posting/movement_record.hpp"
+#include "records/cash_balance.hpp"
 #include "records/common_area.hpp"
 #include "records/exchange_amounts.hpp"
 #include "runtime/fields/copy.hpp"
@@ -32,7 +32,7 @@ using cambio::testing::binary16;
 using cambio::testing::u16;
 
 namespace ca = cambio::records::common_area;
-namespace cb = cambio::fx::cash_balance_record;
+namespace cb = cambio::records::cash_balance;
 namespace ea = cambio::records::exchange_amounts;
 namespace em = cambio::fx::exchange_movement;
 namespace je = cambio::fx::journal_entry;
