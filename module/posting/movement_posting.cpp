@@ -10,11 +10,11 @@
 #include "module/access/operation_context.hpp"
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
-#include "module/posting/movement_record.hpp"
 #include "module/posting/posting_journal.hpp"
 #include "records/cash_balance.hpp"
 #include "records/common_area.hpp"
 #include "records/exchange_amounts.hpp"
+#include "records/movement.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/copy.hpp"
 #include "runtime/private_data.hpp"
@@ -26,7 +26,7 @@ namespace ca = records::common_area;
 namespace ea = records::exchange_amounts;
 namespace em = exchange_movement;
 namespace oc = operation_context;
-namespace mr = movement_record;
+namespace mr = records::movement;
 namespace cb = records::cash_balance;
 
 struct Route {

@@ -16,10 +16,10 @@
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "module/posting/journal_entry.hpp"
-#include "module/posting/movement_record.hpp"
 #include "module/posting/posting_line.hpp"
 #include "records/cash_balance.hpp"
 #include "records/exchange_amounts.hpp"
+#include "records/movement.hpp"
 #include "runtime/fields/copy.hpp"
 #include "tests/support/field_images.hpp"
 #include "tests/support/temp_root.hpp"
@@ -29,7 +29,7 @@ namespace {
 namespace cb = cambio::records::cash_balance;
 namespace ea = cambio::records::exchange_amounts;
 namespace je = cambio::fx::journal_entry;
-namespace mr = cambio::fx::movement_record;
+namespace mr = cambio::records::movement;
 namespace pl = cambio::fx::posting_line;
 using cambio::fields::Decimal;
 using cambio::fields::PackedSign;

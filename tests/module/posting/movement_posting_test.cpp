@@ -17,10 +17,10 @@
 #include "module/access/operation_context.hpp"
 #include "module/frame/usage_trace.hpp"
 #include "module/posting/journal_entry.hpp"
-#include "module/posting/movement_record.hpp"
 #include "records/cash_balance.hpp"
 #include "records/common_area.hpp"
 #include "records/exchange_amounts.hpp"
+#include "records/movement.hpp"
 #include "runtime/fields/copy.hpp"
 #include "tests/module/posting/posting_fixture.hpp"
 #include "tests/support/field_images.hpp"
@@ -36,7 +36,7 @@ namespace cb = cambio::records::cash_balance;
 namespace ea = cambio::records::exchange_amounts;
 namespace em = cambio::fx::exchange_movement;
 namespace je = cambio::fx::journal_entry;
-namespace mr = cambio::fx::movement_record;
+namespace mr = cambio::records::movement;
 namespace oc = cambio::fx::operation_context;
 namespace trace = cambio::fx::usage_trace;
 using cambio::testing::Arguments;
