@@ -17,24 +17,24 @@ std::optional<std::int64_t> packed_value(fields::ConstRecord record, fields::Pac
 Job decode_job(std::span<const char> record) {
   const fields::ConstRecord in(record.data(), record.size());
   Job job;
-  job.run_mode = fields::read(in, kRunMode).front();
-  job.number = fields::read(in, fields::as_text(kJobNumber));
-  job.title = trimmed_text(fields::read(in, kTitle));
-  job.pages = packed_value(in, kPages);
-  job.lines = packed_value(in, kLines);
-  job.date = packed_value(in, kDate);
-  job.time = packed_value(in, kTime);
-  job.audit_code = packed_value(in, kAuditCode);
-  job.user_code = packed_value(in, kUserCode);
-  job.queue_code = fields::read(in, kQueueCode);
-  job.lines_file = trimmed_text(fields::read(in, kLinesFile));
-  job.program = trimmed_text(fields::read(in, kProgram));
+  job.run_mode = fields::read(in, records::job_record::run_mode).front();
+  job.number = fields::read(in, fields::as_text(records::job_record::job_number));
+  job.title = trimmed_text(fields::read(in, records::job_record::title));
+  job.pages = packed_value(in, records::job_record::pages);
+  job.lines = packed_value(in, records::job_record::lines);
+  job.date = packed_value(in, records::job_record::job_date);
+  job.time = packed_value(in, records::job_record::job_time);
+  job.audit_code = packed_value(in, records::job_record::audit_code);
+  job.user_code = packed_value(in, records::job_record::user_code);
+  job.queue_code = fields::read(in, records::job_record::queue_code);
+  job.lines_file = trimmed_text(fields::read(in, records::job_record::lines_path));
+  job.program = trimmed_text(fields::read(in, records::job_record::program));
   return job;
 }
 
 bool is_control_record(std::span<const char> record) {
   const fields::ConstRecord in(record.data(), record.size());
-  return fields::read(in, fields::as_text(kJobNumber)) == kControlNumber;
+  return fields::read(in, fields::as_text(records::job_record::job_number)) == kControlNumber;
 }
 
 std::string job_key(char run_mode, std::string_view number) {

@@ -2,15 +2,7 @@
 // the 8-digit job number, a point and the run mode (00000123.1 for job 123 of run mode 1) --
 // its host path in the job record. One record per printed line, in the order printed:
 //
-//   offset 0    width 6    page number within the job, zoned
-//          6          2    line number within the page, zoned: 01 for the line that begins a
-//                          page, one more for each line after it
-//          8          4    "0000"
-//          12         2    control: "99" begins a new page; "01", "02", "03" advance one, two or
-//                          three lines before the line is printed
-//          14         300  the text of the line, in the host's code page
-//          314        4    "0000"
-//          318             spaces up to the record length
+// Its records are records/print_queue.hpp (line_record).
 //
 // Key 0, with duplicates and modifiable: positions 1 to 12, so the lines come in page and line
 // order. The record length is the one of the file-location entry HUSKA02 (318 by default).
@@ -24,16 +16,12 @@
 #include <string_view>
 
 #include "host/files/host_file_layout.hpp"
+#include "records/print_queue.hpp"
 #include "runtime/fields/fields.hpp"
 
 namespace cambio::host::queue {
 
 inline constexpr std::size_t kLineLength = 318;
-
-inline constexpr fields::Zoned kPage{0, 6};
-inline constexpr fields::Zoned kLineNumber{6, 2};
-inline constexpr fields::Text kControl{12, 2};
-inline constexpr fields::Text kText{14, 300};
 
 inline constexpr KeySegment kLineKey[] = {{1, 12, 3}};
 

@@ -63,7 +63,8 @@ std::string text_copy_of(void* common, const std::string& key) {
   if (status == RECMGR_STATUS_OK) status = index.read_equal(common, 0, key, record);
   index.close(common);
   if (status != RECMGR_STATUS_OK) return {};
-  return std::string(trimmed_text(fields::read(fields::ConstRecord(record), kTextCopy)));
+  return std::string(trimmed_text(
+      fields::read(fields::ConstRecord(record), records::index_record::text_copy_path)));
 }
 
 }  // namespace
@@ -98,13 +99,15 @@ JobPrint read_job(void* common, std::string_view run_mode, std::string_view numb
     print.problem = fmt::format("the run mode '{}' is not 1 or 2", printable(run_mode));
     return print;
   }
-  if (number.empty() || number.size() > kJobNumber.digits || !all_digits(number)) {
+  if (number.empty() || number.size() > records::job_record::job_number.digits ||
+      !all_digits(number)) {
     print.outcome = Outcome::kBadRequest;
     print.problem = fmt::format("'{}' is not a job number of 1 to 8 digits", printable(number));
     return print;
   }
   const std::string padded =
-      std::string(kJobNumber.digits - number.size(), '0') + std::string(number);
+      std::string(records::job_record::job_number.digits - number.size(), '0') +
+      std::string(number);
   if (padded == kControlNumber) {
     print.outcome = Outcome::kBadRequest;
     print.problem = "job numbers start at 1";

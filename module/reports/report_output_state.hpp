@@ -20,6 +20,7 @@
 #include "module/frame/record_manager_call.hpp"
 #include "module/reports/report_output.hpp"
 #include "records/common_area.hpp"
+#include "records/print_queue.hpp"
 #include "runtime/call_site.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/fields.hpp"
@@ -33,55 +34,10 @@ using fields::PackedSign;
 using fields::Text;
 using fields::Zoned;
 
-// The job file: one control record per run mode (job number 0) and one job record per job.
-namespace job_record {
-inline constexpr std::size_t kLength = 208;
-inline constexpr std::size_t kKeyLength = 11;
-inline constexpr Text prefix{0, 2};
-inline constexpr Text run_mode{2, 1};
-inline constexpr Zoned job_number{3, 8};
-inline constexpr Text title{11, 100};
-inline constexpr Packed pages{111, 7, 0, PackedSign::kUnsigned};
-inline constexpr Packed lines{115, 8, 0, PackedSign::kUnsigned};
-// The control record keeps the last job number given here, the job record its date.
-inline constexpr Packed last_job_number{120, 8, 0, PackedSign::kUnsigned};
-inline constexpr Packed job_date{120, 8, 0, PackedSign::kUnsigned};
-inline constexpr Packed job_time{125, 4, 0, PackedSign::kUnsigned};
-inline constexpr Packed audit_code{128, 8, 0, PackedSign::kUnsigned};
-inline constexpr Packed user_code{133, 8, 0, PackedSign::kUnsigned};
-inline constexpr Text job_kind{138, 3};
-inline constexpr Text queue_code{141, 4};
-inline constexpr Text lines_path{145, 42};
-inline constexpr Text form{187, 2};
-// The control record's restart mark ("000": the numbering starts again at 1); the job
-// record's line width.
-inline constexpr Text restart_mark{189, 3};
-inline constexpr Text line_width{189, 3};
-inline constexpr Text program{192, 8};
-inline constexpr Text trailer{200, 8};
-static_assert(trailer.offset + trailer.length == kLength);
-}  // namespace job_record
-
-// The lines file of a job: one record per printed line.
-namespace line_record {
-inline constexpr std::size_t kLength = 318;
-inline constexpr std::size_t kKeyLength = 12;
-inline constexpr Zoned page{0, 6};
-inline constexpr Zoned line{6, 2};
-inline constexpr Text filler{8, 4};
-inline constexpr Text control{12, 2};
-inline constexpr Text text{14, 300};
-inline constexpr Text trailer{314, 4};
-static_assert(trailer.offset + trailer.length == kLength);
-}  // namespace line_record
-
-// The index file: one record per job, pointing at its text copy.
-namespace index_record {
-inline constexpr std::size_t kLength = 96;
-inline constexpr Text job_key{0, 11};
-inline constexpr Text text_copy_path{11, 85};
-static_assert(text_copy_path.offset + text_copy_path.length == kLength);
-}  // namespace index_record
+// The queue's three records, described once in records/print_queue.hpp.
+namespace job_record = records::job_record;
+namespace line_record = records::line_record;
+namespace index_record = records::index_record;
 
 inline constexpr std::size_t kPathLength = 44;       // a record-manager file name
 inline constexpr std::size_t kQueuePathLength = 42;  // what the queue keeps of a location
