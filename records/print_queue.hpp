@@ -43,11 +43,11 @@ inline constexpr Text form{187, 2};  // "15"
 // record's line width.
 inline constexpr Text restart_mark{189, 3};
 inline constexpr Text line_width{189, 3};  // "181"
-inline constexpr Text program{192, 8};  // the program that printed the job, "ZUVOT02 "
+inline constexpr Text program{192, 8};     // the program that printed the job, "ZUVOT02 "
 inline constexpr Text trailer{200, 8};
 static_assert(fields::tiles(kLength, prefix, run_mode, job_number, title, pages, lines, job_date,
-                           job_time, audit_code, user_code, job_kind, queue_code, lines_path, form,
-                           line_width, program, trailer));
+                            job_time, audit_code, user_code, job_kind, queue_code, lines_path, form,
+                            line_width, program, trailer));
 }  // namespace job_record
 
 // The lines file of a job: one record per printed line.

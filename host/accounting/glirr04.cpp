@@ -36,6 +36,7 @@ namespace {
 namespace fields = cambio::fields;
 namespace host = cambio::host;
 namespace pl = cambio::host::posting_line;
+namespace rpl = cambio::records::posting_line;
 namespace ledger = cambio::host::ledger;
 
 constexpr std::string_view kRoutine = "GLIRR04";
@@ -105,7 +106,7 @@ extern "C" CAMBIO_RT_API int GLIRR04(void* common, void* posting_line, void* /*w
 
   fields::write(fields::Record(common, cambio::records::common_area::kLength),
                 cambio::records::common_area::error_flag, "1");
-  const std::string_view account = host::trimmed_text(fields::read(record, pl::kAccount));
+  const std::string_view account = host::trimmed_text(fields::read(record, rpl::account));
   host::write_error_log_line(
       common, kRoutine,
       fmt::format("the posting line of voucher {} {} {} (account {}) is not posted: {}",

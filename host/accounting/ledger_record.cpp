@@ -10,6 +10,7 @@
 namespace cambio::host::ledger {
 
 namespace pl = posting_line;
+namespace rpl = cambio::records::posting_line;
 
 std::string record_of(std::span<const char> line, int line_number) {
   std::string record(kLength, ' ');
@@ -24,18 +25,19 @@ std::string record_of(std::span<const char> line, int line_number) {
 std::string describe(std::span<const char> record) {
   const fields::ConstRecord in(record.data(), kLength);
   const fields::ConstRecord line(posting_line_of(record));
-  const std::string_view side = fields::read(line, pl::kDebitCredit);
-  return fmt::format(
-      "{} {} {} {} {:<6} {:<15} {} {:>14} rate {}  {}", printable(fields::read(in, kBranch)),
-      printable(fields::read(in, fields::as_text(kBusinessDate))),
-      printable(fields::read(in, fields::as_text(kTransactionNumber))),
-      printable(fields::read(in, fields::as_text(kLineNumber))),
-      side == pl::kDebit    ? "debit"
-      : side == pl::kCredit ? "credit"
-                            : "?",
-      printable(trimmed_text(fields::read(line, pl::kAccount))),
-      printable(fields::read(line, fields::as_text(pl::kCurrency))), amount_text(line, pl::kAmount),
-      amount_text(line, pl::kRate), printable(trimmed_text(fields::read(line, pl::kDescription))));
+  const std::string_view side = fields::read(line, rpl::debit_credit);
+  return fmt::format("{} {} {} {} {:<6} {:<15} {} {:>14} rate {}  {}",
+                     printable(fields::read(in, kBranch)),
+                     printable(fields::read(in, fields::as_text(kBusinessDate))),
+                     printable(fields::read(in, fields::as_text(kTransactionNumber))),
+                     printable(fields::read(in, fields::as_text(kLineNumber))),
+                     side == pl::kDebit    ? "debit"
+                     : side == pl::kCredit ? "credit"
+                                           : "?",
+                     printable(trimmed_text(fields::read(line, rpl::account))),
+                     printable(fields::read(line, fields::as_text(rpl::currency_code))),
+                     amount_text(line, rpl::amount), amount_text(line, rpl::rate),
+                     printable(trimmed_text(fields::read(line, rpl::description))));
 }
 
 }  // namespace cambio::host::ledger

@@ -9,6 +9,7 @@ namespace cambio::host {
 namespace {
 
 namespace pl = posting_line;
+namespace rpl = cambio::records::posting_line;
 
 std::string hex_of(fields::ConstRecord line, fields::Packed field) {
   std::string out;
@@ -29,35 +30,35 @@ struct Rule {
 
 constexpr Rule kRules[] = {
     {[](fields::ConstRecord line) {
-       return fields::read(line, pl::kAccount).find_first_not_of(' ') != std::string_view::npos;
+       return fields::read(line, rpl::account).find_first_not_of(' ') != std::string_view::npos;
      },
      [](fields::ConstRecord) { return std::string("the ledger account is blank"); }},
     {[](fields::ConstRecord line) {
-       const std::string_view side = fields::read(line, pl::kDebitCredit);
+       const std::string_view side = fields::read(line, rpl::debit_credit);
        return side == pl::kDebit || side == pl::kCredit;
      },
      [](fields::ConstRecord line) {
        return fmt::format("the debit-credit mark '{}' is neither 1 (debit) nor 2 (credit)",
-                          printable(fields::read(line, pl::kDebitCredit)));
+                          printable(fields::read(line, rpl::debit_credit)));
      }},
-    {[](fields::ConstRecord line) { return is_packed(line, pl::kAmount); },
+    {[](fields::ConstRecord line) { return is_packed(line, rpl::amount); },
      [](fields::ConstRecord line) {
-       return fmt::format("the amount is no packed decimal (bytes {})", hex_of(line, pl::kAmount));
+       return fmt::format("the amount is no packed decimal (bytes {})", hex_of(line, rpl::amount));
      }},
-    {[](fields::ConstRecord line) { return is_packed(line, pl::kRate); },
+    {[](fields::ConstRecord line) { return is_packed(line, rpl::rate); },
      [](fields::ConstRecord line) {
        return fmt::format("the exchange rate is no packed decimal (bytes {})",
-                          hex_of(line, pl::kRate));
+                          hex_of(line, rpl::rate));
      }},
-    {[](fields::ConstRecord line) { return !fields::read(line, pl::kAmount).is_negative(); },
+    {[](fields::ConstRecord line) { return !fields::read(line, rpl::amount).is_negative(); },
      [](fields::ConstRecord line) {
        return fmt::format("the amount {} is below zero",
-                          fields::read(line, pl::kAmount).to_string());
+                          fields::read(line, rpl::amount).to_string());
      }},
-    {[](fields::ConstRecord line) { return !fields::read(line, pl::kRate).is_negative(); },
+    {[](fields::ConstRecord line) { return !fields::read(line, rpl::rate).is_negative(); },
      [](fields::ConstRecord line) {
        return fmt::format("the exchange rate {} is below zero",
-                          fields::read(line, pl::kRate).to_string());
+                          fields::read(line, rpl::rate).to_string());
      }},
 };
 

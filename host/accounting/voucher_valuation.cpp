@@ -10,6 +10,7 @@ namespace cambio::host {
 namespace {
 
 namespace pl = posting_line;
+namespace rpl = cambio::records::posting_line;
 
 constexpr int kDecimals = 2;
 constexpr int kWholeDigits = 13;
@@ -31,15 +32,15 @@ struct LineValue {
 };
 
 LineValue value_of(fields::ConstRecord line, const AccountingRates& rates) {
-  if (!is_packed(line, pl::kAmount)) return {{}, "the amount is no packed decimal"};
-  if (!is_packed(line, pl::kRate)) return {{}, "the exchange rate is no packed decimal"};
-  const fields::Decimal amount = fields::read(line, pl::kAmount);
-  const std::string_view currency = fields::read(line, fields::as_text(pl::kCurrency));
+  if (!is_packed(line, rpl::amount)) return {{}, "the amount is no packed decimal"};
+  if (!is_packed(line, rpl::rate)) return {{}, "the exchange rate is no packed decimal"};
+  const fields::Decimal amount = fields::read(line, rpl::amount);
+  const std::string_view currency = fields::read(line, fields::as_text(rpl::currency_code));
   if (currency == pl::kLocalCurrency) return {amount, {}};
 
-  fields::Decimal rate = fields::read(line, pl::kRate);
+  fields::Decimal rate = fields::read(line, rpl::rate);
   if (rate.is_zero()) {
-    const AccountingRate kept = rates(fields::read(line, pl::kOperationBranch), currency);
+    const AccountingRate kept = rates(fields::read(line, rpl::operation_branch), currency);
     if (!kept.problem.empty()) return {{}, kept.problem};
     if (!kept.rate || kept.rate->is_zero()) {
       return {{},
@@ -66,7 +67,7 @@ VoucherTotals value_voucher(std::span<const std::string> ledger_records,
     const fields::ConstRecord line(ledger::posting_line_of(record));
     const std::string_view number =
         fields::read(fields::ConstRecord(record), fields::as_text(ledger::kLineNumber));
-    const std::string_view side = fields::read(line, pl::kDebitCredit);
+    const std::string_view side = fields::read(line, rpl::debit_credit);
     LineValue value = value_of(line, rates);
     if (value.problem.empty() && side != pl::kDebit && side != pl::kCredit) {
       value.problem = "it is neither a debit nor a credit";

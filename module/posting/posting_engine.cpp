@@ -23,7 +23,7 @@ namespace ca = records::common_area;
 namespace ea = records::exchange_amounts;
 namespace em = exchange_movement;
 namespace oc = operation_context;
-namespace pl = posting_line;
+namespace pl = records::posting_line;
 
 using fields::Decimal;
 

@@ -22,8 +22,8 @@
 #include "module/posting/accounting_records.hpp"
 #include "module/posting/posting_journal.hpp"
 #include "module/posting/posting_kind.hpp"
-#include "module/posting/posting_line.hpp"
 #include "records/exchange_amounts.hpp"
+#include "records/posting_line.hpp"
 #include "runtime/call_site.hpp"
 
 namespace cambio::fx {
@@ -80,7 +80,7 @@ class PostingEngine {
   std::array<char, records::exchange_amounts::kKey4Length> key_4_buffer_;
   std::array<char, accounting_configuration::kBufferLength> accounting_configuration_;
   std::array<char, account_configuration::kLength> account_configuration_;
-  std::array<char, posting_line::kLength> posting_line_;
+  std::array<char, records::posting_line::kLength> posting_line_;
   char posting_time_[8];  // the time of the last line that took the clock
   // The accounting routines' arguments that belong to this routine.
   std::array<char, 976> accounting_work_area_;

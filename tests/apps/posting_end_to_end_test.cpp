@@ -16,10 +16,10 @@
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "module/posting/journal_entry.hpp"
-#include "module/posting/posting_line.hpp"
 #include "records/cash_balance.hpp"
 #include "records/exchange_amounts.hpp"
 #include "records/movement.hpp"
+#include "records/posting_line.hpp"
 #include "runtime/fields/copy.hpp"
 #include "tests/support/field_images.hpp"
 #include "tests/support/temp_root.hpp"
@@ -30,7 +30,7 @@ namespace cb = cambio::records::cash_balance;
 namespace ea = cambio::records::exchange_amounts;
 namespace je = cambio::fx::journal_entry;
 namespace mr = cambio::records::movement;
-namespace pl = cambio::fx::posting_line;
+namespace pl = cambio::records::posting_line;
 using cambio::fields::Decimal;
 using cambio::fields::PackedSign;
 
