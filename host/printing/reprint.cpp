@@ -43,8 +43,8 @@ Voucher latest_voucher(void* common, KeyedFile& journal, const std::string& key)
   std::string record(pj::kLength, ' ');
   int status = journal.read_greater_or_equal(common, 0, key, record);
   while (status == RECMGR_STATUS_OK && key_of(pj::kFile, 0, record) == key) {
-    if (fields::read(fields::ConstRecord(record.data(), record.size()), pj::kLineCounter) ==
-        pj::kFirstLine) {
+    if (fields::read(fields::ConstRecord(record.data(), record.size()),
+                     records::print_journal::line_counter) == pj::kFirstLine) {
       voucher.records.clear();
     }
     voucher.records.push_back(record);
@@ -111,13 +111,14 @@ Reprint reprint_voucher(void* common, std::string_view branch, std::string_view 
   const fields::ConstRecord first(voucher.records.front().data(), pj::kLength);
   spool::SpoolDocument document;
   std::string problem;
-  if (!document.begin(station, business_date, fields::read(first, pj::kDocumentCode), problem)) {
+  if (!document.begin(station, business_date,
+                      fields::read(first, records::print_journal::document_code), problem)) {
     return refused(ReprintOutcome::kSpoolFailed, "the reprint cannot be spooled: " + problem);
   }
   Reprint reprint;
   for (const std::string& record : voucher.records) {
-    const std::string_view line =
-        fields::read(fields::ConstRecord(record.data(), record.size()), pj::kLine);
+    const std::string_view line = fields::read(fields::ConstRecord(record.data(), record.size()),
+                                               records::print_journal::printed_line);
     if (!document.write_line(line, problem)) {
       document.discard();
       return refused(ReprintOutcome::kSpoolFailed, "the reprint cannot be spooled: " + problem);

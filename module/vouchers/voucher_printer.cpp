@@ -21,7 +21,7 @@ namespace ea = records::exchange_amounts;
 namespace em = exchange_movement;
 namespace oc = operation_context;
 namespace pr = print_request;
-namespace pj = print_journal_record;
+namespace pj = records::print_journal;
 namespace pa = printer_assignment;
 
 constexpr std::string_view kBixur02 = "BIXUR02";
