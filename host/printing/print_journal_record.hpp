@@ -24,7 +24,6 @@ namespace cambio::host::print_journal {
 
 inline constexpr std::size_t kLength = records::print_journal::kLength;
 
-
 inline constexpr std::string_view kWideLayout = "NT";
 inline constexpr std::string_view kNarrowLayout = "TI";
 inline constexpr std::string_view kFirstLine = "00000000";
