@@ -62,8 +62,9 @@ void set_error_flag(void* common, bool failed) {
 void leave_spool_file(const fields::Record request, const SpoolDocument& document) {
   const bool has_file = !document.host_path().empty();
   fields::write(request, pr::kSpoolSequence, has_file ? document.sequence() : 0);
-  fields::write(request, pr::kMark, pr::kMarkValue);
-  fields::write(request, pr::kSpoolPath, has_file ? document.host_path() : std::string_view());
+  fields::write(request, cambio::records::print_request::printer_values_666, pr::kMarkValue);
+  fields::write(request, cambio::records::print_request::printer_values_668,
+                has_file ? document.host_path() : std::string_view());
 }
 
 void print_line(Printer& printer, void* common, const fields::Record request) {
@@ -78,8 +79,9 @@ void print_line(Printer& printer, void* common, const fields::Record request) {
       station = fields::read(area, ca::station_id);
       business_date = fields::read(area, fields::Text{ca::business_date.offset, 8});
     }
-    if (!printer.document.begin(station, business_date, fields::read(request, pr::kDocumentCode),
-                                problem)) {
+    if (!printer.document.begin(
+            station, business_date,
+            fields::read(request, cambio::records::print_request::document_code), problem)) {
       printer.lost_line = true;
       cambio::host::write_error_log_line(common, kRoutine,
                                          "the document is not printed: " + problem);
@@ -91,7 +93,8 @@ void print_line(Printer& printer, void* common, const fields::Record request) {
     return;
   }
   if (printer.document.is_open() &&
-      !printer.document.write_line(fields::read(request, pr::kLine), problem)) {
+      !printer.document.write_line(fields::read(request, cambio::records::print_request::line),
+                                   problem)) {
     printer.lost_line = true;
     std::string ignored;
     printer.document.end(ignored);
@@ -118,7 +121,8 @@ void end_document(Printer& printer, void* common, const fields::Record request) 
 extern "C" CAMBIO_RT_API int FENDRALOCK(void* common, void* print_request) {
   return g_fendralock.run([&](Printer& printer) {
     const fields::Record request(print_request, pr::kLength);
-    const std::string_view function = fields::read(request, pr::kFunction);
+    const std::string_view function =
+        fields::read(request, cambio::records::print_request::function);
     if (function == pr::kPrintLine) {
       print_line(printer, common, request);
     } else if (function == pr::kEndOfDocument) {

@@ -20,7 +20,7 @@ namespace cr = currency_record;
 namespace ea = records::exchange_amounts;
 namespace em = exchange_movement;
 namespace oc = operation_context;
-namespace pr = print_request;
+namespace pr = records::print_request;
 namespace pj = records::print_journal;
 namespace pa = printer_assignment;
 

@@ -21,8 +21,8 @@
 #include <string_view>
 
 #include "module/vouchers/host_records.hpp"
-#include "module/vouchers/print_request.hpp"
 #include "records/print_journal.hpp"
+#include "records/print_request.hpp"
 #include "runtime/call_site.hpp"
 
 namespace cambio::fx {
@@ -89,7 +89,7 @@ class VoucherPrinter {
   char status_[7] = {'0', '0', '0', '0', '0', '0', '0'};
   char key_number_[4] = {'0', '0', '0', '0'};
   char open_mode_[3] = {'0', '0', '0'};
-  std::array<char, print_request::kLength> request_;
+  std::array<char, records::print_request::kLength> request_;
   std::array<char, records::print_journal::kLength> journal_;
   std::array<char, branch_note::kBufferLength> note_record_;
   std::array<char, printer_assignment::kLength> assignment_;

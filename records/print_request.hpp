@@ -2,14 +2,16 @@
 // document ("01") or the end of it ("98"). The printer routine may leave values of its own at
 // offsets 506-511, 666-667 and 668-747; the voucher routines copy them into the print journal
 // after a voucher's first line.
-#ifndef CAMBIO_MODULE_VOUCHERS_PRINT_REQUEST_HPP_
-#define CAMBIO_MODULE_VOUCHERS_PRINT_REQUEST_HPP_
+// Described here once for the voucher routines and the host's printer routine.
+#ifndef CAMBIO_RECORDS_PRINT_REQUEST_HPP_
+#define CAMBIO_RECORDS_PRINT_REQUEST_HPP_
 
 #include <cstddef>
 
 #include "runtime/fields/fields.hpp"
+#include "runtime/fields/layout_check.hpp"
 
-namespace cambio::fx::print_request {
+namespace cambio::records::print_request {
 
 using fields::Text;
 
@@ -27,11 +29,14 @@ inline constexpr Text host_664{664, 2};  // not set by the voucher routines
 inline constexpr Text code_666{666, 2};  // "07"
 inline constexpr Text spaces_668{668, 80};
 
+static_assert(fields::tiles(kLength, title, line, function, document_code, zeros_506, printer_code,
+                            spaces_512, zeros_662, host_664, code_666, spaces_668));
+
 // What the printer routine may leave, copied into the journal.
 inline constexpr Text printer_values_506{506, 6};
 inline constexpr Text printer_values_666{666, 2};
 inline constexpr Text printer_values_668{668, 80};
 
-}  // namespace cambio::fx::print_request
+}  // namespace cambio::records::print_request
 
-#endif  // CAMBIO_MODULE_VOUCHERS_PRINT_REQUEST_HPP_
+#endif  // CAMBIO_RECORDS_PRINT_REQUEST_HPP_
