@@ -19,16 +19,16 @@ Entry decode(std::span<const char> record) {
     return std::string(trimmed_text(fields::read(in, fields::as_text(field))));
   };
   Entry entry;
-  entry.audit_id = text(kAuditId);
-  entry.target = text(kTarget);
-  entry.date = text(kDate);
-  entry.time = text(kTime);
-  entry.kind = text(kKind);
-  entry.sequence = text(kSequence);
-  entry.writer = text(kWriter);
-  entry.data = fields::read(in, kData);
-  entry.user_code = fields::read(in, kUserCode);
-  entry.audit_code = fields::read(in, kAuditCode);
+  entry.audit_id = text(records::journal_entry::audit_id);
+  entry.target = text(records::journal_entry::journal_target);
+  entry.date = text(records::journal_entry::entry_date);
+  entry.time = text(records::journal_entry::entry_time);
+  entry.kind = text(records::journal_entry::journal_kind);
+  entry.sequence = text(records::journal_entry::journal_sequence);
+  entry.writer = text(records::journal_entry::journal_writer);
+  entry.data = fields::read(in, records::journal_entry::data);
+  entry.user_code = fields::read(in, records::journal_entry::user_code);
+  entry.audit_code = fields::read(in, records::journal_entry::audit_code);
   return entry;
 }
 

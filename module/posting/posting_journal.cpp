@@ -14,7 +14,7 @@ namespace cambio::fx {
 namespace {
 
 namespace ca = records::common_area;
-namespace je = journal_entry;
+namespace je = records::journal_entry;
 
 constexpr std::string_view kLabel = "INTEGRA1";
 constexpr std::int64_t kLastSequence = 99999;

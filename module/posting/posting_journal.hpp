@@ -17,7 +17,7 @@
 
 #include "module/frame/host_calls.hpp"
 #include "module/frame/record_manager_call.hpp"
-#include "module/posting/journal_entry.hpp"
+#include "records/journal_entry.hpp"
 
 namespace cambio::fx {
 
@@ -43,7 +43,7 @@ class PostingJournal {
   int call(void* common, std::int16_t operation, char* data, char* key_buffer);
 
   bool open_ = false;
-  std::array<char, journal_entry::kLength> entry_;
+  std::array<char, records::journal_entry::kLength> entry_;
   char label_[8];
   Binary16Field status_;
   Keplr31 keplr31_;

@@ -15,9 +15,9 @@
 #include "apps/cambio/session.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
-#include "module/posting/journal_entry.hpp"
 #include "records/cash_balance.hpp"
 #include "records/exchange_amounts.hpp"
+#include "records/journal_entry.hpp"
 #include "records/movement.hpp"
 #include "records/posting_line.hpp"
 #include "runtime/fields/copy.hpp"
@@ -28,7 +28,7 @@ namespace {
 
 namespace cb = cambio::records::cash_balance;
 namespace ea = cambio::records::exchange_amounts;
-namespace je = cambio::fx::journal_entry;
+namespace je = cambio::records::journal_entry;
 namespace mr = cambio::records::movement;
 namespace pl = cambio::records::posting_line;
 using cambio::fields::Decimal;

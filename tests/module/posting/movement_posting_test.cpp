@@ -16,10 +16,10 @@
 #include "module/access/exchange_movement.hpp"
 #include "module/access/operation_context.hpp"
 #include "module/frame/usage_trace.hpp"
-#include "module/posting/journal_entry.hpp"
 #include "records/cash_balance.hpp"
 #include "records/common_area.hpp"
 #include "records/exchange_amounts.hpp"
+#include "records/journal_entry.hpp"
 #include "records/movement.hpp"
 #include "runtime/fields/copy.hpp"
 #include "tests/module/posting/posting_fixture.hpp"
@@ -35,7 +35,7 @@ namespace ca = cambio::records::common_area;
 namespace cb = cambio::records::cash_balance;
 namespace ea = cambio::records::exchange_amounts;
 namespace em = cambio::fx::exchange_movement;
-namespace je = cambio::fx::journal_entry;
+namespace je = cambio::records::journal_entry;
 namespace mr = cambio::records::movement;
 namespace oc = cambio::fx::operation_context;
 namespace trace = cambio::fx::usage_trace;

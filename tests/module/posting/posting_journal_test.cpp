@@ -11,8 +11,8 @@
 
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
-#include "module/posting/journal_entry.hpp"
 #include "records/common_area.hpp"
+#include "records/journal_entry.hpp"
 #include "runtime/fields/copy.hpp"
 #include "tests/module/posting/posting_fixture.hpp"
 #include "tests/support/field_images.hpp"
@@ -24,7 +24,7 @@ using cambio::testing::binary16;
 using cambio::testing::u16;
 
 namespace ca = cambio::records::common_area;
-namespace je = cambio::fx::journal_entry;
+namespace je = cambio::records::journal_entry;
 using cambio::testing::Arguments;
 using cambio::testing::packed;
 using cambio::testing::padded;

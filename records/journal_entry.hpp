@@ -1,14 +1,16 @@
 // The posting journal's entry: 3571 bytes, one per record the posting routines write, in a
 // record-manager file of the host whose key covers the first 61 bytes (audit-id to
 // journal-writer), so entries of the same hundredth of a second differ by their sequence.
-#ifndef CAMBIO_MODULE_POSTING_JOURNAL_ENTRY_HPP_
-#define CAMBIO_MODULE_POSTING_JOURNAL_ENTRY_HPP_
+// Described here once for the module, which writes the entries, and the host, which lists them.
+#ifndef CAMBIO_RECORDS_JOURNAL_ENTRY_HPP_
+#define CAMBIO_RECORDS_JOURNAL_ENTRY_HPP_
 
 #include <cstddef>
 
 #include "runtime/fields/fields.hpp"
+#include "runtime/fields/layout_check.hpp"
 
-namespace cambio::fx::journal_entry {
+namespace cambio::records::journal_entry {
 
 using fields::Packed;
 using fields::Text;
@@ -27,8 +29,9 @@ inline constexpr Text data{61, 3500};
 inline constexpr Packed user_code{3561, 8};
 inline constexpr Packed audit_code{3566, 8};
 
-static_assert(audit_code.offset + audit_code.width() == kLength);
+static_assert(fields::tiles(kLength, audit_id, journal_target, entry_date, entry_time, journal_kind,
+                            journal_sequence, journal_writer, data, user_code, audit_code));
 
-}  // namespace cambio::fx::journal_entry
+}  // namespace cambio::records::journal_entry
 
-#endif  // CAMBIO_MODULE_POSTING_JOURNAL_ENTRY_HPP_
+#endif  // CAMBIO_RECORDS_JOURNAL_ENTRY_HPP_
