@@ -1,11 +1,7 @@
 // The host's currency table HOST\CURRENCY.DAT, served by GLIRA15: one record of 64 bytes per
 // branch and currency, whose name the position report prints in its currency headings.
 //
-//   offset 0    width 4    branch code
-//          4          3    currency code, zoned
-//          7          20   currency name
-//          27         3    currency symbol
-//          30         34   spaces
+// Its fields are records/currency.hpp, followed by spaces.
 //
 // Key 0, unique: positions 1 to 7, branch and currency. The file is looked up in the
 // file-location table under GLIRA15.
@@ -16,16 +12,12 @@
 #include <string_view>
 
 #include "host/files/host_file_layout.hpp"
+#include "records/currency.hpp"
 #include "runtime/fields/fields.hpp"
 
 namespace cambio::host::currency {
 
 inline constexpr std::size_t kLength = 64;
-
-inline constexpr fields::Text kBranchCode{0, 4};
-inline constexpr fields::Zoned kCurrencyCode{4, 3};
-inline constexpr fields::Text kName{7, 20};
-inline constexpr fields::Text kSymbol{27, 3};
 
 inline constexpr std::size_t kKeyLength = 7;
 

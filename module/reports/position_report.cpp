@@ -16,13 +16,13 @@
 
 #include "cambio/module.h"
 #include "cambio/runtime.h"
-#include "module/access/currency_record.hpp"
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
 #include "module/frame/library_load.hpp"
 #include "module/reports/report_lines.hpp"
 #include "module/reports/report_output.hpp"
 #include "records/common_area.hpp"
+#include "records/currency.hpp"
 #include "records/exchange_amounts.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/copy.hpp"
@@ -32,7 +32,7 @@ namespace cambio::fx {
 namespace {
 
 namespace ca = records::common_area;
-namespace cr = currency_record;
+namespace cr = records::currency;
 namespace ea = records::exchange_amounts;
 namespace rl = report_lines;
 

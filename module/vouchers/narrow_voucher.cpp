@@ -9,7 +9,6 @@
 
 #include "cambio/module.h"
 #include "cambio/runtime.h"
-#include "module/access/currency_record.hpp"
 #include "module/access/exchange_movement.hpp"
 #include "module/access/operation_context.hpp"
 #include "module/frame/field_bytes.hpp"
@@ -18,6 +17,7 @@
 #include "module/vouchers/voucher_printer.hpp"
 #include "module/vouchers/vouchers.hpp"
 #include "records/common_area.hpp"
+#include "records/currency.hpp"
 #include "records/exchange_amounts.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/private_data.hpp"
@@ -26,7 +26,7 @@ namespace cambio::fx {
 namespace {
 
 namespace ca = records::common_area;
-namespace cr = currency_record;
+namespace cr = records::currency;
 namespace ea = records::exchange_amounts;
 namespace em = exchange_movement;
 namespace oc = operation_context;

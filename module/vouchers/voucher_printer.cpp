@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "module/access/currency_record.hpp"
 #include "module/access/exchange_movement.hpp"
 #include "module/access/operation_context.hpp"
 #include "module/frame/field_bytes.hpp"
 #include "records/common_area.hpp"
+#include "records/currency.hpp"
 #include "records/exchange_amounts.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/copy.hpp"
@@ -16,7 +16,7 @@ namespace cambio::fx {
 namespace {
 
 namespace ca = records::common_area;
-namespace cr = currency_record;
+namespace cr = records::currency;
 namespace ea = records::exchange_amounts;
 namespace em = exchange_movement;
 namespace oc = operation_context;
