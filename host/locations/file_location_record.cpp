@@ -10,22 +10,24 @@ std::string_view trimmed(std::string_view field) {
 std::string record_of(const Entry& entry) {
   std::string record(kLength, ' ');
   const fields::Record out(record.data(), record.size());
-  fields::write(out, kRoutineName, entry.routine);
-  fields::write(out, kFirstLocation, entry.first_location);
-  fields::write(out, kSecondLocation, entry.second_location);
-  fields::write(out, kRecordLength, std::int64_t{entry.record_length});
-  fields::write(out, kPageSize, std::int64_t{entry.page_size});
+  fields::write(out, records::file_location::routine_name, entry.routine);
+  fields::write(out, records::file_location::first_location, entry.first_location);
+  fields::write(out, records::file_location::second_location, entry.second_location);
+  fields::write(out, records::file_location::record_length, std::int64_t{entry.record_length});
+  fields::write(out, records::file_location::page_size, std::int64_t{entry.page_size});
   return record;
 }
 
 Entry entry_of(std::span<const char> record) {
   const fields::ConstRecord in(record);
   Entry entry;
-  entry.routine = trimmed(fields::read(in, kRoutineName));
-  entry.first_location = trimmed(fields::read(in, kFirstLocation));
-  entry.second_location = trimmed(fields::read(in, kSecondLocation));
-  entry.record_length = static_cast<int>(fields::read(in, kRecordLength).to_int64());
-  entry.page_size = static_cast<int>(fields::read(in, kPageSize).to_int64());
+  entry.routine = trimmed(fields::read(in, records::file_location::routine_name));
+  entry.first_location = trimmed(fields::read(in, records::file_location::first_location));
+  entry.second_location = trimmed(fields::read(in, records::file_location::second_location));
+  entry.record_length =
+      static_cast<int>(fields::read(in, records::file_location::record_length).to_int64());
+  entry.page_size =
+      static_cast<int>(fields::read(in, records::file_location::page_size).to_int64());
   return entry;
 }
 

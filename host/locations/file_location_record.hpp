@@ -1,12 +1,7 @@
 // An entry of the file-location table HOST\FILELOC.DAT, as its 174-byte record holds it and as
 // the host's code handles it.
 //
-//   offset 0    width 8   routine name, the key (unique, position 1, length 8)
-//          8          44  first location: the host path of the routine's file, or a folder
-//          52         44  second location
-//          96         70  spaces, not used
-//          166        4   record length, zoned
-//          170        4   page size, zoned
+// Its fields are records/file_location.hpp.
 #ifndef CAMBIO_HOST_LOCATIONS_FILE_LOCATION_RECORD_HPP_
 #define CAMBIO_HOST_LOCATIONS_FILE_LOCATION_RECORD_HPP_
 
@@ -15,23 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "records/file_location.hpp"
 #include "runtime/fields/fields.hpp"
 
 namespace cambio::host::file_location {
 
-inline constexpr std::size_t kLength = 174;
+inline constexpr std::size_t kLength = records::file_location::kLength;
 
-inline constexpr fields::Text kRoutineName{0, 8};
-inline constexpr fields::Text kFirstLocation{8, 44};
-inline constexpr fields::Text kSecondLocation{52, 44};
-inline constexpr fields::Text kNotUsed{96, 70};
-inline constexpr fields::Zoned kRecordLength{166, 4};
-inline constexpr fields::Zoned kPageSize{170, 4};
-
-static_assert(kPageSize.offset + kPageSize.width() == kLength);
-
-inline constexpr std::size_t kMaxRoutineName = kRoutineName.length;
-inline constexpr std::size_t kMaxLocation = kFirstLocation.length;
+inline constexpr std::size_t kMaxRoutineName = records::file_location::routine_name.length;
+inline constexpr std::size_t kMaxLocation = records::file_location::first_location.length;
 inline constexpr int kMaxNumber = 9999;  // record length and page size have four digits
 
 // An entry with its text fields trimmed of their padding.

@@ -25,7 +25,8 @@ int locate_host_file(void* common, const HostFileLayout& layout, std::string& pa
   if (status == RECMGR_STATUS_KEY_NOT_FOUND) return RECMGR_STATUS_OK;
   if (status != RECMGR_STATUS_OK) return status;
 
-  std::string location(fields::read(fields::ConstRecord(record), kFirstLocation));
+  std::string location(
+      fields::read(fields::ConstRecord(record), records::file_location::first_location));
   if (trimmed(location).empty()) return RECMGR_STATUS_OK;
   if (complete_location(location, routine) == Completion::kNoRoom) {
     fmt::print(stderr,

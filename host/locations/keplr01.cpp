@@ -43,8 +43,8 @@ std::string default_location(void* common, std::string_view routine, std::span<c
     return fmt::format("the table {} cannot be read (record manager status {})", fl::kTablePath,
                        status);
   }
-  const std::string_view folder =
-      fl::trimmed(cambio::fields::read(cambio::fields::ConstRecord(record), fl::kFirstLocation));
+  const std::string_view folder = fl::trimmed(cambio::fields::read(
+      cambio::fields::ConstRecord(record), cambio::records::file_location::first_location));
   if (!fl::names_folder(folder)) {
     return fmt::format("the DEFAULT entry's first location {} is no folder",
                        cambio::host::printable(folder));

@@ -14,7 +14,7 @@ namespace cambio::fx {
 namespace {
 
 namespace ca = records::common_area;
-namespace flr = file_location_record;
+namespace flr = records::file_location;
 
 }  // namespace
 

@@ -13,10 +13,10 @@
 
 #include <array>
 
-#include "module/access/file_location_record.hpp"
 #include "module/frame/host_calls.hpp"
 #include "module/frame/library_load.hpp"
 #include "module/frame/record_manager_call.hpp"
+#include "records/file_location.hpp"
 
 namespace cambio::fx {
 
@@ -57,7 +57,7 @@ class LocationLookup {
   Keplr31 keplr31_;
   Keplr995 keplr995_;
   Keplr01 keplr01_;
-  std::array<char, file_location_record::kLength> location_record_;
+  std::array<char, records::file_location::kLength> location_record_;
   std::array<char, 10> lookup_key_;
 };
 

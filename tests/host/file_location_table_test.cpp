@@ -12,7 +12,7 @@
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "host/locations/location_table.hpp"
-#include "module/access/file_location_record.hpp"
+#include "records/file_location.hpp"
 #include "tests/recmgr/child_process.hpp"
 #include "tests/recmgr/recmgr_client.hpp"
 #include "tests/support/common_area_buffer.hpp"
@@ -23,7 +23,7 @@ extern "C" int KEPLA02(void* common, void* operation, void* location_record, voi
 
 namespace {
 
-namespace flr = cambio::fx::file_location_record;
+namespace flr = cambio::records::file_location;
 namespace fl = cambio::host::file_location;
 
 // An entry as the module's record layout has it.
