@@ -1,9 +1,7 @@
 // The branch notes, HOST\BRNOTES.DAT, served by VANTA12: one record of 128 bytes per branch,
 // whose note the voucher routines print at the foot of the customer's voucher.
 //
-//   offset 0    width 4    branch code
-//          4          60   note text
-//          64         64   spaces
+// Its fields are records/branch_note.hpp.
 //
 // Key 0, unique: positions 1 to 4, the branch code. The file is looked up in the file-location
 // table under VANTA12.
@@ -15,14 +13,12 @@
 #include <string_view>
 
 #include "host/files/host_file_layout.hpp"
+#include "records/branch_note.hpp"
 #include "runtime/fields/fields.hpp"
 
 namespace cambio::host::branch_note {
 
-inline constexpr std::size_t kLength = 128;
-
-inline constexpr fields::Text kBranchCode{0, 4};
-inline constexpr fields::Text kNote{4, 60};
+inline constexpr std::size_t kLength = records::branch_note::kLength;
 
 inline constexpr std::string_view kPath = "HOST\\BRNOTES.DAT";
 inline constexpr KeySegment kKey[] = {{1, 4, 0}};

@@ -1,12 +1,7 @@
 // The operators of the counter, HOST\OPERATOR.DAT, served by KEPLA06: one record of 128 bytes
 // per operator. The voucher routines read it for the operator's voucher printer.
 //
-//   offset 0    width 8    user code
-//          8          1    a space
-//          9          1    voucher-printer type: "4" the wide printer only; "5" or "7" a narrow
-//                          voucher printer besides the wide one
-//          10         30   operator name
-//          40         88   spaces
+// Its fields are records/operator.hpp.
 //
 // Key 0, unique: positions 1 to 8, the user code. The file is looked up in the file-location
 // table under KEPLA06.
@@ -18,15 +13,12 @@
 #include <string_view>
 
 #include "host/files/host_file_layout.hpp"
+#include "records/operator.hpp"
 #include "runtime/fields/fields.hpp"
 
 namespace cambio::host::operators {
 
-inline constexpr std::size_t kLength = 128;
-
-inline constexpr fields::Text kUserCode{0, 8};
-inline constexpr fields::Text kPrinterType{9, 1};
-inline constexpr fields::Text kName{10, 30};
+inline constexpr std::size_t kLength = records::operator_record::kLength;
 
 inline constexpr std::string_view kPath = "HOST\\OPERATOR.DAT";
 inline constexpr KeySegment kKey[] = {{1, 8, 0}};

@@ -9,17 +9,7 @@
 //   Kepla148  HOST\AMLPRT.DAT     as KEPLA54, for the printers of the anti-money-laundering desk
 //   Kepla149  HOST\AMLPRTBX.DAT   as KEPLA118, for the same desk
 //
-// With an 8-character key:
-//
-//   offset 0    width 8    key
-//          8          35   printer name and description
-//          43         2    the printer's two-character code, which goes into every print
-//                          request
-//          45         106  the assignment's further fields (single-character switches, a
-//                          form, a text): the reference host keeps them as spaces
-//
-// With a 12-character key the same 139 bytes follow the key: the description at 12, the code
-// at 47, the further fields from 49 to the end of the record.
+// Its fields are records/printer_assignment.hpp.
 //
 // Key 0, unique: the key, positions 1 to 8 or 1 to 12. Each file is looked up in the
 // file-location table under its routine's name.
@@ -32,16 +22,17 @@
 #include <string_view>
 
 #include "host/files/host_file_layout.hpp"
+#include "records/printer_assignment.hpp"
 #include "runtime/fields/fields.hpp"
 
 namespace cambio::host::printer_assignment {
 
-inline constexpr std::size_t kLength = 151;
+inline constexpr std::size_t kLength = records::printer_assignment::kLength;
 // The work area every printer-assignment routine is passed after the record: the caller's.
-inline constexpr std::size_t kWorkAreaLength = 80;
+inline constexpr std::size_t kWorkAreaLength = records::printer_assignment::kWorkAreaLength;
 
-inline constexpr std::size_t kStationKeyLength = 8;
-inline constexpr std::size_t kBoxKeyLength = 12;
+inline constexpr std::size_t kStationKeyLength = records::printer_assignment::kStationKeyLength;
+inline constexpr std::size_t kBoxKeyLength = records::printer_assignment::kBoxKeyLength;
 // The station key of the installation's default printer.
 inline constexpr std::string_view kDefaultKey = "00000000";
 

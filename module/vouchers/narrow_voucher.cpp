@@ -79,8 +79,8 @@ int NarrowVoucher::copies(const VoucherCall& c) {
   printer.set_fields("00005", "0000", "00r");
   vanta73(c.common, printer.operation(), parameters.data(), printer.status(), printer.key_number(),
           printer.open_mode());
-  const char tens = parameters[branch_parameters::kCopies];
-  const char units = parameters[branch_parameters::kCopies + 1];
+  const char tens = parameters[records::branch_parameters::copies.offset];
+  const char units = parameters[records::branch_parameters::copies.offset + 1];
   if (tens == '0' && units >= '1' && units <= '9') return units - '0';
   return 1;
 }

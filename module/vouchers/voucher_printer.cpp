@@ -96,7 +96,8 @@ bool VoucherPrinter::read_note(const VoucherCall& call) {
 }
 
 std::string_view VoucherPrinter::note() const {
-  return view(note_record_.data(), branch_note::kNote, branch_note::kNoteLength);
+  return view(note_record_.data(), records::branch_note::note.offset,
+              records::branch_note::note.length);
 }
 
 void VoucherPrinter::close_note(const VoucherCall& call) {
@@ -123,8 +124,8 @@ void VoucherPrinter::find_printer(const VoucherCall& call) {
 
   if (!read_assignment(call, station, assignment_.data(), station_id)) {
     if (read_assignment(call, user, assignment_by_box_.data(), user_and_box)) {
-      std::memcpy(assignment_.data() + 8, assignment_by_box_.data() + pa::kWideKeyLength,
-                  pa::kAfterWideKey);
+      std::memcpy(assignment_.data() + 8, assignment_by_box_.data() + pa::kBoxKeyLength,
+                  pa::kAfterBoxKey);
     } else if (!read_assignment(call, station, assignment_.data(), user_code)) {
       read_assignment(call, station, assignment_.data(), "00000000");
     }
@@ -148,7 +149,8 @@ bool VoucherPrinter::print(const VoucherCall& call, std::string_view image) {
   put(r, pr::document_code, kind_.document_code);
   put(r, pr::function, "01");
   put(r, pr::zeros_506, "0000");
-  std::memcpy(r + pr::printer_code.offset, assignment_.data() + pa::kPrinterBytes, 2);
+  std::memcpy(r + pr::printer_code.offset, assignment_.data() + pa::printer_code.offset,
+              pa::printer_code.length);
   put(r, pr::spaces_512, "");
   put(r, pr::zeros_662, "00");
   put(r, pr::code_666, "07");

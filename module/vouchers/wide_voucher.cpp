@@ -59,11 +59,11 @@ int WideVoucher::call(const VoucherCall& c) {
 
   // The operator's voucher printer: "4" unless the user record says otherwise.
   std::memcpy(user.data(), area + ca::user_code.offset, 8);
-  user[user_record::kVoucherPrinterType] = '4';
+  user[records::operator_record::voucher_printer_type.offset] = '4';
   printer.set_fields("00005", "0000", "00r");
   kepla06(c.common, printer.operation(), user.data(), printer.status(), printer.key_number(),
           printer.open_mode());
-  const char type = user[user_record::kVoucherPrinterType];
+  const char type = user[records::operator_record::voucher_printer_type.offset];
   area[ca::voucher_printer_type.offset] = type;
   if (type == '5' || type == '7') {
     zuvor12(c.common, c.context, c.movement, c.currency, c.amounts);
