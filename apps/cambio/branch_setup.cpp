@@ -74,9 +74,10 @@ int set_up_branch(Session& session) {
   namespace acc = host::accounting_configuration;
   std::string configuration(acc::kLength, ' ');
   const fields::Record c(configuration.data(), configuration.size());
-  fields::write(c, acc::kBranchCode, session.field(ca::branch_code.offset, 4));
-  fields::write(c, acc::kBranchName, "AGENCIA CENTRAL");
-  fields::write(c, acc::kAccountLayout, "01");
+  fields::write(c, records::accounting_configuration::branch_code,
+                session.field(ca::branch_code.offset, 4));
+  fields::write(c, records::accounting_configuration::branch_name, "AGENCIA CENTRAL");
+  fields::write(c, records::accounting_configuration::account_layout, "01");
   ok &= step("accounting configuration (GLIRA133): layout 1",
              access(session, "GLIRA133", "00002", configuration));
   access(session, "GLIRA133", "00001", configuration);
@@ -85,10 +86,13 @@ int set_up_branch(Session& session) {
   for (const Rate& r : kRates) {
     std::string record(rate::kLength, ' ');
     const fields::Record w(record.data(), record.size());
-    fields::write(w, rate::kBranchCode, session.field(ca::branch_code.offset, 4));
-    fields::write(w, fields::as_text(rate::kCurrency), r.currency);
-    fields::write(w, fields::as_text(rate::kRateDate), session.field(ca::business_date.offset, 8));
-    fields::write(w, rate::kAccountingRate, *fields::Decimal::parse(r.accounting_rate));
+    fields::write(w, records::accounting_rate::branch_code,
+                  session.field(ca::branch_code.offset, 4));
+    fields::write(w, fields::as_text(records::accounting_rate::currency), r.currency);
+    fields::write(w, fields::as_text(records::accounting_rate::rate_date),
+                  session.field(ca::business_date.offset, 8));
+    fields::write(w, records::accounting_rate::accounting_rate,
+                  *fields::Decimal::parse(r.accounting_rate));
     ok &= step(fmt::format("accounting rate (GLIRA16): {} {} at {}", r.currency, r.name,
                            r.accounting_rate),
                access(session, "GLIRA16", "00002", record));

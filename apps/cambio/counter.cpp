@@ -132,7 +132,7 @@ PostingOutcome Counter::post(const CounterOperation& op) {
 
   std::string rate_record(16, ' ');
   fields::write(fields::Record(rate_record.data(), rate_record.size()),
-                fx::rate_record::exchange_rate, rate);
+                records::rate_record::exchange_rate, rate);
   std::string account_file(kAccountFileLength, ' ');
 
   posting(session_.common(), context.data(), movement.data(), currency.data(),

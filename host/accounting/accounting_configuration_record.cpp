@@ -9,9 +9,11 @@ namespace cambio::host::accounting_configuration {
 
 std::string describe(std::span<const char> record) {
   const fields::ConstRecord in(record.data(), kLength);
-  return fmt::format("{} {:<22}  layout {}", printable(fields::read(in, kBranchCode)),
-                     printable(trimmed_text(fields::read(in, kBranchName))),
-                     printable(fields::read(in, kAccountLayout)));
+  return fmt::format(
+      "{} {:<22}  layout {}",
+      printable(fields::read(in, records::accounting_configuration::branch_code)),
+      printable(trimmed_text(fields::read(in, records::accounting_configuration::branch_name))),
+      printable(fields::read(in, records::accounting_configuration::account_layout)));
 }
 
 }  // namespace cambio::host::accounting_configuration

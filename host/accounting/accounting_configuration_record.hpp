@@ -1,11 +1,7 @@
 // The accounting configuration of a branch, HOST\ACCTCONF.DAT, served by GLIRA133: one record of
 // 64 bytes per branch.
 //
-//   offset 0    width 4    branch code
-//          4          22   branch name
-//          26         2    account layout: two characters, "01" layout 1, "11" layout 2 (the
-//                          module takes "10" and below for layout 1, above it for layout 2)
-//          28         36   spaces
+// Its fields are records/accounting_configuration.hpp.
 //
 // Key 0, unique: positions 1 to 4, the branch code. The file is looked up in the file-location
 // table under GLIRA133.
@@ -18,15 +14,12 @@
 #include <string_view>
 
 #include "host/files/host_file_layout.hpp"
+#include "records/accounting_configuration.hpp"
 #include "runtime/fields/fields.hpp"
 
 namespace cambio::host::accounting_configuration {
 
-inline constexpr std::size_t kLength = 64;
-
-inline constexpr fields::Text kBranchCode{0, 4};
-inline constexpr fields::Text kBranchName{4, 22};
-inline constexpr fields::Text kAccountLayout{26, 2};
+inline constexpr std::size_t kLength = records::accounting_configuration::kLength;
 
 inline constexpr std::string_view kPath = "HOST\\ACCTCONF.DAT";
 inline constexpr KeySegment kKey[] = {{1, 4, 0}};

@@ -9,10 +9,11 @@ namespace cambio::host::accounting_rate {
 
 std::string describe(std::span<const char> record) {
   const fields::ConstRecord in(record.data(), kLength);
-  return fmt::format("{} {} set {} rate {}", printable(fields::read(in, kBranchCode)),
-                     printable(fields::read(in, fields::as_text(kCurrency))),
-                     printable(fields::read(in, fields::as_text(kRateDate))),
-                     amount_text(in, kAccountingRate));
+  return fmt::format(
+      "{} {} set {} rate {}", printable(fields::read(in, records::accounting_rate::branch_code)),
+      printable(fields::read(in, fields::as_text(records::accounting_rate::currency))),
+      printable(fields::read(in, fields::as_text(records::accounting_rate::rate_date))),
+      amount_text(in, records::accounting_rate::accounting_rate));
 }
 
 }  // namespace cambio::host::accounting_rate

@@ -91,12 +91,14 @@ class RateFile {
     }
     const fields::ConstRecord found(record);
     const std::span<const char> rate_bytes =
-        found.field(rates::kAccountingRate.offset, rates::kAccountingRate.width());
-    if (!fields::packed::is_clean(rate_bytes, rates::kAccountingRate.digits)) {
+        found.field(cambio::records::accounting_rate::accounting_rate.offset,
+                    cambio::records::accounting_rate::accounting_rate.width());
+    if (!fields::packed::is_clean(rate_bytes,
+                                  cambio::records::accounting_rate::accounting_rate.digits)) {
       return {std::nullopt,
               fmt::format("the accounting rate of {} is no packed decimal", host::printable(key))};
     }
-    return {fields::read(found, rates::kAccountingRate), {}};
+    return {fields::read(found, cambio::records::accounting_rate::accounting_rate), {}};
   }
 
   host::KeyedFile file_{rates::kFile};
