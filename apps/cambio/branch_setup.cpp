@@ -8,7 +8,7 @@
 #include "cambio/runtime.h"
 #include "host/accounting/accounting_configuration_record.hpp"
 #include "host/accounting/accounting_rate_record.hpp"
-#include "module/access/account_configuration.hpp"
+#include "records/account_configuration.hpp"
 #include "records/common_area.hpp"
 #include "runtime/fields/copy.hpp"
 
@@ -16,7 +16,7 @@ namespace cambio::app {
 namespace {
 
 namespace ca = records::common_area;
-namespace ac = fx::account_configuration;
+namespace ac = records::account_configuration;
 
 using Access = int (*)(void*, void*, void*, void*, void*, void*);
 using Prepare = int (*)(void*);

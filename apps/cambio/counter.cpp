@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "cambio/runtime.h"
-#include "module/access/exchange_movement.hpp"
-#include "module/access/operation_context.hpp"
 #include "module/posting/accounting_records.hpp"
 #include "records/common_area.hpp"
 #include "records/exchange_amounts.hpp"
+#include "records/exchange_movement.hpp"
+#include "records/operation_context.hpp"
 #include "runtime/fields/copy.hpp"
 
 namespace cambio::app {
@@ -15,8 +15,8 @@ namespace {
 
 namespace ca = records::common_area;
 namespace ea = records::exchange_amounts;
-namespace em = fx::exchange_movement;
-namespace oc = fx::operation_context;
+namespace em = records::exchange_movement;
+namespace oc = records::operation_context;
 
 using Posting = int (*)(void*, void*, void*, void*, void*, void*, void*, void*);
 using Access = int (*)(void*, void*, void*, void*, void*, void*);

@@ -18,16 +18,16 @@
 #include <string_view>
 
 #include "cambio/runtime.h"
-#include "host/operations/operation_context_record.hpp"
 #include "host/system/error_log_line.hpp"
 #include "host/system/host_file.hpp"
 #include "host/system/host_settings.hpp"
 #include "records/common_area.hpp"
+#include "records/operation_context.hpp"
 
 namespace {
 
 namespace ca = cambio::records::common_area;
-namespace oc = cambio::host::operation_context;
+namespace oc = cambio::records::operation_context;
 namespace fields = cambio::fields;
 
 constexpr std::string_view kRoutine = "BIXUR03r";
@@ -46,11 +46,11 @@ extern "C" CAMBIO_RT_API int BIXUR03R(void* common, void* operation_context) {
   const fields::Record area(common, ca::kLength);
   const fields::ConstRecord context(operation_context, oc::kLength);
   const std::string_view transaction =
-      fields::read(context, fields::as_text(oc::kTransactionNumber));
+      fields::read(context, fields::as_text(oc::transaction_number));
   const std::span<const char> amount_bytes =
-      context.field(oc::kContextAmount.offset, oc::kContextAmount.width());
+      context.field(oc::context_amount.offset, oc::context_amount.width());
 
-  if (!fields::packed::is_clean(amount_bytes, oc::kContextAmount.digits)) {
+  if (!fields::packed::is_clean(amount_bytes, oc::context_amount.digits)) {
     fields::write(area, ca::error_flag, "1");
     cambio::host::write_error_log_line(
         common, kRoutine,
@@ -59,7 +59,7 @@ extern "C" CAMBIO_RT_API int BIXUR03R(void* common, void* operation_context) {
                     transaction, hex_of(amount_bytes)));
     return 0;
   }
-  const fields::Decimal amount = fields::read(context, oc::kContextAmount);
+  const fields::Decimal amount = fields::read(context, oc::context_amount);
   const fields::Decimal threshold =
       cambio::host::read_host_settings(common, kRoutine).aml_threshold;
   const bool above = (amount.is_negative() ? -amount : amount) > threshold;

@@ -4,16 +4,16 @@
 
 #include <string_view>
 
-#include "host/operations/exchange_movement_record.hpp"
-#include "host/operations/operation_context_record.hpp"
 #include "host/system/error_log_line.hpp"
 #include "records/common_area.hpp"
+#include "records/exchange_movement.hpp"
+#include "records/operation_context.hpp"
 
 namespace cambio::host {
 namespace {
 
-namespace oc = operation_context;
-namespace em = exchange_movement;
+namespace oc = records::operation_context;
+namespace em = records::exchange_movement;
 
 struct Records {
   fields::ConstRecord common;
@@ -36,38 +36,38 @@ struct Rule {
 
 constexpr Rule kRules[] = {
     {[](const Records& r) {
-       const std::string_view type = fields::read(r.movement, fields::as_text(em::kOperationType));
+       const std::string_view type = fields::read(r.movement, fields::as_text(em::operation_type));
        return type.size() == 2 && type[0] == '0' && type[1] >= '1' && type[1] <= '6';
      },
      [](const Records& r) {
        return fmt::format("the operation type '{}' is not one of 01 to 06",
-                          text_of(r.movement, em::kOperationType));
+                          text_of(r.movement, em::operation_type));
      }},
-    {[](const Records& r) { return digits(r.movement, em::kMovementCode); },
+    {[](const Records& r) { return digits(r.movement, em::movement_code); },
      [](const Records& r) {
        return fmt::format("the movement code '{}' is not five digits",
-                          text_of(r.movement, em::kMovementCode));
+                          text_of(r.movement, em::movement_code));
      }},
-    {[](const Records& r) { return digits(r.context, oc::kTransactionNumber); },
+    {[](const Records& r) { return digits(r.context, oc::transaction_number); },
      [](const Records& r) {
        return fmt::format("the transaction number '{}' is not six digits",
-                          text_of(r.context, oc::kTransactionNumber));
+                          text_of(r.context, oc::transaction_number));
      }},
-    {[](const Records& r) { return !fields::read(r.context, oc::kTransactionNumber).is_zero(); },
+    {[](const Records& r) { return !fields::read(r.context, oc::transaction_number).is_zero(); },
      [](const Records&) { return std::string("the transaction number is zero"); }},
     {[](const Records& r) {
-       return fields::read(r.movement, em::kOperationBranch) ==
+       return fields::read(r.movement, em::operation_branch) ==
               fields::read(r.common, records::common_area::branch_code);
      },
      [](const Records& r) {
        return fmt::format("the operation branch '{}' is not the branch of the session, '{}'",
-                          printable(fields::read(r.movement, em::kOperationBranch)),
+                          printable(fields::read(r.movement, em::operation_branch)),
                           printable(fields::read(r.common, records::common_area::branch_code)));
      }},
-    {[](const Records& r) { return digits(r.context, oc::kBoxNumber); },
+    {[](const Records& r) { return digits(r.context, oc::box_number); },
      [](const Records& r) {
        return fmt::format("the box number '{}' is not three digits",
-                          text_of(r.context, oc::kBoxNumber));
+                          text_of(r.context, oc::box_number));
      }},
 };
 

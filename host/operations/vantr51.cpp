@@ -11,25 +11,25 @@
 #include <fmt/format.h>
 
 #include "cambio/runtime.h"
-#include "host/operations/exchange_movement_record.hpp"
 #include "host/operations/operation_acceptance.hpp"
-#include "host/operations/operation_context_record.hpp"
 #include "host/system/error_log_line.hpp"
 #include "records/common_area.hpp"
+#include "records/exchange_movement.hpp"
+#include "records/operation_context.hpp"
 
 extern "C" CAMBIO_RT_API int VANTR51(void* common, void* operation_context,
                                      void* exchange_movement) {
   namespace ca = cambio::records::common_area;
-  namespace oc = cambio::host::operation_context;
+  namespace oc = cambio::records::operation_context;
   const cambio::fields::Record area(common, ca::kLength);
   const cambio::fields::ConstRecord context(operation_context, oc::kLength);
   const auto refusal = cambio::host::refusal_of(
       area, context,
-      cambio::fields::ConstRecord(exchange_movement, cambio::host::exchange_movement::kLength));
+      cambio::fields::ConstRecord(exchange_movement, cambio::records::exchange_movement::kLength));
   cambio::fields::write(area, ca::error_flag, refusal ? "1" : "0");
   if (refusal) {
     const std::string_view transaction =
-        cambio::fields::read(context, cambio::fields::as_text(oc::kTransactionNumber));
+        cambio::fields::read(context, cambio::fields::as_text(oc::transaction_number));
     cambio::host::write_error_log_line(
         common, "VANTR51",
         fmt::format("refused the operation of transaction {}: {}", transaction, *refusal));

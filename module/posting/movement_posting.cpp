@@ -6,15 +6,15 @@
 
 #include "cambio/module.h"
 #include "cambio/runtime.h"
-#include "module/access/exchange_movement.hpp"
-#include "module/access/operation_context.hpp"
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
 #include "module/posting/posting_journal.hpp"
 #include "records/cash_balance.hpp"
 #include "records/common_area.hpp"
 #include "records/exchange_amounts.hpp"
+#include "records/exchange_movement.hpp"
 #include "records/movement.hpp"
+#include "records/operation_context.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/copy.hpp"
 #include "runtime/private_data.hpp"
@@ -24,8 +24,8 @@ namespace {
 
 namespace ca = records::common_area;
 namespace ea = records::exchange_amounts;
-namespace em = exchange_movement;
-namespace oc = operation_context;
+namespace em = records::exchange_movement;
+namespace oc = records::operation_context;
 namespace mr = records::movement;
 namespace cb = records::cash_balance;
 

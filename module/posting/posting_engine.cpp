@@ -4,13 +4,13 @@
 #include <optional>
 
 #include "cambio/recmgr.h"
-#include "module/access/exchange_movement.hpp"
-#include "module/access/operation_context.hpp"
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
 #include "module/frame/module_libraries.hpp"
 #include "module/posting/amount_and_rate_text.hpp"
 #include "records/common_area.hpp"
+#include "records/exchange_movement.hpp"
+#include "records/operation_context.hpp"
 #include "runtime/cancel.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/copy.hpp"
@@ -18,11 +18,11 @@
 namespace cambio::fx {
 namespace {
 
-namespace ac = account_configuration;
+namespace ac = records::account_configuration;
 namespace ca = records::common_area;
 namespace ea = records::exchange_amounts;
-namespace em = exchange_movement;
-namespace oc = operation_context;
+namespace em = records::exchange_movement;
+namespace oc = records::operation_context;
 namespace pl = records::posting_line;
 
 using fields::Decimal;
@@ -436,7 +436,7 @@ void PostingEngine::call_accounting(rt::CallSite& routine, std::string_view canc
           accounting_short_area_.data(), accounting_count_, accounting_counter_,
           accounting_work_field_.data(), call.context + oc::teller_name.offset,
           at(call.common, ca::posting_context.offset), call.context + oc::context_code.offset,
-          call.context + oc::context_area_2, call.context + oc::context_area_1,
+          call.context + oc::context_area_2.offset, call.context + oc::context_area_1.offset,
           call.context + oc::context_reference.offset, accounting_counter_, accounting_blank_,
           error_location_);
   rt::cancel(cancel_name);

@@ -16,12 +16,12 @@
 #include <array>
 #include <string_view>
 
-#include "module/access/account_configuration.hpp"
 #include "module/frame/library_load.hpp"
 #include "module/frame/usage_trace.hpp"
 #include "module/posting/accounting_records.hpp"
 #include "module/posting/posting_journal.hpp"
 #include "module/posting/posting_kind.hpp"
+#include "records/account_configuration.hpp"
 #include "records/exchange_amounts.hpp"
 #include "records/posting_line.hpp"
 #include "runtime/call_site.hpp"
@@ -79,7 +79,7 @@ class PostingEngine {
   std::array<char, records::exchange_amounts::kKey2Length> key_2_buffer_;
   std::array<char, records::exchange_amounts::kKey4Length> key_4_buffer_;
   std::array<char, accounting_configuration::kBufferLength> accounting_configuration_;
-  std::array<char, account_configuration::kLength> account_configuration_;
+  std::array<char, records::account_configuration::kLength> account_configuration_;
   std::array<char, records::posting_line::kLength> posting_line_;
   char posting_time_[8];  // the time of the last line that took the clock
   // The accounting routines' arguments that belong to this routine.

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "module/access/exchange_movement.hpp"
-#include "module/access/operation_context.hpp"
 #include "module/frame/field_bytes.hpp"
 #include "records/common_area.hpp"
 #include "records/currency.hpp"
 #include "records/exchange_amounts.hpp"
+#include "records/exchange_movement.hpp"
+#include "records/operation_context.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/copy.hpp"
 
@@ -18,8 +18,8 @@ namespace {
 namespace ca = records::common_area;
 namespace cr = records::currency;
 namespace ea = records::exchange_amounts;
-namespace em = exchange_movement;
-namespace oc = operation_context;
+namespace em = records::exchange_movement;
+namespace oc = records::operation_context;
 namespace pr = records::print_request;
 namespace pj = records::print_journal;
 namespace pa = printer_assignment;

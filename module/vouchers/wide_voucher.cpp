@@ -10,8 +10,6 @@
 
 #include "cambio/module.h"
 #include "cambio/runtime.h"
-#include "module/access/exchange_movement.hpp"
-#include "module/access/operation_context.hpp"
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
 #include "module/vouchers/voucher_formats.hpp"
@@ -20,6 +18,8 @@
 #include "records/common_area.hpp"
 #include "records/currency.hpp"
 #include "records/exchange_amounts.hpp"
+#include "records/exchange_movement.hpp"
+#include "records/operation_context.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/private_data.hpp"
 
@@ -29,8 +29,8 @@ namespace {
 namespace ca = records::common_area;
 namespace cr = records::currency;
 namespace ea = records::exchange_amounts;
-namespace em = exchange_movement;
-namespace oc = operation_context;
+namespace em = records::exchange_movement;
+namespace oc = records::operation_context;
 
 constexpr VoucherKind kWideVoucher{"ZUVOR08", "0138", "NT"};
 constexpr std::size_t kLines = 21;

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "cambio/runtime.h"
-#include "module/access/operation_context.hpp"
 #include "records/common_area.hpp"
+#include "records/operation_context.hpp"
 #include "tests/support/common_area_buffer.hpp"
 #include "tests/support/temp_root.hpp"
 
@@ -19,7 +19,7 @@ extern "C" int BIXUR03R(void* common, void* operation_context);
 namespace {
 
 namespace ca = cambio::records::common_area;
-namespace oc = cambio::fx::operation_context;
+namespace oc = cambio::records::operation_context;
 
 const std::string kPrefix = "20261222 09300000 user=00000042 branch=0101 ";
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "cambio/runtime.h"
-#include "module/access/exchange_movement.hpp"
-#include "module/access/operation_context.hpp"
 #include "records/common_area.hpp"
+#include "records/exchange_movement.hpp"
+#include "records/operation_context.hpp"
 #include "tests/support/common_area_buffer.hpp"
 #include "tests/support/temp_root.hpp"
 
@@ -21,8 +21,8 @@ int KEPLR999(void* routing_letter, void* error_location);
 namespace {
 
 namespace ca = cambio::records::common_area;
-namespace oc = cambio::fx::operation_context;
-namespace em = cambio::fx::exchange_movement;
+namespace oc = cambio::records::operation_context;
+namespace em = cambio::records::exchange_movement;
 using cambio::fields::as_text;
 
 // The reference host's records: operation-context of 512 bytes, exchange-movement of 128.

@@ -13,14 +13,14 @@
 
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
-#include "module/access/exchange_movement.hpp"
-#include "module/access/operation_context.hpp"
 #include "module/frame/usage_trace.hpp"
 #include "records/cash_balance.hpp"
 #include "records/common_area.hpp"
 #include "records/exchange_amounts.hpp"
+#include "records/exchange_movement.hpp"
 #include "records/journal_entry.hpp"
 #include "records/movement.hpp"
+#include "records/operation_context.hpp"
 #include "runtime/fields/copy.hpp"
 #include "tests/module/posting/posting_fixture.hpp"
 #include "tests/support/field_images.hpp"
@@ -34,10 +34,10 @@ using cambio::testing::u16;
 namespace ca = cambio::records::common_area;
 namespace cb = cambio::records::cash_balance;
 namespace ea = cambio::records::exchange_amounts;
-namespace em = cambio::fx::exchange_movement;
+namespace em = cambio::records::exchange_movement;
 namespace je = cambio::records::journal_entry;
 namespace mr = cambio::records::movement;
-namespace oc = cambio::fx::operation_context;
+namespace oc = cambio::records::operation_context;
 namespace trace = cambio::fx::usage_trace;
 using cambio::testing::Arguments;
 using cambio::testing::packed;

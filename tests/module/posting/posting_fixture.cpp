@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "module/access/exchange_movement.hpp"
-#include "module/access/operation_context.hpp"
 #include "module/posting/accounting_records.hpp"
 #include "records/common_area.hpp"
 #include "records/exchange_amounts.hpp"
+#include "records/exchange_movement.hpp"
+#include "records/operation_context.hpp"
 #include "runtime/fields/copy.hpp"
 
 namespace cambio::testing {
@@ -14,8 +14,8 @@ namespace {
 
 namespace ca = cambio::records::common_area;
 namespace ea = cambio::records::exchange_amounts;
-namespace em = fx::exchange_movement;
-namespace oc = fx::operation_context;
+namespace em = records::exchange_movement;
+namespace oc = records::operation_context;
 
 template <class Field>
 void put(std::string& record, Field field, std::string_view text) {
@@ -39,9 +39,9 @@ OperationRecords purchase_records() {
   put(r.context, oc::context_posting_code, "PC1");
   put(r.context, oc::teller_name, "CAJERO UNO");
   r.context.replace(oc::context_amount.offset, 8, packed("0", 15, 2));
-  r.context.replace(oc::context_area_1, 17, padded("AREA-UNO", 17));
+  r.context.replace(oc::context_area_1.offset, 17, padded("AREA-UNO", 17));
   put(r.context, oc::context_code, "CCD");
-  r.context.replace(oc::context_area_2, 20, padded("AREA-DOS", 20));
+  r.context.replace(oc::context_area_2.offset, 20, padded("AREA-DOS", 20));
   put(r.context, oc::context_reference, "REF0000001");
   put(r.context, oc::routing_letter, " ");
 
