@@ -11,11 +11,12 @@
 
 #include "cambio/runtime.h"
 #include "host/system/host_file.hpp"
+#include "records/usage_trace.hpp"
 #include "runtime/cancel.hpp"
 
 namespace {
 
-constexpr std::size_t kTraceLength = 328;
+constexpr std::size_t kTraceLength = cambio::records::usage_trace::kLength;
 constexpr std::size_t kFlushEvery = 64;
 
 class TraceBuffer {

@@ -1,6 +1,5 @@
-// The usage trace: the 328-byte record every routine builds on every call and hands to the host
-// at the end of it, and the space-filled extension area that follows it in private data. The
-// layout is the host's.
+// The part of every routine's private data that serves its usage trace (records/usage_trace.hpp):
+// the record, the space-filled extension area that follows it, and the two host calls.
 #ifndef CAMBIO_MODULE_FRAME_USAGE_TRACE_HPP_
 #define CAMBIO_MODULE_FRAME_USAGE_TRACE_HPP_
 
@@ -8,43 +7,12 @@
 #include <cstddef>
 
 #include "module/frame/host_calls.hpp"
+#include "records/usage_trace.hpp"
 #include "runtime/fields/fields.hpp"
 
 namespace cambio::fx {
 
-namespace usage_trace {
-
-using fields::Text;
-using fields::Zoned;
-
-inline constexpr std::size_t kLength = 328;
-
-inline constexpr Text audit_id{0, 18};
-inline constexpr Zoned user_code{18, 8};
-inline constexpr Zoned start_date{26, 8};
-inline constexpr Zoned start_time{34, 8};
-inline constexpr Zoned end_date{42, 8};
-inline constexpr Zoned end_time{50, 8};
-inline constexpr Text audit_text{58, 100};
-inline constexpr Text reserved_text{158, 100};
-inline constexpr Text branch_code{258, 4};
-inline constexpr Text trace_name{262, 20};
-inline constexpr Zoned audit_code{282, 8};
-inline constexpr Zoned reserved_code{290, 2};
-inline constexpr Zoned reserved_count{292, 7};
-inline constexpr Text reserved_flags{299, 4};
-inline constexpr Zoned inserts{303, 7};
-inline constexpr Zoned updates{310, 7};
-inline constexpr Zoned deletes{317, 7};
-inline constexpr Text run_mode{324, 1};
-inline constexpr Text filler{325, 3};
-
-static_assert(filler.offset + filler.length == kLength);
-
-// Never written by the module; handed to Tobra04 as it stands.
-inline constexpr std::size_t kExtensionLength = 172;
-
-}  // namespace usage_trace
+namespace usage_trace = records::usage_trace;
 
 // The part of every routine's private data that serves its usage trace.
 struct UsageTrace {
