@@ -4,7 +4,9 @@
 
 #include "cambio/runtime.h"
 #include "module/posting/accounting_records.hpp"
+#include "records/accounting_rate.hpp"
 #include "records/common_area.hpp"
+#include "records/currency.hpp"
 #include "records/exchange_amounts.hpp"
 #include "records/exchange_movement.hpp"
 #include "records/operation_context.hpp"
@@ -24,8 +26,8 @@ using Voucher = int (*)(void*, void*, void*, void*, void*);
 
 constexpr std::size_t kContextLength = 512;
 constexpr std::size_t kMovementLength = 128;
-constexpr std::size_t kCurrencyLength = 64;
-constexpr std::size_t kRateRecordLength = 64;
+constexpr std::size_t kCurrencyLength = 64;  // the host's currency table's record
+constexpr std::size_t kRateRecordLength = records::accounting_rate::kLength;
 constexpr std::size_t kAccountFileLength = 461;
 
 template <class Field>
@@ -99,18 +101,18 @@ PostingOutcome Counter::post(const CounterOperation& op) {
   put(movement, em::cash_balance_flag, "3");
 
   std::string currency(kCurrencyLength, ' ');
-  put(currency, fields::Text{0, 4}, branch);
-  put(currency, fields::Text{4, 3}, op.currency);
+  put(currency, records::currency::operation_branch, branch);
+  put(currency, fields::as_text(records::currency::currency_code), op.currency);
   for (const CurrencyName& c : kCurrencies) {
     if (c.code != op.currency) continue;
-    put(currency, fields::Text{7, 20}, c.name);
-    put(currency, fields::Text{27, 3}, c.symbol);
+    put(currency, records::currency::currency_name, c.name);
+    put(currency, records::currency::currency_symbol, c.symbol);
   }
 
   // The accounting rate of the day, as the host's accounting module keeps it.
   std::string accounting_rate(kRateRecordLength, ' ');
-  put(accounting_rate, fields::Text{0, 4}, branch);
-  put(accounting_rate, fields::Text{4, 3}, op.currency);
+  put(accounting_rate, records::accounting_rate::branch_code, branch);
+  put(accounting_rate, fields::as_text(records::accounting_rate::currency), op.currency);
   std::string operation = "00005", status = "0000000", key = "0000", mode = "00r";
   rates(session_.common(), operation.data(), accounting_rate.data(), status.data(), key.data(),
         mode.data());
