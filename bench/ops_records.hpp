@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records/file_specification.hpp"
+
 namespace cambio::bench {
 
 inline constexpr std::size_t kRecordLength = 149;
@@ -68,30 +70,19 @@ inline std::size_t extract_key(int key, const unsigned char* record, unsigned ch
   return length;
 }
 
-inline void put_le16(unsigned char* out, std::uint16_t value) {
-  out[0] = static_cast<unsigned char>(value & 0xFF);
-  out[1] = static_cast<unsigned char>(value >> 8);
-}
-
 // The file specification Create takes: 16 bytes, then 16 per segment (224 bytes here).
 inline std::vector<unsigned char> ops_file_specification() {
-  std::size_t segments = 0;
-  for (const auto& key : ops_keys()) segments += key.size();
-  std::vector<unsigned char> file_specification(16 + 16 * segments, 0);
-  put_le16(&file_specification[0], static_cast<std::uint16_t>(kRecordLength));
-  put_le16(&file_specification[2], 4096);
-  put_le16(&file_specification[4], static_cast<std::uint16_t>(ops_keys().size()));
-  put_le16(&file_specification[10], 32);
-  std::size_t at = 16;
+  std::vector<records::file_specification::Segment> segments;
   for (const auto& key : ops_keys()) {
     for (const Segment& segment : key) {
-      put_le16(&file_specification[at], segment.position);
-      put_le16(&file_specification[at + 2], segment.length);
-      put_le16(&file_specification[at + 4], segment.flags);
-      at += 16;
+      segments.push_back({static_cast<std::uint16_t>(segment.position),
+                          static_cast<std::uint16_t>(segment.length),
+                          static_cast<std::uint16_t>(segment.flags)});
     }
   }
-  return file_specification;
+  const std::string image = records::file_specification::image(
+      static_cast<std::uint16_t>(kRecordLength), 4096, 32, segments);
+  return {image.begin(), image.end()};
 }
 
 namespace detail {

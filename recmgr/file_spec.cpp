@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cambio/recmgr.h"
+#include "records/file_specification.hpp"
 
 namespace cambio::recmgr {
 namespace {
@@ -13,11 +14,6 @@ constexpr std::uint16_t kKnownKeyFlags =
 std::uint16_t u16(const char* at) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(at);
   return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-void put_u16(std::string& out, std::size_t at, std::uint32_t value) {
-  out[at] = static_cast<char>(value & 0xFF);
-  out[at + 1] = static_cast<char>((value >> 8) & 0xFF);
 }
 
 }  // namespace
@@ -78,29 +74,19 @@ ParsedSpec parse_file_spec(const char* data, std::size_t data_length) {
 }
 
 std::string stat_image(const FileSpec& spec, std::uint64_t record_count) {
-  std::string out(spec.specification_length(), '\0');
-  put_u16(out, 0, spec.record_length);
-  put_u16(out, 2, spec.page_size);
-  put_u16(out, 4, static_cast<std::uint32_t>(spec.keys.size()));
-  const auto count =
-      static_cast<std::uint32_t>(record_count > 0xFFFFFFFFULL ? 0xFFFFFFFFULL : record_count);
-  put_u16(out, 6, count & 0xFFFF);
-  put_u16(out, 8, count >> 16);
-  put_u16(out, 10, spec.file_flags);
-  std::size_t at = kFilePartLength;
+  std::vector<records::file_specification::Segment> segments;
   for (const KeySpec& key : spec.keys) {
     for (std::size_t s = 0; s < key.segments.size(); ++s) {
-      std::uint32_t flags = 0;
+      std::uint16_t flags = 0;
       if (key.duplicates) flags |= RECMGR_KEY_DUPLICATES;
       if (key.modifiable) flags |= RECMGR_KEY_MODIFIABLE;
       if (s + 1 < key.segments.size()) flags |= RECMGR_KEY_SEGMENTED;
-      put_u16(out, at, key.segments[s].offset + 1u);
-      put_u16(out, at + 2, key.segments[s].length);
-      put_u16(out, at + 4, flags);
-      at += kSegmentLength;
+      segments.push_back(
+          {static_cast<std::uint16_t>(key.segments[s].offset + 1u), key.segments[s].length, flags});
     }
   }
-  return out;
+  return records::file_specification::image(spec.record_length, spec.page_size, spec.file_flags,
+                                            segments, '\0', record_count);
 }
 
 void extract_key(const KeySpec& key, const char* record, std::string& out) {

@@ -6,27 +6,14 @@
 namespace cambio::host {
 namespace {
 
-void put16(std::string& out, std::size_t at, std::int64_t value) {
-  fields::write(fields::Record(out.data(), out.size()), fields::Binary16{at}, value);
-}
-
 bool continues(const KeySegment& segment) { return (segment.flags & RECMGR_KEY_SEGMENTED) != 0; }
 
 }  // namespace
 
 std::string file_specification(const HostFileLayout& layout) {
-  std::string out(16 + 16 * layout.segments.size(), '\0');
-  put16(out, 0, layout.record_length);
-  put16(out, 2, layout.page_size);
-  put16(out, 4, static_cast<std::int64_t>(key_count(layout)));
-  std::size_t at = 16;
-  for (const KeySegment& segment : layout.segments) {
-    put16(out, at, segment.position);
-    put16(out, at + 2, segment.length);
-    put16(out, at + 4, segment.flags);
-    at += 16;
-  }
-  return out;
+  return records::file_specification::image(static_cast<std::uint16_t>(layout.record_length),
+                                            static_cast<std::uint16_t>(layout.page_size), 0,
+                                            layout.segments);
 }
 
 std::size_t key_count(const HostFileLayout& layout) {

@@ -22,13 +22,13 @@
 #include <string>
 #include <string_view>
 
+#include "records/file_specification.hpp"
+
 namespace cambio::host {
 
-struct KeySegment {
-  std::uint16_t position;  // in the record, counting from 1
-  std::uint16_t length;
-  std::uint16_t flags;  // RECMGR_KEY_DUPLICATES, _MODIFIABLE, _SEGMENTED
-};
+// A key segment: position in the record counting from 1, length, and the flags
+// RECMGR_KEY_DUPLICATES, _MODIFIABLE, _SEGMENTED.
+using KeySegment = records::file_specification::Segment;
 
 // Makes a file that is missing, with its first contents; answers a record-manager status, 0 when
 // the file is there afterwards. common is the caller's common area, or nullptr.

@@ -11,14 +11,13 @@
 #include "module/frame/frame.hpp"
 #include "module/frame/record_manager_call.hpp"
 #include "records/common_area.hpp"
+#include "records/file_specification.hpp"
 #include "runtime/private_data.hpp"
 
 namespace cambio::fx {
 namespace {
 
-struct Segment {
-  std::uint16_t position, length, flags;
-};
+using Segment = records::file_specification::Segment;
 
 struct KeyLayout {
   std::string_view routine_name;
@@ -57,10 +56,6 @@ const KeyLayout kLayouts[] = {
     {"ZUVOA12 ", {{1, 7, 2}}, ' '},
     {"ZUVOA13 ", {{1, 7, 2}}, ' '},
 };
-
-void put16(std::string& out, std::size_t at, std::int64_t value) {
-  fields::write(fields::Record(out.data(), out.size()), fields::Binary16{at}, value);
-}
 
 // The creator's private data.
 struct Creator {
@@ -123,23 +118,9 @@ std::optional<std::string> file_specification(std::string_view routine_name,
                                               std::int16_t record_length, std::int16_t page_size) {
   for (const KeyLayout& layout : kLayouts) {
     if (layout.routine_name != routine_name) continue;
-    std::string out(16 + 16 * layout.segments.size(), layout.unset);
-    std::size_t keys = 0;
-    for (const Segment& segment : layout.segments) {
-      if ((segment.flags & RECMGR_KEY_SEGMENTED) == 0) ++keys;
-    }
-    put16(out, 0, record_length);
-    put16(out, 2, page_size);
-    put16(out, 4, static_cast<std::int64_t>(keys));
-    put16(out, 10, kFileFlags);
-    std::size_t at = 16;
-    for (const Segment& segment : layout.segments) {
-      put16(out, at, segment.position);
-      put16(out, at + 2, segment.length);
-      put16(out, at + 4, segment.flags);
-      at += 16;
-    }
-    return out;
+    return records::file_specification::image(static_cast<std::uint16_t>(record_length),
+                                              static_cast<std::uint16_t>(page_size), kFileFlags,
+                                              layout.segments, layout.unset);
   }
   return std::nullopt;
 }

@@ -30,6 +30,10 @@ std::set<std::string> exported_symbols(const std::string& library) {
         name.rfind("__asan", 0) == 0 || name.rfind("__ubsan", 0) == 0) {
       continue;
     }
+    // The standard library's inline objects (std::ranges' customisation points) are unique
+    // symbols that every library using them carries, whatever its visibility; the dynamic linker
+    // merges them. They are the standard library's, not the module's.
+    if (type == "u" && name.rfind("_ZNSt", 0) == 0) continue;
     names.insert(name);
   }
   ::pclose(out);
