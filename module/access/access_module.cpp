@@ -6,11 +6,14 @@
 #include "module/frame/error_path.hpp"
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
+#include "records/access_codes.hpp"
 #include "records/common_area.hpp"
 #include "runtime/cancel.hpp"
 
 namespace cambio::fx {
 namespace {
+
+namespace access = records::access;
 
 constexpr std::size_t kTextAreaLength = 4096;
 
@@ -61,12 +64,12 @@ void AccessModule::release() {
 int AccessModule::call(const AccessCall& call) {
   Frame frame(call.common, trace_, kind_.trace_name, call.operation);
   std::memcpy(requester_name_, kind_.routine_name.data(), sizeof requester_name_);
-  if (equals(call.operation, "00001")) {
+  if (equals(call.operation, access::close)) {
     close(call);
   } else {
     carry_out(call);
   }
-  if (equals(call.open_mode, "00r")) {
+  if (equals(call.open_mode, access::read_mode)) {
     // Whatever the operation did, a read-only call leaves no record locked.
     record_manager(call.common, RECMGR_OP_UNLOCK, call.record, data_length_, call.record,
                    working_key_number_);
@@ -193,7 +196,7 @@ void AccessModule::clean_text_fields(const AccessCall& call) {
 char* AccessModule::key_buffer(const AccessCall& call) const {
   if (kind_.key_buffers) {
     if (equals(call.key_number, "0002")) return call.key_2_buffer;
-    if (equals(call.key_number, "0004")) return call.key_4_buffer;
+    if (equals(call.key_number, access::key_4)) return call.key_4_buffer;
   }
   return call.record;
 }

@@ -7,12 +7,14 @@
 
 #include "cambio/recmgr.h"
 #include "module/frame/field_bytes.hpp"
+#include "records/access_codes.hpp"
 #include "records/common_area.hpp"
 #include "runtime/run_control.hpp"
 
 namespace cambio::fx {
 namespace {
 
+namespace access = records::access;
 namespace ca = records::common_area;
 namespace flr = records::file_location;
 
@@ -50,22 +52,22 @@ void LocationLookup::run(void* common, const LocationFields& owner, const Caller
     char* saved_operation = at(common, ca::saved_operation.offset);
     saved_operation[0] = '0';
     std::memcpy(saved_operation + 1, caller.operation, 5);
-    std::memcpy(caller.operation, "00005", 5);
-    std::memcpy(caller.key_number, "0000", 4);
-    std::memcpy(caller.open_mode, "00r", 3);
+    std::memcpy(caller.operation, access::get_equal.data(), 5);
+    std::memcpy(caller.key_number, access::primary_key.data(), 4);
+    std::memcpy(caller.open_mode, access::read_mode.data(), 3);
     kepla02_(common, caller.operation, location_record_.data(), caller.status, caller.key_number,
              caller.open_mode);
     std::memcpy(caller.operation, saved_operation + 1, 5);
 
-    if (equals(caller.status, "0000004")) {
+    if (equals(caller.status, access::not_found)) {
       default_location(common, owner);
       break;
     }
-    if (equals(caller.status, "0000084")) {
+    if (equals(caller.status, access::locked)) {
       pause();
       continue;
     }
-    if (!equals(caller.status, "0000000")) {
+    if (!equals(caller.status, access::done)) {
       // The table cannot be read: the operator is told and the run ends.
       std::memcpy(at(common, ca::fatal_report_flag.offset), "S", 1);
       std::memcpy(owner.routine_name, "KEPLA02 ", 8);

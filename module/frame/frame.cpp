@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "records/access_codes.hpp"
 #include "records/common_area.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/run_control.hpp"
@@ -10,13 +11,9 @@
 namespace cambio::fx {
 namespace {
 
+namespace access = records::access;
 namespace trace = usage_trace;
 namespace common = records::common_area;
-
-constexpr std::string_view kInsert = "00002";
-constexpr std::string_view kUpdate = "00003";
-constexpr std::string_view kDelete = "00004";
-constexpr std::string_view kGetNext = "00006";
 
 }  // namespace
 
@@ -35,14 +32,15 @@ Frame::Frame(void* common, UsageTrace& trace, std::string_view trace_name, const
   fields::copy(record, trace::audit_text, area, common::audit_text);
   fields::fill(record, trace::reserved_text, ' ');
   fields::copy(record, trace::branch_code, area, common::branch_code);
-  fields::write(record, trace::trace_name, op == kGetNext ? std::string_view{} : trace_name_);
+  fields::write(record, trace::trace_name,
+                op == access::get_next ? std::string_view{} : trace_name_);
   fields::copy(record, trace::audit_code, area, common::audit_code);
   fields::write(record, trace::reserved_code, 0);
   fields::write(record, trace::reserved_count, 0);
   fields::fill(record, trace::reserved_flags, ' ');
-  fields::write(record, trace::inserts, op == kInsert ? 1 : 0);
-  fields::write(record, trace::updates, op == kUpdate ? 1 : 0);
-  fields::write(record, trace::deletes, op == kDelete ? 1 : 0);
+  fields::write(record, trace::inserts, op == access::insert ? 1 : 0);
+  fields::write(record, trace::updates, op == access::update ? 1 : 0);
+  fields::write(record, trace::deletes, op == access::erase ? 1 : 0);
   fields::copy(record, trace::run_mode, area, common::run_mode);
   fields::fill(record, trace::filler, ' ');
 }
@@ -53,9 +51,9 @@ int Frame::exit(char* operation, char* status, char* key_number, char* open_mode
   rt::current_time(record + trace::end_time.offset);
   trace_.keplr974(common_, record);
 
-  std::memcpy(operation, kInsert.data(), kInsert.size());
-  std::memcpy(key_number, "0000", 4);
-  std::memcpy(open_mode, "000", 3);
+  std::memcpy(operation, access::insert.data(), access::insert.size());
+  std::memcpy(key_number, access::primary_key.data(), 4);
+  std::memcpy(open_mode, access::write_mode.data(), 3);
   const int return_code = trace_.tobra04(common_, operation, record, trace_.extension.data(),
                                          status, key_number, open_mode);
   if (rt::is_main_program(trace_name_)) rt::stop_run(return_code);

@@ -9,6 +9,7 @@
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
 #include "module/posting/posting_journal.hpp"
+#include "records/access_codes.hpp"
 #include "records/cash_balance.hpp"
 #include "records/common_area.hpp"
 #include "records/exchange_amounts.hpp"
@@ -22,6 +23,7 @@
 namespace cambio::fx {
 namespace {
 
+namespace access = records::access;
 namespace ca = records::common_area;
 namespace ea = records::exchange_amounts;
 namespace em = records::exchange_movement;
@@ -110,8 +112,8 @@ struct MovementPosting {
   std::optional<std::size_t> route(const Call& c);
   void set_fields(std::string_view op) {
     std::memcpy(operation, op.data(), 5);
-    std::memcpy(key_number, "0000", 4);
-    std::memcpy(open_mode, "000", 3);
+    std::memcpy(key_number, access::primary_key.data(), 4);
+    std::memcpy(open_mode, access::write_mode.data(), 3);
   }
   int call_movement_routine(const Call& c, std::size_t index);
   int call_balance_routine(const Call& c);
@@ -126,10 +128,10 @@ int MovementPosting::call(const Call& c) {
     if (!post_leg(c, leg)) break;
   }
   // Close-down, whatever happened before.
-  std::memcpy(operation, "00001", 5);
+  std::memcpy(operation, access::close.data(), 5);
   call_balance_routine(c);
   if (const auto index = route(c)) {
-    std::memcpy(operation, "00001", 5);
+    std::memcpy(operation, access::close.data(), 5);
     call_movement_routine(c, *index);
   }
   journal.close(c.common);
@@ -139,11 +141,11 @@ int MovementPosting::call(const Call& c) {
 // One leg: false ends the posting.
 bool MovementPosting::post_leg(const Call& c, int leg) {
   build_movement(c, leg);
-  set_fields("00002");
+  set_fields(access::insert);
   const auto index = route(c);
   if (!index) return false;
   call_movement_routine(c, *index);
-  if (!equals(status, "0000000")) return false;
+  if (!equals(status, access::done)) return false;
   journal.write(c.common, "VANTA04", "ZUVOR04", "00", movement_record);
   if (c.movement[em::cash_balance_flag.offset] == '3' && !keep_balance(c)) return false;
   return true;
@@ -213,13 +215,13 @@ bool MovementPosting::keep_balance(const Call& c) {
                                        cb::side_1_total, cb::side_2_total}) {
     fields::write(balance, amount, 0);
   }
-  set_fields("00005");
+  set_fields(access::get_equal);
   call_balance_routine(c);
   std::string_view write;
-  if (equals(status, "0000004")) {
-    write = "00002";
-  } else if (equals(status, "0000000")) {
-    write = "00003";
+  if (equals(status, access::not_found)) {
+    write = access::insert;
+  } else if (equals(status, access::done)) {
+    write = access::update;
   } else {
     return true;  // the balance stays as it is; the posting goes on
   }
@@ -233,8 +235,9 @@ bool MovementPosting::keep_balance(const Call& c) {
           amount);
   set_fields(write);
   call_balance_routine(c);
-  if (!equals(status, "0000000")) return false;
-  journal.write(c.common, "VANTA02", "ZUVOR04", write == "00002" ? "00" : "01", balance_record);
+  if (!equals(status, access::done)) return false;
+  journal.write(c.common, "VANTA02", "ZUVOR04", write == access::insert ? "00" : "01",
+                balance_record);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "module/frame/frame.hpp"
 #include "module/frame/module_libraries.hpp"
 #include "module/posting/amount_and_rate_text.hpp"
+#include "records/access_codes.hpp"
 #include "records/common_area.hpp"
 #include "records/exchange_movement.hpp"
 #include "records/operation_context.hpp"
@@ -18,6 +19,7 @@
 namespace cambio::fx {
 namespace {
 
+namespace access = records::access;
 namespace ac = records::account_configuration;
 namespace ca = records::common_area;
 namespace ea = records::exchange_amounts;
@@ -117,16 +119,16 @@ bool PostingEngine::accepted_by_host(const PostingCall& call) {
 
 PostingEngine::Layout PostingEngine::read_accounting_layout(const PostingCall& call) {
   std::memcpy(accounting_configuration_.data(), at(call.common, ca::branch_code.offset), 4);
-  set_fields("00005", "0000", "00r");
+  set_fields(access::get_equal, access::primary_key, access::read_mode);
   glira133_(call.common, operation_, accounting_configuration_.data(), status_, key_number_,
             open_mode_);
   char layout[2] = {'0', '1'};
-  if (equals(status_, "0000000")) {
+  if (equals(status_, access::done)) {
     std::memcpy(layout,
                 accounting_configuration_.data() + accounting_configuration::account_layout.offset,
                 2);
   }
-  set_fields("00001", "0000", "00r");
+  set_fields(access::close, access::primary_key, access::read_mode);
   glira133_(call.common, operation_, accounting_configuration_.data(), status_, key_number_,
             open_mode_);
   // Compared character by character with "10".
@@ -141,10 +143,10 @@ bool PostingEngine::mark_reversal(const PostingCall& call) {
   std::memcpy(key + 4, passed + ea::currency_code.offset, 3);
   std::memcpy(key + 7, passed + ea::operation_date.offset, 8);
   std::memcpy(key + 15, passed + ea::transaction_number.offset, 6);
-  access_operations(call, "00005", "0004");
+  access_operations(call, access::get_equal, access::key_4);
   working_copy_[ea::operation_state.offset] = '2';
-  access_operations(call, "00003", "0000");
-  if (!equals(status_, "0000000")) return false;
+  access_operations(call, access::update, access::primary_key);
+  if (!equals(status_, access::done)) return false;
   journal(call, "01");
   return true;
 }
@@ -186,8 +188,8 @@ bool PostingEngine::insert_operation(const PostingCall& call) {
                     Decimal::divide(fields::read(copy, ea::local_amount), foreign, 5));
     }
   }
-  access_operations(call, "00002", "0000");
-  if (!equals(status_, "0000000")) return false;
+  access_operations(call, access::insert, access::primary_key);
+  if (!equals(status_, access::done)) return false;
   journal(call, "00");
   return true;
 }
@@ -205,12 +207,12 @@ bool PostingEngine::post_accounting_lines(const PostingCall& call, Layout layout
     std::memcpy(account_configuration_.data() + ac::currency_code.offset,
                 working_copy_.data() + ea::currency_code.offset, 3);
     load_(kThisLibrary);
-    set_fields("00005", "0000", "00r");
+    set_fields(access::get_equal, access::primary_key, access::read_mode);
     rt::CallSite& reader = layout == Layout::kOne ? zuvoa04_ : zuvoa08_;
     reader(call.common, operation_, account_configuration_.data(), status_, key_number_,
            open_mode_);
-    const bool usable =
-        equals(status_, "0000000") || equals(status_, "0000003") || equals(status_, "0000004");
+    const bool usable = equals(status_, access::done) || equals(status_, access::file_not_open) ||
+                        equals(status_, access::not_found);
     if (!usable) return false;
 
     const bool own = is_own_type();
@@ -443,19 +445,19 @@ void PostingEngine::call_accounting(rt::CallSite& routine, std::string_view canc
 }
 
 void PostingEngine::close_files(const PostingCall& call) {
-  std::memcpy(operation_, "00001", 5);
+  std::memcpy(operation_, access::close.data(), 5);
   load_(kThisLibrary);
   if (!zuvoa01_.call_or_branch(call.common, operation_, call.account_file_buffer, status_,
                                key_number_, open_mode_)) {
-    std::memcpy(status_, "0000003", 7);
+    std::memcpy(status_, access::file_not_open.data(), 7);
   }
-  std::memcpy(operation_, "00001", 5);
+  std::memcpy(operation_, access::close.data(), 5);
   zuvoa02_(call.common, operation_, working_copy_.data(), key_2_buffer_.data(),
            key_4_buffer_.data(), status_, key_number_, open_mode_);
-  std::memcpy(operation_, "00001", 5);
+  std::memcpy(operation_, access::close.data(), 5);
   zuvoa04_(call.common, operation_, account_configuration_.data(), status_, key_number_,
            open_mode_);
-  std::memcpy(operation_, "00001", 5);
+  std::memcpy(operation_, access::close.data(), 5);
   glira16_(call.common, operation_, call.accounting_rate_record, status_, key_number_, open_mode_);
 }
 
@@ -468,7 +470,7 @@ void PostingEngine::journal(const PostingCall& call, std::string_view kind) {
 int PostingEngine::access_operations(const PostingCall& call, std::string_view operation,
                                      std::string_view key_number) {
   load_(kThisLibrary);
-  set_fields(operation, key_number, "000");
+  set_fields(operation, key_number, access::write_mode);
   return zuvoa02_(call.common, operation_, working_copy_.data(), key_2_buffer_.data(),
                   key_4_buffer_.data(), status_, key_number_, open_mode_);
 }

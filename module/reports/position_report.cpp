@@ -21,6 +21,7 @@
 #include "module/frame/library_load.hpp"
 #include "module/reports/report_lines.hpp"
 #include "module/reports/report_output.hpp"
+#include "records/access_codes.hpp"
 #include "records/common_area.hpp"
 #include "records/currency.hpp"
 #include "records/exchange_amounts.hpp"
@@ -31,6 +32,7 @@
 namespace cambio::fx {
 namespace {
 
+namespace access = records::access;
 namespace ca = records::common_area;
 namespace cr = records::currency;
 namespace ea = records::exchange_amounts;
@@ -128,8 +130,8 @@ struct PositionReport {
   }
   void set_access_fields(std::string_view op) {
     std::memcpy(operation, op.data(), 5);
-    std::memcpy(key_number, "0000", 4);
-    std::memcpy(open_mode, "00r", 3);
+    std::memcpy(key_number, access::primary_key.data(), 4);
+    std::memcpy(open_mode, access::read_mode.data(), 3);
   }
 };
 
@@ -188,10 +190,10 @@ int PositionReport::call(void* area, const char* period_switch, const char* inte
 
   run(internal_switch);
 
-  std::memcpy(operation, "00001", 5);
+  std::memcpy(operation, access::close.data(), 5);
   zuvoa02(area, operation, record.data(), key_2.data(), key_4.data(), status, key_number,
           open_mode);
-  std::memcpy(operation, "00001", 5);
+  std::memcpy(operation, access::close.data(), 5);
   glira15(area, operation, currency.data(), currency_work_area.data(), status, key_number,
           open_mode);
   output.close_down(area);
@@ -203,7 +205,7 @@ bool PositionReport::read(std::string_view op) {
   set_access_fields(op);
   zuvoa02(common, operation, record.data(), key_2.data(), key_4.data(), status, key_number,
           open_mode);
-  return equals(status, "0000000");
+  return equals(status, access::done);
 }
 
 void PositionReport::run(const char* internal_switch) {
@@ -304,8 +306,8 @@ void PositionReport::run(const char* internal_switch) {
                             local_balance));
     }
 
-    if (!read("00006")) {
-      if (equals(status, "0000009")) {
+    if (!read(access::get_next)) {
+      if (equals(status, access::end_of_file)) {
         date_summary();
         group_summary();
       }
@@ -325,7 +327,7 @@ void PositionReport::group_start() {
   std::memcpy(currency.data() + cr::currency_code.offset, code.data(), 3);
   std::memset(currency.data() + cr::currency_name.offset, ' ', 20);
   std::memcpy(currency.data() + cr::currency_name.offset, code.data(), 3);
-  set_access_fields("00005");
+  set_access_fields(access::get_equal);
   glira15(common, operation, currency.data(), currency_work_area.data(), status, key_number,
           open_mode);
   currency_name.assign(currency.data() + cr::currency_name.offset, 20);

@@ -14,6 +14,7 @@
 #include "module/vouchers/voucher_formats.hpp"
 #include "module/vouchers/voucher_printer.hpp"
 #include "module/vouchers/vouchers.hpp"
+#include "records/access_codes.hpp"
 #include "records/common_area.hpp"
 #include "records/currency.hpp"
 #include "records/exchange_amounts.hpp"
@@ -25,6 +26,7 @@
 namespace cambio::fx {
 namespace {
 
+namespace access = records::access;
 namespace ca = records::common_area;
 namespace cr = records::currency;
 namespace ea = records::exchange_amounts;
@@ -76,7 +78,7 @@ int NarrowVoucher::call(const VoucherCall& c) {
 // (a read that found nothing included) gives one.
 int NarrowVoucher::copies(const VoucherCall& c) {
   std::memcpy(parameters.data(), static_cast<const char*>(c.common) + ca::branch_code.offset, 4);
-  printer.set_fields("00005", "0000", "00r");
+  printer.set_fields(access::get_equal, access::primary_key, access::read_mode);
   vanta73(c.common, printer.operation(), parameters.data(), printer.status(), printer.key_number(),
           printer.open_mode());
   const char tens = parameters[records::branch_parameters::copies.offset];

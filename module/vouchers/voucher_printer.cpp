@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "module/frame/field_bytes.hpp"
+#include "records/access_codes.hpp"
 #include "records/common_area.hpp"
 #include "records/currency.hpp"
 #include "records/exchange_amounts.hpp"
@@ -15,6 +16,7 @@
 namespace cambio::fx {
 namespace {
 
+namespace access = records::access;
 namespace ca = records::common_area;
 namespace cr = records::currency;
 namespace ea = records::exchange_amounts;
@@ -82,9 +84,9 @@ void VoucherPrinter::prepare_journal(const VoucherCall& call) {
 
 bool VoucherPrinter::read_note(const VoucherCall& call) {
   std::memcpy(note_record_.data(), call.movement + em::operation_branch.offset, 4);
-  set_fields("00005", "0000", "00r");
+  set_fields(access::get_equal, access::primary_key, access::read_mode);
   vanta12_(call.common, operation_, note_record_.data(), status_, key_number_, open_mode_);
-  const bool found = equals(status_, "0000000");
+  const bool found = equals(status_, access::done);
   const bool has_note = found && note().find_first_not_of(' ') != std::string_view::npos;
 
   char* j = journal_.data();
@@ -101,16 +103,16 @@ std::string_view VoucherPrinter::note() const {
 }
 
 void VoucherPrinter::close_note(const VoucherCall& call) {
-  std::memcpy(operation_, "00001", 5);
+  std::memcpy(operation_, access::close.data(), 5);
   vanta12_(call.common, operation_, note_record_.data(), status_, key_number_, open_mode_);
 }
 
 bool VoucherPrinter::read_assignment(const VoucherCall& call, rt::CallSite& routine, char* record,
                                      std::string_view key) {
   std::memcpy(record, key.data(), key.size());
-  set_fields("00005", "0000", "00r");
+  set_fields(access::get_equal, access::primary_key, access::read_mode);
   routine(call.common, operation_, record, work_area_.data(), status_, key_number_, open_mode_);
-  return equals(status_, "0000000");
+  return equals(status_, access::done);
 }
 
 void VoucherPrinter::find_printer(const VoucherCall& call) {
@@ -130,10 +132,10 @@ void VoucherPrinter::find_printer(const VoucherCall& call) {
       read_assignment(call, station, assignment_.data(), "00000000");
     }
   }
-  std::memcpy(operation_, "00001", 5);
+  std::memcpy(operation_, access::close.data(), 5);
   station(call.common, operation_, assignment_.data(), work_area_.data(), status_, key_number_,
           open_mode_);
-  std::memcpy(operation_, "00001", 5);
+  std::memcpy(operation_, access::close.data(), 5);
   user(call.common, operation_, assignment_by_box_.data(), work_area_.data(), status_, key_number_,
        open_mode_);
 }
@@ -186,7 +188,7 @@ void VoucherPrinter::journal_line(const VoucherCall& call) {
   rt::current_date(now);
   fields::write(journal, pj::write_date,
                 fields::read(fields::ConstRecord(now, 8), fields::Zoned{0, 8}));
-  set_fields("00002", "0000", "000");
+  set_fields(access::insert, access::primary_key, access::write_mode);
   vanta87_(call.common, operation_, j, status_, key_number_, open_mode_);
   fields::write(journal, fields::Zoned{pj::line_counter.offset, 8}, line_counter() + 1);
 }

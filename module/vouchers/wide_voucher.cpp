@@ -15,6 +15,7 @@
 #include "module/vouchers/voucher_formats.hpp"
 #include "module/vouchers/voucher_printer.hpp"
 #include "module/vouchers/vouchers.hpp"
+#include "records/access_codes.hpp"
 #include "records/common_area.hpp"
 #include "records/currency.hpp"
 #include "records/exchange_amounts.hpp"
@@ -26,6 +27,7 @@
 namespace cambio::fx {
 namespace {
 
+namespace access = records::access;
 namespace ca = records::common_area;
 namespace cr = records::currency;
 namespace ea = records::exchange_amounts;
@@ -60,7 +62,7 @@ int WideVoucher::call(const VoucherCall& c) {
   // The operator's voucher printer: "4" unless the user record says otherwise.
   std::memcpy(user.data(), area + ca::user_code.offset, 8);
   user[records::operator_record::voucher_printer_type.offset] = '4';
-  printer.set_fields("00005", "0000", "00r");
+  printer.set_fields(access::get_equal, access::primary_key, access::read_mode);
   kepla06(c.common, printer.operation(), user.data(), printer.status(), printer.key_number(),
           printer.open_mode());
   const char type = user[records::operator_record::voucher_printer_type.offset];
