@@ -6,17 +6,6 @@
 #include "records/file_specification.hpp"
 
 namespace cambio::recmgr {
-namespace {
-
-constexpr std::uint16_t kKnownKeyFlags =
-    RECMGR_KEY_DUPLICATES | RECMGR_KEY_MODIFIABLE | RECMGR_KEY_SEGMENTED;
-
-std::uint16_t u16(const char* at) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(at);
-  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-}  // namespace
 
 std::size_t FileSpec::segment_count() const {
   std::size_t count = 0;
@@ -25,51 +14,47 @@ std::size_t FileSpec::segment_count() const {
 }
 
 ParsedSpec parse_file_spec(const char* data, std::size_t data_length) {
-  ParsedSpec parsed;
-  if (data_length < kFilePartLength) return {RECMGR_STATUS_DATA_LENGTH, {}};
-  FileSpec& spec = parsed.spec;
-  spec.record_length = u16(data);
-  spec.page_size = u16(data + 2);
-  const std::uint16_t key_count = u16(data + 4);
-  spec.file_flags = u16(data + 10);
-  if (spec.record_length == 0) return {RECMGR_STATUS_INVALID_RECORD_LENGTH, {}};
-  if (key_count == 0 || key_count > kMaxKeys) return {RECMGR_STATUS_INVALID_KEY_COUNT, {}};
+  namespace fs = records::file_specification;
+  const fs::Reading r = fs::read({data, data_length}, /*strict=*/true);
+  switch (r.fault) {
+    case fs::Fault::none:
+      break;
+    case fs::Fault::short_file_part:
+    case fs::Fault::cut_segment:
+      // A specification that claims more segments than its data length holds is refused for
+      // its length.
+      return {RECMGR_STATUS_DATA_LENGTH, {}};
+    case fs::Fault::record_length_zero:
+      return {RECMGR_STATUS_INVALID_RECORD_LENGTH, {}};
+    case fs::Fault::key_count:
+    case fs::Fault::too_many_segments:
+      return {RECMGR_STATUS_INVALID_KEY_COUNT, {}};
+    case fs::Fault::unknown_key_flags:
+    case fs::Fault::mixed_key_flags:
+      return {RECMGR_STATUS_INVALID_KEY_FLAGS, {}};
+    case fs::Fault::key_length_zero:
+    case fs::Fault::key_too_long:
+      return {RECMGR_STATUS_INVALID_KEY_LENGTH, {}};
+    case fs::Fault::key_position:
+      return {RECMGR_STATUS_INVALID_KEY_POSITION, {}};
+  }
+  if (data_length != r.length) return {RECMGR_STATUS_DATA_LENGTH, {}};
 
-  std::size_t segment = 0;
-  for (std::uint16_t k = 0; k < key_count; ++k) {
+  ParsedSpec parsed;
+  FileSpec& spec = parsed.spec;
+  spec.record_length = r.record_length;
+  spec.page_size = r.page_size;
+  spec.file_flags = r.file_flags;
+  for (const fs::Key& read_key : r.keys) {
     KeySpec key;
-    bool more = true;
-    while (more) {
-      if (segment >= kMaxSegments) return {RECMGR_STATUS_INVALID_KEY_COUNT, {}};
-      const std::size_t at = kFilePartLength + kSegmentLength * segment;
-      // Read no segment past the caller's data: a specification that claims more segments than
-      // its data length holds is refused for its length.
-      if (at + kSegmentLength > data_length) return {RECMGR_STATUS_DATA_LENGTH, {}};
-      const std::uint16_t position = u16(data + at);
-      const std::uint16_t length = u16(data + at + 2);
-      const std::uint16_t flags = u16(data + at + 4);
-      ++segment;
-      if ((flags & ~kKnownKeyFlags) != 0) return {RECMGR_STATUS_INVALID_KEY_FLAGS, {}};
-      const bool duplicates = (flags & RECMGR_KEY_DUPLICATES) != 0;
-      const bool modifiable = (flags & RECMGR_KEY_MODIFIABLE) != 0;
-      if (key.segments.empty()) {
-        key.duplicates = duplicates;
-        key.modifiable = modifiable;
-      } else if (key.duplicates != duplicates || key.modifiable != modifiable) {
-        return {RECMGR_STATUS_INVALID_KEY_FLAGS, {}};
-      }
-      if (length == 0) return {RECMGR_STATUS_INVALID_KEY_LENGTH, {}};
-      if (position == 0 || position - 1 + length > spec.record_length) {
-        return {RECMGR_STATUS_INVALID_KEY_POSITION, {}};
-      }
-      key.segments.push_back({static_cast<std::uint16_t>(position - 1), length});
-      key.length += length;
-      if (key.length > kMaxKeyLength) return {RECMGR_STATUS_INVALID_KEY_LENGTH, {}};
-      more = (flags & RECMGR_KEY_SEGMENTED) != 0;
+    key.duplicates = read_key.duplicates;
+    key.modifiable = read_key.modifiable;
+    key.length = read_key.length;
+    for (const fs::Segment& segment : read_key.segments) {
+      key.segments.push_back({static_cast<std::uint16_t>(segment.position - 1u), segment.length});
     }
     spec.keys.push_back(std::move(key));
   }
-  if (data_length != spec.specification_length()) return {RECMGR_STATUS_DATA_LENGTH, {}};
   return parsed;
 }
 

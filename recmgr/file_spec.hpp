@@ -1,11 +1,8 @@
 // The file specification of a record file: record length, page size, file flags and the keys
 // with their segments, as Create receives it and Stat returns it.
 //
-// Layout (16-bit little-endian numbers): record length, page size, number of keys, 4 bytes
-// (Stat: the record count, 32-bit), file flags, 4 bytes; then 16 bytes per key segment:
-// position counting from 1, length, key flags, 10 bytes. Key flags: 1 duplicates allowed,
-// 2 modifiable, 16 another segment of the same key follows. A key's attributes (duplicates,
-// modifiable) are those of every one of its segments; segments that disagree are refused.
+// The layout is in records/file_specification.hpp. A key's attributes (duplicates, modifiable)
+// are those of every one of its segments; segments that disagree are refused.
 #ifndef CAMBIO_RECMGR_FILE_SPEC_HPP_
 #define CAMBIO_RECMGR_FILE_SPEC_HPP_
 
@@ -15,13 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "records/file_specification.hpp"
+
 namespace cambio::recmgr {
 
-inline constexpr std::size_t kFilePartLength = 16;
-inline constexpr std::size_t kSegmentLength = 16;
-inline constexpr std::size_t kMaxKeys = 24;
-inline constexpr std::size_t kMaxSegments = 64;
-inline constexpr std::size_t kMaxKeyLength = 255;
+inline constexpr std::size_t kFilePartLength = records::file_specification::kFilePartLength;
+inline constexpr std::size_t kSegmentLength = records::file_specification::kSegmentLength;
+inline constexpr std::size_t kMaxKeys = records::file_specification::kMaxKeys;
+inline constexpr std::size_t kMaxSegments = records::file_specification::kMaxSegments;
+inline constexpr std::size_t kMaxKeyLength = records::file_specification::kMaxKeyLength;
 inline constexpr std::uint16_t kVariableLengthFlag = 1;
 
 struct Segment {

@@ -2,14 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "apps/cambio-files/little_endian.hpp"
-
 namespace cambio::files {
 namespace {
 
-std::uint16_t get16(std::string_view bytes, std::size_t offset) {
-  return static_cast<std::uint16_t>(get_le(bytes.data() + offset, 2));
-}
+using records::file_specification::get16;
 
 ParsedSpec refuse(std::string reason) { return {std::nullopt, std::move(reason)}; }
 
@@ -38,51 +34,43 @@ std::string flag_words(std::uint16_t flags, const FlagWord* known, std::size_t c
 }  // namespace
 
 ParsedSpec parse_file_spec(std::string_view bytes) {
-  if (bytes.size() < kFilePartLength)
-    return refuse(fmt::format("{} bytes, shorter than the {} of its file part", bytes.size(),
-                              kFilePartLength));
-  FileSpec spec;
-  spec.record_length = get16(bytes, 0);
-  spec.page_size = get16(bytes, 2);
-  const std::size_t key_count = get16(bytes, 4);
-  spec.record_count = static_cast<std::uint32_t>(get_le(bytes.data() + 6, 4));
-  spec.file_flags = get16(bytes, 10);
-  if (spec.record_length == 0) return refuse("record length 0");
-  if (key_count == 0 || key_count > kMaxKeys)
-    return refuse(fmt::format("{} keys, not 1 to {}", key_count, kMaxKeys));
-
-  std::size_t offset = kFilePartLength;
-  std::size_t segment_count = 0;
-  for (std::size_t k = 0; k < key_count; ++k) {
-    Key key;
-    for (bool more = true; more;) {
-      if (segment_count == kMaxSegments)
-        return refuse(fmt::format("more than {} key segments", kMaxSegments));
-      if (bytes.size() < offset + kSegmentLength)
-        return refuse(
-            fmt::format("{} bytes, ending inside the segments of key {}", bytes.size(), k));
-      Segment segment{get16(bytes, offset), get16(bytes, offset + 2), get16(bytes, offset + 4)};
-      offset += kSegmentLength;
-      ++segment_count;
-      if (segment.position == 0 || segment.length == 0 ||
-          segment.position - 1u + segment.length > spec.record_length)
-        return refuse(fmt::format(
-            "key {} has a segment at position {}, length {}, outside the {}-byte record", k,
-            segment.position, segment.length, spec.record_length));
-      if (key.segments.empty()) {
-        key.duplicates = (segment.flags & kKeyDuplicates) != 0;
-        key.modifiable = (segment.flags & kKeyModifiable) != 0;
-      }
-      key.length += segment.length;
-      more = (segment.flags & kKeySegmented) != 0;
-      key.segments.push_back(segment);
-    }
-    if (key.length > kMaxKeyLength)
+  namespace fs = records::file_specification;
+  const fs::Reading r = fs::read(bytes, /*strict=*/false);
+  const fs::Segment& at = r.fault_segment;
+  switch (r.fault) {
+    case fs::Fault::none:
+      break;
+    case fs::Fault::short_file_part:
+      return refuse(fmt::format("{} bytes, shorter than the {} of its file part", bytes.size(),
+                                kFilePartLength));
+    case fs::Fault::record_length_zero:
+      return refuse("record length 0");
+    case fs::Fault::key_count:
+      return refuse(fmt::format("{} keys, not 1 to {}", get16(bytes, fs::kKeyCount), kMaxKeys));
+    case fs::Fault::too_many_segments:
+      return refuse(fmt::format("more than {} key segments", kMaxSegments));
+    case fs::Fault::cut_segment:
       return refuse(
-          fmt::format("key {} is {} bytes long, more than {}", k, key.length, kMaxKeyLength));
-    spec.keys.push_back(std::move(key));
+          fmt::format("{} bytes, ending inside the segments of key {}", bytes.size(), r.fault_key));
+    case fs::Fault::unknown_key_flags:
+    case fs::Fault::mixed_key_flags:
+      return refuse(
+          fmt::format("key {} has a segment with key flags 0x{:04x}", r.fault_key, at.flags));
+    case fs::Fault::key_length_zero:
+    case fs::Fault::key_position:
+      return refuse(
+          fmt::format("key {} has a segment at position {}, length {}, outside the {}-byte record",
+                      r.fault_key, at.position, at.length, r.record_length));
+    case fs::Fault::key_too_long:
+      return refuse(fmt::format("key {} is more than {} bytes long", r.fault_key, kMaxKeyLength));
   }
-  spec.image = std::string(bytes.substr(0, offset));
+  FileSpec spec;
+  spec.record_length = r.record_length;
+  spec.page_size = r.page_size;
+  spec.record_count = r.record_count;
+  spec.file_flags = r.file_flags;
+  spec.keys = r.keys;
+  spec.image = std::string(bytes.substr(0, r.length));
   return {std::move(spec), {}};
 }
 

@@ -13,31 +13,25 @@
 #include <string_view>
 #include <vector>
 
+#include "records/file_specification.hpp"
+
 namespace cambio::files {
 
-inline constexpr std::size_t kFilePartLength = 16;
-inline constexpr std::size_t kSegmentLength = 16;
-inline constexpr std::size_t kMaxKeys = 24;
-inline constexpr std::size_t kMaxSegments = 64;
-inline constexpr std::size_t kMaxKeyLength = 255;
+inline constexpr std::size_t kFilePartLength = records::file_specification::kFilePartLength;
+inline constexpr std::size_t kSegmentLength = records::file_specification::kSegmentLength;
+inline constexpr std::size_t kMaxKeys = records::file_specification::kMaxKeys;
+inline constexpr std::size_t kMaxSegments = records::file_specification::kMaxSegments;
+inline constexpr std::size_t kMaxKeyLength = records::file_specification::kMaxKeyLength;
 
-inline constexpr std::uint16_t kKeyDuplicates = 1;
-inline constexpr std::uint16_t kKeyModifiable = 2;
-inline constexpr std::uint16_t kKeySegmented = 16;
+inline constexpr std::uint16_t kKeyDuplicates = records::file_specification::kDuplicates;
+inline constexpr std::uint16_t kKeyModifiable = records::file_specification::kModifiable;
+inline constexpr std::uint16_t kKeySegmented = records::file_specification::kAnotherSegment;
 inline constexpr std::uint16_t kFileVariableLength = 1;
 
-struct Segment {
-  std::uint16_t position = 0;  // in the record, counting from 1
-  std::uint16_t length = 0;
-  std::uint16_t flags = 0;
-};
-
-struct Key {
-  std::vector<Segment> segments;
-  bool duplicates = false;  // flag 1 of its first segment
-  bool modifiable = false;  // flag 2 of its first segment
-  std::size_t length = 0;   // the sum of its segment lengths
-};
+// A segment: position in the record counting from 1, length, key flags.
+using Segment = records::file_specification::Segment;
+// A key: its segments, duplicates and modifiable as its first segment says, its length.
+using Key = records::file_specification::Key;
 
 struct FileSpec {
   std::uint16_t record_length = 0;
