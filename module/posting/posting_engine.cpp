@@ -63,14 +63,6 @@ PostingEngine::PostingEngine(const PostingKind& kind) : kind_(kind) {
   account_configuration_.fill(' ');
   posting_line_.fill(' ');
   std::memset(posting_time_, '0', sizeof posting_time_);
-  accounting_work_area_.fill(' ');
-  const fields::Record work(accounting_work_area_.data(), accounting_work_area_.size());
-  fields::write(work, fields::Binary16{672}, 0);
-  fields::write(work, fields::Binary16{680}, 0);
-  accounting_short_area_.fill(' ');
-  std::memcpy(accounting_counter_, "0000    ", 8);
-  accounting_work_field_.fill(' ');
-  std::memset(accounting_blank_, ' ', sizeof accounting_blank_);
   std::memset(error_location_, ' ', sizeof error_location_);
   std::memset(saved_posting_text_, ' ', sizeof saved_posting_text_);
 }
@@ -298,7 +290,7 @@ bool PostingEngine::post_accounting_lines(const PostingCall& call, Layout layout
     }
   }
   if (equals(at(call.common, ca::error_flag.offset), "0")) {
-    call_accounting(glirr96_, "GLIRR96", call);
+    call_accounting(glirr96_, call);
   }
   return true;
 }
@@ -417,7 +409,7 @@ void PostingEngine::post_line(const PostingCall& call, const LineValues& line) {
     fields::write(out, pl::posting_date,
                   fields::read(fields::ConstRecord(today + 2, 6), fields::Zoned{0, 6}));
   }
-  call_accounting(glirr04_, "GLIRR04", call);
+  call_accounting(glirr04_, call);
 }
 
 void PostingEngine::prepare_accounting_call(const PostingCall& call) {
@@ -431,17 +423,9 @@ void PostingEngine::prepare_accounting_call(const PostingCall& call) {
   load_module_libraries(load_);
 }
 
-void PostingEngine::call_accounting(rt::CallSite& routine, std::string_view cancel_name,
-                                    const PostingCall& call) {
+void PostingEngine::call_accounting(AccountingRoutine& routine, const PostingCall& call) {
   prepare_accounting_call(call);
-  routine(call.common, posting_line_.data(), accounting_work_area_.data(),
-          accounting_short_area_.data(), accounting_count_, accounting_counter_,
-          accounting_work_field_.data(), call.context + oc::teller_name.offset,
-          at(call.common, ca::posting_context.offset), call.context + oc::context_code.offset,
-          call.context + oc::context_area_2.offset, call.context + oc::context_area_1.offset,
-          call.context + oc::context_reference.offset, accounting_counter_, accounting_blank_,
-          error_location_);
-  rt::cancel(cancel_name);
+  routine(call.common, posting_line_.data(), accounting_areas_, call.context, error_location_);
 }
 
 void PostingEngine::close_files(const PostingCall& call) {

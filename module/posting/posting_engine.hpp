@@ -19,6 +19,7 @@
 #include "module/frame/library_load.hpp"
 #include "module/frame/usage_trace.hpp"
 #include "module/posting/accounting_records.hpp"
+#include "module/posting/accounting_routine.hpp"
 #include "module/posting/posting_journal.hpp"
 #include "module/posting/posting_kind.hpp"
 #include "records/account_configuration.hpp"
@@ -58,8 +59,7 @@ class PostingEngine {
   void post_line(const PostingCall& call, const LineValues& line);
   void post_difference_line(const PostingCall& call, const LineValues& base);
   void prepare_accounting_call(const PostingCall& call);
-  void call_accounting(rt::CallSite& routine, std::string_view cancel_name,
-                       const PostingCall& call);
+  void call_accounting(AccountingRoutine& routine, const PostingCall& call);
   void close_files(const PostingCall& call);
   void journal(const PostingCall& call, std::string_view kind);
   int access_operations(const PostingCall& call, std::string_view operation,
@@ -83,12 +83,7 @@ class PostingEngine {
   std::array<char, records::posting_line::kLength> posting_line_;
   char posting_time_[8];  // the time of the last line that took the clock
   // The accounting routines' arguments that belong to this routine.
-  std::array<char, 976> accounting_work_area_;
-  std::array<char, 208> accounting_short_area_;
-  char accounting_count_[2] = {0x00, 0x08};  // 8, high byte first
-  char accounting_counter_[8];
-  std::array<char, 80> accounting_work_field_;
-  char accounting_blank_[8];
+  AccountingWorkAreas accounting_areas_;
   char error_location_[8];
   char saved_posting_text_[57];
   std::string_view operation_type_;  // of the call in progress
@@ -104,8 +99,8 @@ class PostingEngine {
   rt::CallSite zuvoa01_{"ZUVOA01"};
   rt::CallSite glira16_{"GLIRA16"};
   rt::CallSite keplr999_{"KEPLR999"};
-  rt::CallSite glirr04_{"GLIRR04"};
-  rt::CallSite glirr96_{"GLIRR96"};
+  AccountingRoutine glirr04_{"GLIRR04"};
+  AccountingRoutine glirr96_{"GLIRR96"};
   rt::CallSite zuvor04_{"ZUVOR04"};
 };
 
