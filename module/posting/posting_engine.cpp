@@ -189,110 +189,110 @@ bool PostingEngine::insert_operation(const PostingCall& call) {
 bool PostingEngine::post_accounting_lines(const PostingCall& call, Layout layout) {
   const fields::ConstRecord movement(call.movement, em::kMinimumLength);
   if (fields::read(movement, em::accounting_flag) != "N") {
-    const fields::Record accounts(account_configuration_.data(), account_configuration_.size());
-    fields::write(accounts, ac::local_position_account, kDefaultLocalPosition);
-    fields::write(accounts, ac::foreign_position_account, kDefaultForeignPosition);
-    fields::write(accounts, ac::local_cash_account, kDefaultLocalCash);
-    fields::write(accounts, ac::foreign_cash_account, kDefaultForeignCash);
-    std::memcpy(account_configuration_.data(), working_copy_.data() + ea::operation_branch.offset,
-                4);
-    std::memcpy(account_configuration_.data() + ac::currency_code.offset,
-                working_copy_.data() + ea::currency_code.offset, 3);
-    load_(kThisLibrary);
-    set_fields(access::get_equal, access::primary_key, access::read_mode);
-    rt::CallSite& reader = layout == Layout::kOne ? zuvoa04_ : zuvoa08_;
-    reader(call.common, operation_, account_configuration_.data(), status_, key_number_,
-           open_mode_);
-    const bool usable = equals(status_, access::done) || equals(status_, access::file_not_open) ||
-                        equals(status_, access::not_found);
-    if (!usable) return false;
-
-    const bool own = is_own_type();
-    const std::string description(own ? kind_.own_text : kind_.reversal_text);
-    auto side = [&](char purchase_side) {
-      char s = kind_.sale ? inverted(purchase_side) : purchase_side;
-      return own ? s : inverted(s);
-    };
-    const fields::ConstRecord copy(working_copy_.data(), working_copy_.size());
-    const Decimal foreign = fields::read(copy, ea::foreign_amount);
-    const Decimal accounting_rate =
-        fields::read(fields::ConstRecord(call.accounting_rate_record, 21),
-                     accounting_rate_record::accounting_rate);
-    const std::string with_exchange_rate =
-        amount_and_rate_text(foreign, fields::read(copy, ea::exchange_rate));
-    const std::string with_accounting_rate = amount_and_rate_text(foreign, accounting_rate);
-    using Amount = LineValues::Amount;
-    if (layout == Layout::kOne) {
-      post_line(call, {ac::local_cash_account,
-                       Amount::kLocal,
-                       {},
-                       false,
-                       false,
-                       description,
-                       side('2'),
-                       true,
-                       true});
-      post_line(call, {ac::local_position_account,
-                       Amount::kLocal,
-                       {},
-                       false,
-                       false,
-                       with_exchange_rate,
-                       side('1'),
-                       false,
-                       false});
-      post_line(call, {ac::foreign_cash_account,
-                       Amount::kForeign,
-                       {},
-                       true,
-                       true,
-                       description,
-                       side('1'),
-                       false,
-                       true});
-      post_line(call, {ac::foreign_position_account,
-                       Amount::kForeign,
-                       {},
-                       true,
-                       true,
-                       with_accounting_rate,
-                       side('2'),
-                       false,
-                       false});
-    } else {
-      post_line(call, {ac::local_cash_account,
-                       Amount::kLocal,
-                       {},
-                       false,
-                       false,
-                       description,
-                       side('2'),
-                       true,
-                       true});
-      post_line(call, {ac::foreign_cash_account,
-                       Amount::kForeign,
-                       {},
-                       false,
-                       true,
-                       description,
-                       side('1'),
-                       true,
-                       true});
-      post_difference_line(call, {ac::foreign_position_account,
-                                  Amount::kGiven,
-                                  {},
-                                  false,
-                                  false,
-                                  with_exchange_rate,
-                                  '1',
-                                  false,
-                                  false});
-    }
+    if (!read_accounts(call, layout)) return false;
+    post_layout_lines(call, layout);
   }
   if (equals(at(call.common, ca::error_flag.offset), "0")) {
     call_accounting(glirr96_, call);
   }
   return true;
+}
+
+// The four accounts of the operation's branch and currency, the defaults where the file has no
+// record for them. False when the file cannot be read.
+bool PostingEngine::read_accounts(const PostingCall& call, Layout layout) {
+  const fields::Record accounts(account_configuration_.data(), account_configuration_.size());
+  fields::write(accounts, ac::local_position_account, kDefaultLocalPosition);
+  fields::write(accounts, ac::foreign_position_account, kDefaultForeignPosition);
+  fields::write(accounts, ac::local_cash_account, kDefaultLocalCash);
+  fields::write(accounts, ac::foreign_cash_account, kDefaultForeignCash);
+  std::memcpy(account_configuration_.data(), working_copy_.data() + ea::operation_branch.offset, 4);
+  std::memcpy(account_configuration_.data() + ac::currency_code.offset,
+              working_copy_.data() + ea::currency_code.offset, 3);
+  load_(kThisLibrary);
+  set_fields(access::get_equal, access::primary_key, access::read_mode);
+  rt::CallSite& reader = layout == Layout::kOne ? zuvoa04_ : zuvoa08_;
+  reader(call.common, operation_, account_configuration_.data(), status_, key_number_, open_mode_);
+  return equals(status_, access::done) || equals(status_, access::file_not_open) ||
+         equals(status_, access::not_found);
+}
+
+// The lines of the layout's table: four for layout 1; for layout 2 two and the exchange
+// difference.
+void PostingEngine::post_layout_lines(const PostingCall& call, Layout layout) {
+  const bool own = is_own_type();
+  const std::string description(own ? kind_.own_text : kind_.reversal_text);
+  auto side = [&](char purchase_side) {
+    char s = kind_.sale ? inverted(purchase_side) : purchase_side;
+    return own ? s : inverted(s);
+  };
+  const fields::ConstRecord copy(working_copy_.data(), working_copy_.size());
+  const Decimal foreign = fields::read(copy, ea::foreign_amount);
+  const Decimal accounting_rate = fields::read(fields::ConstRecord(call.accounting_rate_record, 21),
+                                               accounting_rate_record::accounting_rate);
+  const std::string with_exchange_rate =
+      amount_and_rate_text(foreign, fields::read(copy, ea::exchange_rate));
+  const std::string with_accounting_rate = amount_and_rate_text(foreign, accounting_rate);
+  using Amount = LineValues::Amount;
+  const LineValues local_cash{.account = ac::local_cash_account,
+                              .amount = Amount::kLocal,
+                              .given_amount = {},
+                              .accounting_rate = false,
+                              .foreign_currency = false,
+                              .description = description,
+                              .side = side('2'),
+                              .takes_the_time = true,
+                              .business_date = true};
+  if (layout == Layout::kOne) {
+    post_line(call, local_cash);
+    post_line(call, {.account = ac::local_position_account,
+                     .amount = Amount::kLocal,
+                     .given_amount = {},
+                     .accounting_rate = false,
+                     .foreign_currency = false,
+                     .description = with_exchange_rate,
+                     .side = side('1'),
+                     .takes_the_time = false,
+                     .business_date = false});
+    post_line(call, {.account = ac::foreign_cash_account,
+                     .amount = Amount::kForeign,
+                     .given_amount = {},
+                     .accounting_rate = true,
+                     .foreign_currency = true,
+                     .description = description,
+                     .side = side('1'),
+                     .takes_the_time = false,
+                     .business_date = true});
+    post_line(call, {.account = ac::foreign_position_account,
+                     .amount = Amount::kForeign,
+                     .given_amount = {},
+                     .accounting_rate = true,
+                     .foreign_currency = true,
+                     .description = with_accounting_rate,
+                     .side = side('2'),
+                     .takes_the_time = false,
+                     .business_date = false});
+  } else {
+    post_line(call, local_cash);
+    post_line(call, {.account = ac::foreign_cash_account,
+                     .amount = Amount::kForeign,
+                     .given_amount = {},
+                     .accounting_rate = false,
+                     .foreign_currency = true,
+                     .description = description,
+                     .side = side('1'),
+                     .takes_the_time = true,
+                     .business_date = true});
+    post_difference_line(call, {.account = ac::foreign_position_account,
+                                .amount = Amount::kGiven,
+                                .given_amount = {},
+                                .accounting_rate = false,
+                                .foreign_currency = false,
+                                .description = with_exchange_rate,
+                                .side = '1',
+                                .takes_the_time = false,
+                                .business_date = false});
+  }
 }
 
 void PostingEngine::post_difference_line(const PostingCall& call, const LineValues& base) {
@@ -307,14 +307,11 @@ void PostingEngine::post_difference_line(const PostingCall& call, const LineValu
   const bool own = is_own_type();
   if (kind_.difference == DifferenceRule::kPurchase) {
     line.side = own ? '1' : '2';
-    if (difference.is_negative() && own) {
-      line = {ac::local_position_account, line.amount,      -difference, line.accounting_rate,
-              line.foreign_currency,      line.description, '2',         line.takes_the_time,
-              line.business_date};
-    } else if (difference.is_negative() && operation_type_ == kind_.reversal_type) {
-      line = {ac::local_position_account, line.amount,      -difference, line.accounting_rate,
-              line.foreign_currency,      line.description, '1',         line.takes_the_time,
-              line.business_date};
+    // A negative difference goes to the local position account, as a positive amount.
+    if (difference.is_negative() && (own || operation_type_ == kind_.reversal_type)) {
+      line.account = ac::local_position_account;
+      line.given_amount = -difference;
+      line.side = own ? '2' : '1';
     }
   } else {
     line.given_amount = difference.is_negative() ? -difference : difference;

@@ -56,6 +56,8 @@ class PostingEngine {
   void rewrite_working_copy(const PostingCall& call);
   bool insert_operation(const PostingCall& call);
   bool post_accounting_lines(const PostingCall& call, Layout layout);
+  bool read_accounts(const PostingCall& call, Layout layout);
+  void post_layout_lines(const PostingCall& call, Layout layout);
   void post_line(const PostingCall& call, const LineValues& line);
   void post_difference_line(const PostingCall& call, const LineValues& base);
   void prepare_accounting_call(const PostingCall& call);
