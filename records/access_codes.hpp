@@ -16,6 +16,7 @@ inline constexpr std::string_view update = "00003";
 inline constexpr std::string_view erase = "00004";
 inline constexpr std::string_view get_equal = "00005";
 inline constexpr std::string_view get_next = "00006";
+inline constexpr std::string_view get_greater_or_equal = "00009";
 
 // key-number: the primary key, and the fourth key by which the posting engine reads its
 // working copy

@@ -109,6 +109,10 @@ struct PositionReport {
   int call(void* area, const char* period_switch, const char* internal_switch, const char* from,
            const char* to);
   void run(const char* internal_switch);
+  bool left_out(const char* internal_switch) const;
+  void turn_extension();
+  void follow_group_and_date();
+  void report_operation();
   bool read(std::string_view op);
   void group_start();
   void opening_balance();
@@ -214,98 +218,19 @@ void PositionReport::run(const char* internal_switch) {
   std::memcpy(record.data() + ea::operation_branch.offset, branch.data(), 4);
   std::memcpy(record.data() + ea::operation_date.offset, from_date.data(), 8);
   std::memset(record.data() + ea::currency_code.offset, '0', 3 + 2 + 4);
-  if (!read("00009")) return;
+  if (!read(access::get_greater_or_equal)) return;
 
-  const fields::Record r(record.data(), record.size());
   for (;;) {
-    const std::string_view customer(record.data() + ea::customer_name.offset, 30);
-    const std::string date(record.data() + ea::operation_date.offset, 8);
-    bool skip = false;
-    if (*internal_switch != 'N') {
-      for (std::string_view text : kInternalTexts) skip = skip || customer == text;
-    }
-    if (date < from_date || date > to_date) skip = true;
-    // A reversed operation is marked on its record ("2") and has no reversal record of its
-    // own: it is left out as an internal operation is, or it would still count.
-    if (record[ea::operation_state.offset] == '2') skip = true;
-
-    if (!skip) {
-      unit = 1;
-      char* type = record.data() + ea::operation_type.offset;
-      if (equals(type, "05") || equals(type, "06")) {
-        fields::write(r, ea::foreign_amount, -fields::read(r, ea::foreign_amount));
-        fields::write(r, ea::exchange_rate, -fields::read(r, ea::exchange_rate));
-        fields::write(r, ea::local_amount, -fields::read(r, ea::local_amount));
-        unit = -1;
-        type[1] = type[1] == '5' ? '1' : '2';
-      }
+    if (!left_out(internal_switch)) {
+      turn_extension();
       if (std::string_view(record.data() + ea::operation_branch.offset, 4) != branch) {
         date_summary();
         group_summary();
         return;
       }
-      const std::string group_of_record =
-          "0" + std::string(record.data() + ea::currency_code.offset, 3);
-      if (group_of_record != current_group) {
-        date_summary();
-        group_summary();
-        current_group = group_of_record;
-        group_start();
-        clear_day();
-        foreign_balance = local_balance = Decimal{};
-        current_date = "00000000";
-        balance_line_due = true;
-        header_due = true;
-      }
-      if (date != current_date) {
-        date_summary();
-        current_date = date;
-        balance_line_due = true;
-        day.purchase_rate_sum = day.sale_rate_sum = 0;
-        day.purchase_count = day.sale_count = 0;
-        page_number = 0;
-        header_due = true;
-      }
-      if (balance_line_due) {
-        opening_balance();
-        balance_line_due = false;
-      }
-
-      const Decimal foreign = fields::read(r, ea::foreign_amount);
-      const Decimal local = fields::read(r, ea::local_amount);
-      const Decimal rate = fields::read(r, ea::exchange_rate);
-      const bool purchase = equals(type, "01") || equals(type, "03");
-      const bool sale = equals(type, "02") || equals(type, "04");
-      Decimal fp, fs, lp, ls;
-      if (purchase) {
-        fp = foreign;
-        lp = local;
-        day.purchases = as_amount(day.purchases + foreign);
-        group.purchases = as_amount(group.purchases + foreign);
-        day_purchases_local = as_amount(day_purchases_local + local);
-        foreign_balance = as_amount(foreign_balance + foreign);
-        local_balance = as_amount(local_balance + local);
-        day.purchase_rate_sum = add_rate(day.purchase_rate_sum, rate);
-        group.purchase_rate_sum = add_rate(group.purchase_rate_sum, rate);
-        day.purchase_count = add_count(day.purchase_count, unit);
-        group.purchase_count = add_count(group.purchase_count, unit);
-      } else if (sale) {
-        fs = foreign;
-        ls = local;
-        day.sales = as_amount(day.sales + foreign);
-        group.sales = as_amount(group.sales + foreign);
-        day_sales_local = as_amount(day_sales_local + local);
-        foreign_balance = as_amount(foreign_balance - foreign);
-        local_balance = as_amount(local_balance - local);
-        day.sale_rate_sum = add_rate(day.sale_rate_sum, rate);
-        group.sale_rate_sum = add_rate(group.sale_rate_sum, rate);
-        day.sale_count = add_count(day.sale_count, unit);
-        group.sale_count = add_count(group.sale_count, unit);
-      }
-      print(rl::detail_line(std::string(customer) + " ", rate, fp, fs, foreign_balance, lp, ls,
-                            local_balance));
+      follow_group_and_date();
+      report_operation();
     }
-
     if (!read(access::get_next)) {
       if (equals(status, access::end_of_file)) {
         date_summary();
@@ -314,6 +239,109 @@ void PositionReport::run(const char* internal_switch) {
       return;
     }
   }
+}
+
+// An internal operation (unless the switch is "N"), one outside the period, and a reversed one
+// are left out. A reversed operation is marked on its record ("2") and has no reversal record
+// of its own: it is left out as an internal operation is, or it would still count.
+bool PositionReport::left_out(const char* internal_switch) const {
+  const std::string_view customer(record.data() + ea::customer_name.offset, 30);
+  const std::string_view date(record.data() + ea::operation_date.offset, 8);
+  if (*internal_switch != 'N') {
+    for (std::string_view text : kInternalTexts) {
+      if (customer == text) return true;
+    }
+  }
+  if (date < from_date || date > to_date) return true;
+  return record[ea::operation_state.offset] == '2';
+}
+
+// An extension ("05", "06") counts as the purchase or sale it takes back, with its amounts and
+// rate negated and a count of -1.
+void PositionReport::turn_extension() {
+  const fields::Record r(record.data(), record.size());
+  unit = 1;
+  char* type = record.data() + ea::operation_type.offset;
+  if (equals(type, "05") || equals(type, "06")) {
+    fields::write(r, ea::foreign_amount, -fields::read(r, ea::foreign_amount));
+    fields::write(r, ea::exchange_rate, -fields::read(r, ea::exchange_rate));
+    fields::write(r, ea::local_amount, -fields::read(r, ea::local_amount));
+    unit = -1;
+    type[1] = type[1] == '5' ? '1' : '2';
+  }
+}
+
+// A new currency closes the day and the group before it and starts its own; a new date closes
+// the day. Either starts a page and owes the opening balance line.
+void PositionReport::follow_group_and_date() {
+  const std::string group_of_record =
+      "0" + std::string(record.data() + ea::currency_code.offset, 3);
+  if (group_of_record != current_group) {
+    date_summary();
+    group_summary();
+    current_group = group_of_record;
+    group_start();
+    clear_day();
+    foreign_balance = local_balance = Decimal{};
+    current_date = "00000000";
+    balance_line_due = true;
+    header_due = true;
+  }
+  const std::string date(record.data() + ea::operation_date.offset, 8);
+  if (date != current_date) {
+    date_summary();
+    current_date = date;
+    balance_line_due = true;
+    day.purchase_rate_sum = day.sale_rate_sum = 0;
+    day.purchase_count = day.sale_count = 0;
+    page_number = 0;
+    header_due = true;
+  }
+  if (balance_line_due) {
+    opening_balance();
+    balance_line_due = false;
+  }
+}
+
+// The operation's amounts go into the day's and the group's totals and the running balances,
+// and its detail line is printed.
+void PositionReport::report_operation() {
+  const fields::ConstRecord r(record.data(), record.size());
+  const char* type = record.data() + ea::operation_type.offset;
+  const Decimal foreign = fields::read(r, ea::foreign_amount);
+  const Decimal local = fields::read(r, ea::local_amount);
+  const Decimal rate = fields::read(r, ea::exchange_rate);
+  const bool purchase = equals(type, "01") || equals(type, "03");
+  const bool sale = equals(type, "02") || equals(type, "04");
+  Decimal fp, fs, lp, ls;
+  if (purchase) {
+    fp = foreign;
+    lp = local;
+    day.purchases = as_amount(day.purchases + foreign);
+    group.purchases = as_amount(group.purchases + foreign);
+    day_purchases_local = as_amount(day_purchases_local + local);
+    foreign_balance = as_amount(foreign_balance + foreign);
+    local_balance = as_amount(local_balance + local);
+    day.purchase_rate_sum = add_rate(day.purchase_rate_sum, rate);
+    group.purchase_rate_sum = add_rate(group.purchase_rate_sum, rate);
+    day.purchase_count = add_count(day.purchase_count, unit);
+    group.purchase_count = add_count(group.purchase_count, unit);
+  } else if (sale) {
+    fs = foreign;
+    ls = local;
+    day.sales = as_amount(day.sales + foreign);
+    group.sales = as_amount(group.sales + foreign);
+    day_sales_local = as_amount(day_sales_local + local);
+    foreign_balance = as_amount(foreign_balance - foreign);
+    local_balance = as_amount(local_balance - local);
+    day.sale_rate_sum = add_rate(day.sale_rate_sum, rate);
+    group.sale_rate_sum = add_rate(group.sale_rate_sum, rate);
+    day.sale_count = add_count(day.sale_count, unit);
+    group.sale_count = add_count(group.sale_count, unit);
+  }
+  const std::string_view customer(record.data() + ea::customer_name.offset, 30);
+  print(rl::detail_line(std::string(customer) + " ", rate, fp, fs, foreign_balance, lp, ls,
+                        local_balance));
 }
 
 void PositionReport::group_start() {
