@@ -126,109 +126,74 @@ int open_new_environment(const std::string& path, MDB_env** env) {
   return result;
 }
 
-std::shared_ptr<Environment> Environment::open(const std::string& path, int* status) {
-  StorageIo& io = storage_io();
-  struct stat info {};
-  if (const int error = io.look(path, &info); error != 0) {
-    *status = error == ENOENT ? RECMGR_STATUS_FILE_NOT_FOUND : RECMGR_STATUS_IO_ERROR;
-    return nullptr;
+namespace {
+
+// What a look at the path says before anything is opened: 0 for a regular file that can hold a
+// record file, else the status that refuses it.
+int look_at_file(StorageIo& io, const std::string& path, struct stat* info) {
+  if (const int error = io.look(path, info); error != 0) {
+    return error == ENOENT ? RECMGR_STATUS_FILE_NOT_FOUND : RECMGR_STATUS_IO_ERROR;
   }
-  if (S_ISLNK(info.st_mode)) {
-    *status = RECMGR_STATUS_INVALID_FILE_NAME;
-    return nullptr;
-  }
+  if (S_ISLNK(info->st_mode)) return RECMGR_STATUS_INVALID_FILE_NAME;
   // An empty or special file is no record file; LMDB would make a new database in an empty one.
   // Every record file holds at least its two header pages.
-  if (!S_ISREG(info.st_mode) || info.st_size < static_cast<off_t>(2 * kLeastPageSize)) {
-    *status = RECMGR_STATUS_NOT_A_RECORD_FILE;
-    return nullptr;
+  if (!S_ISREG(info->st_mode) || info->st_size < static_cast<off_t>(2 * kLeastPageSize)) {
+    return RECMGR_STATUS_NOT_A_RECORD_FILE;
   }
-  const Key key{info.st_dev, info.st_ino};
+  return RECMGR_STATUS_OK;
+}
+
+// Whether the file's header pages are sound, read before LMDB maps it.
+int check_headers(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return status_of(errno);
+  const bool sound = headers_sound(fd);
+  ::close(fd);
+  return sound ? RECMGR_STATUS_OK : RECMGR_STATUS_NOT_A_RECORD_FILE;
+}
+
+// The environment this process has open on the file already, if it may serve this path.
+std::shared_ptr<Environment> already_open(const Key& key, const std::string& path) {
   if (auto found = environments()[key].lock(); found && !found->holds_pages()) {
     // Cut while this process kept it mapped: nothing more is read through that map.
     found->mark_broken();
   }
-  if (auto found = environments()[key].lock()) {
-    // The same file reached by another name (a file built under a temporary name and renamed
-    // into place): an environment nobody uses any more is opened again under the name that
-    // holds the file now, so its lock files are the ones every other process uses.
-    if (found->path_ == path || found.use_count() > 2 ||
-        std::find(kept().begin(), kept().end(), found) == kept().end()) {
-      keep(found);
-      *status = RECMGR_STATUS_OK;
-      return found;
-    }
-    forget(found);
-    found.reset();
+  auto found = environments()[key].lock();
+  if (!found) return nullptr;
+  // The same file reached by another name (a file built under a temporary name and renamed
+  // into place): an environment nobody uses any more is opened again under the name that holds
+  // the file now, so its lock files are the ones every other process uses.
+  if (found->path() == path || found.use_count() > 2 ||
+      std::find(kept().begin(), kept().end(), found) == kept().end()) {
+    keep(found);
+    return found;
   }
-  forget_gone_files();
+  forget(found);
+  return nullptr;
+}
 
-  {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    const bool sound = fd >= 0 && headers_sound(fd);
-    if (fd >= 0) ::close(fd);
-    if (!sound) {
-      *status = fd < 0 ? status_of(errno) : RECMGR_STATUS_NOT_A_RECORD_FILE;
-      return nullptr;
-    }
-  }
+}  // namespace
+
+std::shared_ptr<Environment> Environment::open(const std::string& path, int* status) {
+  struct stat info {};
+  *status = look_at_file(storage_io(), path, &info);
+  if (*status != RECMGR_STATUS_OK) return nullptr;
+  const Key key{info.st_dev, info.st_ino};
+  if (auto found = already_open(key, path)) return found;
+  forget_gone_files();
+  *status = check_headers(path);
+  if (*status != RECMGR_STATUS_OK) return nullptr;
+
   std::shared_ptr<Environment> environment(new Environment);
   environment->path_ = path;
-  // LMDB's reader table beside the file is made here, never through a link, before LMDB opens
-  // it by name. On a read-only medium it cannot be: the file is then opened for reading only,
-  // without one (nobody can write there).
-  const std::string reader_table = path + "-lock";
-  struct stat table_info {};
-  const bool had_reader_table = io.look(reader_table, &table_info) == 0;
-  if (had_reader_table && !S_ISREG(table_info.st_mode)) {
-    *status = RECMGR_STATUS_INVALID_FILE_NAME;
-    return nullptr;
-  }
-  if (const int error = io.make_side_file(reader_table); error == EROFS) {
-    environment->read_only_medium_ = true;
-  } else if (error != 0) {
-    *status = error == ELOOP ? RECMGR_STATUS_INVALID_FILE_NAME : status_of(error);
-    return nullptr;
-  }
-  int result = mdb_env_create(&environment->env_);
-  if (result == MDB_SUCCESS) {
-    mdb_env_set_assert(environment->env_, on_storage_assertion);
-    mdb_env_set_maxdbs(environment->env_, kMaxTables);
-    mdb_env_set_maxreaders(environment->env_, kMaxReaders);
-    mdb_env_set_mapsize(environment->env_,
-                        std::max(kInitialMapSize, static_cast<std::size_t>(info.st_size) * 2));
-    const unsigned flags = kEnvironmentFlags | (environment->read_only_medium_ ? MDB_RDONLY : 0u);
-    result = mdb_env_open(environment->env_, path.c_str(), flags, 0644);
-  }
-  if (result == MDB_SUCCESS && !environment->read_only_medium_ &&
-      (io.look(reader_table, &table_info) != 0 || !S_ISREG(table_info.st_mode))) {
-    result = ELOOP;  // replaced by a link while it was being opened
-  }
-  if (result != MDB_SUCCESS) {
-    if (!had_reader_table && !environment->read_only_medium_) ::unlink(reader_table.c_str());
-    *status = result == EACCES  ? RECMGR_STATUS_READ_ONLY
-              : result == ELOOP ? RECMGR_STATUS_INVALID_FILE_NAME
-                                : RECMGR_STATUS_NOT_A_RECORD_FILE;
-    return nullptr;
-  }
+  *status = environment->map(info);
+  if (*status != RECMGR_STATUS_OK) return nullptr;
   UsingEnvironment using_environment(environment.get());
   if (!environment->holds_pages() || !check_pages(environment->env_).sound) {
     *status = RECMGR_STATUS_IO_ERROR;
     return nullptr;
   }
-  MDB_txn* txn = nullptr;
-  result = environment->begin_read(&txn);
-  if (result == MDB_SUCCESS) {
-    *status = environment->load(txn);
-    if (*status == RECMGR_STATUS_OK) {
-      result = mdb_txn_commit(txn);  // keeps the table handles opened in it
-      if (result != MDB_SUCCESS) *status = status_of(result);
-    } else {
-      mdb_txn_abort(txn);
-    }
-  } else {
-    *status = status_of(result);
-  }
+  *status = environment->load_tables();
   if (*status != RECMGR_STATUS_OK) return nullptr;
   if (!environment->read_only_medium_) {
     environment->lock_fd_ = open_lock_file(path);
@@ -242,6 +207,54 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, int* sta
   environment->inode_ = info.st_ino;
   keep(environment);
   return environment;
+}
+
+int Environment::map(const struct stat& info) {
+  StorageIo& io = storage_io();
+  // LMDB's reader table beside the file is made here, never through a link, before LMDB opens
+  // it by name. On a read-only medium it cannot be: the file is then opened for reading only,
+  // without one (nobody can write there).
+  const std::string reader_table = path_ + "-lock";
+  struct stat table_info {};
+  const bool had_reader_table = io.look(reader_table, &table_info) == 0;
+  if (had_reader_table && !S_ISREG(table_info.st_mode)) return RECMGR_STATUS_INVALID_FILE_NAME;
+  if (const int error = io.make_side_file(reader_table); error == EROFS) {
+    read_only_medium_ = true;
+  } else if (error != 0) {
+    return error == ELOOP ? RECMGR_STATUS_INVALID_FILE_NAME : status_of(error);
+  }
+  int result = mdb_env_create(&env_);
+  if (result == MDB_SUCCESS) {
+    mdb_env_set_assert(env_, on_storage_assertion);
+    mdb_env_set_maxdbs(env_, kMaxTables);
+    mdb_env_set_maxreaders(env_, kMaxReaders);
+    mdb_env_set_mapsize(env_,
+                        std::max(kInitialMapSize, static_cast<std::size_t>(info.st_size) * 2));
+    const unsigned flags = kEnvironmentFlags | (read_only_medium_ ? MDB_RDONLY : 0u);
+    result = mdb_env_open(env_, path_.c_str(), flags, 0644);
+  }
+  if (result == MDB_SUCCESS && !read_only_medium_ &&
+      (io.look(reader_table, &table_info) != 0 || !S_ISREG(table_info.st_mode))) {
+    result = ELOOP;  // replaced by a link while it was being opened
+  }
+  if (result == MDB_SUCCESS) return RECMGR_STATUS_OK;
+  if (!had_reader_table && !read_only_medium_) ::unlink(reader_table.c_str());
+  return result == EACCES  ? RECMGR_STATUS_READ_ONLY
+         : result == ELOOP ? RECMGR_STATUS_INVALID_FILE_NAME
+                           : RECMGR_STATUS_NOT_A_RECORD_FILE;
+}
+
+int Environment::load_tables() {
+  MDB_txn* txn = nullptr;
+  const int result = begin_read(&txn);
+  if (result != MDB_SUCCESS) return status_of(result);
+  const int status = load(txn);
+  if (status != RECMGR_STATUS_OK) {
+    mdb_txn_abort(txn);
+    return status;
+  }
+  const int committed = mdb_txn_commit(txn);  // keeps the table handles opened in it
+  return committed == MDB_SUCCESS ? RECMGR_STATUS_OK : status_of(committed);
 }
 
 int Environment::load(MDB_txn* txn) {

@@ -95,6 +95,10 @@ class Environment {
 
  private:
   Environment() = default;
+  // Maps the file at path_ (info: its stat), with LMDB's reader table beside it.
+  int map(const struct stat& info);
+  // Reads the file's tables and specification in a read transaction.
+  int load_tables();
   int load(MDB_txn* txn);
   void drop_snapshots();
   int make_room();
