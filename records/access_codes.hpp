@@ -31,6 +31,7 @@ inline constexpr std::string_view write_mode = "000";
 inline constexpr std::string_view done = "0000000";
 inline constexpr std::string_view file_not_open = "0000003";
 inline constexpr std::string_view not_found = "0000004";
+inline constexpr std::string_view duplicate_key = "0000005";
 inline constexpr std::string_view end_of_file = "0000009";
 inline constexpr std::string_view locked = "0000084";
 

@@ -8,13 +8,21 @@
 #include "cambio/runtime.h"
 #include "host/accounting/accounting_configuration_record.hpp"
 #include "host/accounting/accounting_rate_record.hpp"
+#include "host/accounting/currency_record.hpp"
+#include "records/access_codes.hpp"
 #include "records/account_configuration.hpp"
+#include "records/branch_note.hpp"
+#include "records/branch_parameters.hpp"
 #include "records/common_area.hpp"
+#include "records/currency.hpp"
+#include "records/operator.hpp"
+#include "records/printer_assignment.hpp"
 #include "runtime/fields/copy.hpp"
 
 namespace cambio::app {
 namespace {
 
+namespace access = records::access;
 namespace ca = records::common_area;
 namespace ac = records::account_configuration;
 
@@ -29,29 +37,31 @@ constexpr Rate kRates[] = {{"840", "DOLAR AMERICANO", "US$", "3.700000"},
                            {"978", "EURO", "EUR", "4.050000"}};
 
 // An access call of the host's convention, by name: the status it left.
-std::string access(Session& session, const char* routine, std::string_view operation,
-                   std::string& record, std::string_view mode = "000") {
+std::string call_routine(Session& session, const char* routine, std::string_view operation,
+                         std::string& record, std::string_view mode = access::write_mode) {
   auto* entry = reinterpret_cast<Access>(rt_resolve(routine));
   if (entry == nullptr) return "routine " + std::string(routine) + " not found";
-  std::string op(operation), status = "0000000", key = "0000", open_mode(mode);
+  std::string op(operation), status(access::done), key(access::primary_key), open_mode(mode);
   entry(session.common(), op.data(), record.data(), status.data(), key.data(), open_mode.data());
   return status;
 }
 
 // The printer-assignment routines take an 80-byte work area after the record.
-std::string access_with_work_area(Session& session, const char* routine, std::string_view operation,
-                                  std::string& record) {
+std::string call_routine_with_work_area(Session& session, const char* routine,
+                                        std::string_view operation, std::string& record) {
   using WithWorkArea = int (*)(void*, void*, void*, void*, void*, void*, void*);
   auto* entry = reinterpret_cast<WithWorkArea>(rt_resolve(routine));
   if (entry == nullptr) return "routine " + std::string(routine) + " not found";
-  std::string op(operation), work(80, ' '), status = "0000000", key = "0000", mode = "000";
+  std::string op(operation), work(records::printer_assignment::kWorkAreaLength, ' '),
+      status(access::done), key(access::primary_key), mode(access::write_mode);
   entry(session.common(), op.data(), record.data(), work.data(), status.data(), key.data(),
         mode.data());
   return status;
 }
 
 bool step(std::string_view what, const std::string& status) {
-  const bool done = status == "0000000" || status == "0000005";  // already there from a rerun
+  const bool done =
+      status == access::done || status == access::duplicate_key;  // already there from a rerun
   fmt::print("  {:<58} {}\n", what, done ? "done" : "status " + status);
   return done;
 }
@@ -68,8 +78,9 @@ int set_up_branch(Session& session) {
   }
   bool ok = true;
   auto* prepare = reinterpret_cast<Prepare>(rt_resolve("CAMBIO_HOST_PREPARE_JOURNAL"));
-  ok &= step("posting journal HOST\\JOURNAL.DAT",
-             prepare != nullptr && prepare(session.common()) == 0 ? "0000000" : "failed");
+  ok &= step(
+      "posting journal HOST\\JOURNAL.DAT",
+      prepare != nullptr && prepare(session.common()) == 0 ? std::string(access::done) : "failed");
 
   namespace acc = host::accounting_configuration;
   std::string configuration(acc::kLength, ' ');
@@ -79,8 +90,8 @@ int set_up_branch(Session& session) {
   fields::write(c, records::accounting_configuration::branch_name, "AGENCIA CENTRAL");
   fields::write(c, records::accounting_configuration::account_layout, "01");
   ok &= step("accounting configuration (GLIRA133): layout 1",
-             access(session, "GLIRA133", "00002", configuration));
-  access(session, "GLIRA133", "00001", configuration);
+             call_routine(session, "GLIRA133", access::insert, configuration));
+  call_routine(session, "GLIRA133", access::close, configuration);
 
   namespace rate = host::accounting_rate;
   for (const Rate& r : kRates) {
@@ -95,23 +106,25 @@ int set_up_branch(Session& session) {
                   *fields::Decimal::parse(r.accounting_rate));
     ok &= step(fmt::format("accounting rate (GLIRA16): {} {} at {}", r.currency, r.name,
                            r.accounting_rate),
-               access(session, "GLIRA16", "00002", record));
+               call_routine(session, "GLIRA16", access::insert, record));
   }
   std::string close(rate::kLength, ' ');
-  access(session, "GLIRA16", "00001", close);
+  call_routine(session, "GLIRA16", access::close, close);
 
   // The currency table, for the position report's headings.
+  namespace cur = records::currency;
   for (const Rate& r : kRates) {
-    std::string currency(64, ' ');
-    currency.replace(0, 4, session.field(ca::branch_code.offset, 4));
-    currency.replace(4, 3, r.currency);
-    currency.replace(7, r.name.size(), r.name);
-    currency.replace(27, 3, r.symbol);
+    std::string currency(host::currency::kLength, ' ');
+    const fields::Record w(currency.data(), currency.size());
+    fields::write(w, cur::operation_branch, session.field(ca::branch_code.offset, 4));
+    fields::write(w, fields::as_text(cur::currency_code), r.currency);
+    fields::write(w, cur::currency_name, r.name);
+    fields::write(w, cur::currency_symbol, r.symbol);
     ok &= step(fmt::format("currency table (GLIRA15): {} {}", r.currency, r.name),
-               access_with_work_area(session, "GLIRA15", "00002", currency));
+               call_routine_with_work_area(session, "GLIRA15", access::insert, currency));
   }
-  std::string no_currency(64, ' ');
-  access_with_work_area(session, "GLIRA15", "00001", no_currency);
+  std::string no_currency(host::currency::kLength, ' ');
+  call_routine_with_work_area(session, "GLIRA15", access::close, no_currency);
 
   // The accounts of the dollar; the euro takes the default accounts.
   std::string accounts(ac::kLength, ' ');
@@ -123,40 +136,49 @@ int set_up_branch(Session& session) {
   fields::write(a, ac::local_cash_account, "111101");
   fields::write(a, ac::foreign_cash_account, "112840");
   ok &= step("account configuration (ZUVOA04): the accounts of 840",
-             access(session, "ZUVOA04", "00002", accounts));
-  access(session, "ZUVOA04", "00001", accounts);
+             call_routine(session, "ZUVOA04", access::insert, accounts));
+  call_routine(session, "ZUVOA04", access::close, accounts);
 
   // The counter's voucher printing: the operator (a narrow voucher printer besides the wide
   // one), the branch's note and number of narrow copies, and the branch's default printer.
-  std::string operator_record(128, ' ');
-  operator_record.replace(0, 8, session.field(ca::user_code.offset, 8));
-  operator_record[9] = '5';
-  operator_record.replace(10, 12, "CAJERA MARTA");
+  namespace op = records::operator_record;
+  std::string operator_record(op::kLength, ' ');
+  const fields::Record o(operator_record.data(), operator_record.size());
+  fields::write(o, op::user_code, session.field(ca::user_code.offset, 8));
+  fields::write(o, op::voucher_printer_type, "5");
+  fields::write(o, op::operator_name, "CAJERA MARTA");
   ok &= step("operator (KEPLA06): narrow voucher printer, type 5",
-             access(session, "KEPLA06", "00002", operator_record));
-  access(session, "KEPLA06", "00001", operator_record);
+             call_routine(session, "KEPLA06", access::insert, operator_record));
+  call_routine(session, "KEPLA06", access::close, operator_record);
 
-  std::string note(128, ' ');
-  note.replace(0, 4, session.field(ca::branch_code.offset, 4));
-  note.replace(4, 34, "CONSERVE ESTE COMPROBANTE. GRACIAS");
-  ok &= step("branch note (VANTA12)", access(session, "VANTA12", "00002", note));
-  access(session, "VANTA12", "00001", note);
+  namespace bn = records::branch_note;
+  std::string note(bn::kLength, ' ');
+  const fields::Record n(note.data(), note.size());
+  fields::write(n, bn::branch_code, session.field(ca::branch_code.offset, 4));
+  fields::write(n, bn::note, "CONSERVE ESTE COMPROBANTE. GRACIAS");
+  ok &= step("branch note (VANTA12)", call_routine(session, "VANTA12", access::insert, note));
+  call_routine(session, "VANTA12", access::close, note);
 
-  std::string parameters(128, ' ');
-  parameters.replace(0, 4, session.field(ca::branch_code.offset, 4));
-  parameters.replace(4, 15, "AGENCIA CENTRAL");
-  parameters.replace(24, 2, "02");
+  namespace bp = records::branch_parameters;
+  std::string parameters(bp::kLength, ' ');
+  const fields::Record p(parameters.data(), parameters.size());
+  fields::write(p, bp::branch_code, session.field(ca::branch_code.offset, 4));
+  fields::write(p, bp::branch_name, "AGENCIA CENTRAL");
+  fields::write(p, bp::copies, "02");
   ok &= step("branch parameters (VANTA73): two narrow copies",
-             access(session, "VANTA73", "00002", parameters));
-  access(session, "VANTA73", "00001", parameters);
+             call_routine(session, "VANTA73", access::insert, parameters));
+  call_routine(session, "VANTA73", access::close, parameters);
 
-  std::string printer(151, ' ');
-  printer.replace(0, 8, "00000000");
-  printer.replace(8, 24, "IMPRESORA DE LA AGENCIA");
-  printer.replace(43, 2, "P1");
+  // The key of all zeros is the branch's default printer.
+  namespace pa = records::printer_assignment;
+  std::string printer(pa::kLength, ' ');
+  const fields::Record d(printer.data(), printer.size());
+  fields::write(d, pa::key, "00000000");
+  fields::write(d, pa::description, "IMPRESORA DE LA AGENCIA");
+  fields::write(d, pa::printer_code, "P1");
   ok &= step("default printer (KEPLA54): P1",
-             access_with_work_area(session, "KEPLA54", "00002", printer));
-  access_with_work_area(session, "KEPLA54", "00001", printer);
+             call_routine_with_work_area(session, "KEPLA54", access::insert, printer));
+  call_routine_with_work_area(session, "KEPLA54", access::close, printer);
   return ok ? 0 : 1;
 }
 
