@@ -65,20 +65,27 @@ class Environment {
   // The id of the newest transaction committed by anyone.
   std::uint64_t last_committed() const;
 
+  // Functions below answer either a record-manager status (RECMGR_STATUS_*, 0 for success) or
+  // an LMDB result (MDB_SUCCESS, an MDB_ code or an errno), as each says; an LMDB result
+  // becomes a status only through status_of.
+
+  // A status: 84 when another process keeps writing past the writer bound, 18 for a full disk.
   int begin_write(MDB_txn** txn);
   // Waits (within the writer bound) until no write transaction of another process is open on
   // the file; false when one still is.
   bool wait_for_writers();
+  // A status, or kMapFull when the map needs to grow before the write is tried again.
   int commit(MDB_txn* txn, bool sync);
   void abort(MDB_txn* txn);
-  // A read transaction; adopts a map another process grew.
+  // A read transaction; adopts a map another process grew. An LMDB result.
   int begin_read(MDB_txn** txn);
   int renew_read(MDB_txn* txn);
 
-  // Gives the next record id inside a write transaction.
+  // Gives the next record id inside a write transaction. An LMDB result.
   int take_record_id(MDB_txn* txn, std::uint64_t* id);
 
-  // Doubles the map, after every snapshot of it in this process has been let go.
+  // Doubles the map, after every snapshot of it in this process has been let go. An LMDB
+  // result.
   int grow_map();
 
   void add_holder(SnapshotHolder* holder);
@@ -99,9 +106,9 @@ class Environment {
   int map(const struct stat& info);
   // Reads the file's tables and specification in a read transaction.
   int load_tables();
-  int load(MDB_txn* txn);
+  int load(MDB_txn* txn);  // a status
   void drop_snapshots();
-  int make_room();
+  int make_room();  // a status: 18 when the disk cannot give the room
   bool disk_nearly_full() const;
 
   std::string path_;

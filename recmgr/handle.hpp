@@ -58,7 +58,8 @@ class Handle : public SnapshotHolder {
   bool locked_by_other(std::uint64_t id);
 
   // The transaction to read through for one operation: the process transaction's on this file,
-  // or the handle's snapshot, made fresh when someone committed since it was taken.
+  // or the handle's snapshot, made fresh when someone committed since it was taken. An LMDB
+  // result.
   int read_txn(MDB_txn** txn, bool* fresh);
   bool reading_snapshot() const { return snapshot_ != nullptr && !through_transaction_; }
   // Whether someone committed since the snapshot was taken.
