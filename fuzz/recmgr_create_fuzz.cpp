@@ -2,12 +2,12 @@
 // with key number 0 (replace) or -1 (keep an existing file), on a missing or an existing file.
 //
 // Input: one byte of flags, then (when flag 4 is set) a 16-bit data length, then the
-// specification bytes; without flag 4 the data length is the number of those bytes. The data
-// buffer is exactly the data length, the specification bytes copied in and zeros after them.
+// definition bytes; without flag 4 the data length is the number of those bytes. The data
+// buffer is exactly the data length, the definition bytes copied in and zeros after them.
 //
 // Checked: a refused Create leaves no file where there was none and never a half-built one
 // (no temporary name left behind); a Create that answers 0 makes a file that opens, whose Stat
-// gives back the specification (the record count in bytes 6 to 9, zeros in the unread bytes of
+// gives back the file definition (the record count in bytes 6 to 9, zeros in the unread bytes of
 // each segment), and which takes a record of the record length and answers it on every key.
 #include <dirent.h>
 #include <sys/stat.h>
@@ -55,7 +55,7 @@ void check_no_temporary(const std::string& folder) {
   ::closedir(dir);
 }
 
-// What Stat must answer for the specification Create took: the count at 6, the file part's
+// What Stat must answer for the file definition Create took: the count at 6, the file part's
 // bytes 12 to 15 (no promise about them) and the last ten bytes of each segment as Stat writes.
 std::string expected_stat(std::string definition, std::string_view answered, unsigned count) {
   definition.replace(6, 4,
@@ -83,7 +83,8 @@ void use_new_file(const std::string& definition) {
   int status = cambio::fuzz::open_file(block.data(), kHostPath, RECMGR_MODE_NORMAL);
   if (status != RECMGR_STATUS_OK) fail("Open after Create answered %d", status);
   const std::string image = stat_of(block.data(), "after Create");
-  if (image != expected_stat(definition, image, 0)) fail("Stat differs from the specification");
+  if (image != expected_stat(definition, image, 0))
+    fail("Stat differs from the definition Create took");
   const std::optional<Layout> layout = Layout::from_stat(image);
   if (!layout) fail("Stat answered no layout");
 

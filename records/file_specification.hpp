@@ -59,8 +59,8 @@ inline void put16(std::string& out, std::size_t at, std::uint32_t value) {
   out[at + 1] = static_cast<char>((value >> 8) & 0xFF);
 }
 
-// The bytes of a file specification. Bytes the specification does not set hold `unset`; the
-// record count is written only when given (Stat), saturating at 32 bits.
+// The bytes of a file specification. Bytes no field of the file part or a segment sets hold
+// `unset`; the record count is written only when given (Stat), saturating at 32 bits.
 inline std::string image(std::uint16_t record_length, std::uint16_t page_size,
                          std::uint16_t file_flags, std::span<const Segment> segments,
                          char unset = '\0',
@@ -120,7 +120,7 @@ struct Reading {
   std::uint32_t record_count = 0;  // as Stat writes it; Create leaves it unset
   std::uint16_t file_flags = 0;
   std::vector<Key> keys;
-  std::size_t length = 0;  // the bytes the specification takes: file part and segments
+  std::size_t length = 0;  // the bytes read: the file part and the segments
   // Where a segment fault lies: the key's number, counting from 0, and the segment.
   std::size_t fault_key = 0;
   Segment fault_segment{0, 0, 0};

@@ -59,7 +59,8 @@ TEST(FileSpecificationRead, KeysAndLengthOfASoundSpecification) {
   const std::string bytes = spec(100, {{1, 8, 0}, {9, 4, 1 | 2 | 16}, {20, 2, 1 | 2}}) + "xx";
   const fs::Reading r = fs::read(bytes, true);
   ASSERT_EQ(r.fault, Fault::none);
-  EXPECT_EQ(r.length, 16u + 3 * 16u) << "the bytes running on are not the specification's";
+  EXPECT_EQ(r.length, 16u + 3 * 16u)
+      << "the bytes running on are not part of the file part or the segments";
   ASSERT_EQ(r.keys.size(), 2u);
   EXPECT_EQ(r.keys[0].length, 8u);
   EXPECT_FALSE(r.keys[0].duplicates);
