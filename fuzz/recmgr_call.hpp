@@ -64,6 +64,22 @@ int create_file(std::string_view host_path, std::string_view definition, int key
 
 bool is_documented_status(int status);
 
+// The reads by key, by position and in record order: the operations a lock bias may go with.
+inline bool is_get(int op) {
+  return (op >= RECMGR_OP_GET_EQUAL && op <= RECMGR_OP_GET_LAST) || op == RECMGR_OP_GET_DIRECT ||
+         op == RECMGR_OP_STEP_NEXT;
+}
+
+// Whether the record manager lists this code (with its bias) among its operations.
+inline bool is_listed_code(int code) {
+  if (code < 0) return false;
+  const int op = code % 100;
+  const int bias = code - op;
+  if (bias > 400) return false;
+  if (bias != 0) return is_get(op);
+  return op <= RECMGR_OP_STEP_NEXT || op == RECMGR_OP_UNLOCK || op == RECMGR_OP_RESET;
+}
+
 }  // namespace cambio::fuzz
 
 #endif  // CAMBIO_FUZZ_RECMGR_CALL_HPP_

@@ -73,21 +73,6 @@ constexpr const char* kOtherPath = "C:\\DATA\\E.DAT";
 constexpr int kClosed = -1;
 constexpr int kUnknown = -2;  // some handle, or none: sized as for any file
 
-bool is_get(int op) {
-  return (op >= RECMGR_OP_GET_EQUAL && op <= RECMGR_OP_GET_LAST) || op == RECMGR_OP_GET_DIRECT ||
-         op == RECMGR_OP_STEP_NEXT;
-}
-
-// Whether the record manager lists this code (with its bias) among its operations.
-bool is_listed_code(int code) {
-  if (code < 0) return false;
-  const int op = code % 100;
-  const int bias = code - op;
-  if (bias > 400) return false;
-  if (bias != 0) return is_get(op);
-  return op <= RECMGR_OP_STEP_NEXT || op == RECMGR_OP_UNLOCK || op == RECMGR_OP_RESET;
-}
-
 // Operations that neither read nor write the key buffer.
 bool uses_no_key(int op) {
   switch (op) {
@@ -175,7 +160,7 @@ class Session {
     const int block = shape & 3;
     const int key_choice = shape >> 5;
     const int key_num = kKeyNumbers[static_cast<std::size_t>(key_choice)];
-    if (code >= 0 && code < 100 && is_get(code)) code += kBiases[(shape >> 2) & 7];
+    if (code >= 0 && code < 100 && cambio::fuzz::is_get(code)) code += kBiases[(shape >> 2) & 7];
     const int op = code >= 0 ? code % 100 : code;
     switch (op) {
       case RECMGR_OP_OPEN:
@@ -233,7 +218,7 @@ class Session {
     const std::size_t key_length = known_key ? layout->key_length(key_num) : kAnyKeyLength;
     const int buffer_choice = (sizes >> 3) & 3;
     std::size_t key_size = key_length;
-    if (uses_no_key(op) || !is_listed_code(code)) {
+    if (uses_no_key(op) || !cambio::fuzz::is_listed_code(code)) {
       static constexpr std::array<std::size_t, 4> kShort = {0, 1, 3, 7};
       if (buffer_choice >= 2) key_size = kShort[seed & 3];
     }
@@ -264,7 +249,7 @@ class Session {
   void check(int code, int op, const Layout* layout, int key_num, const Buffer& data, int data_len,
              const char* key, bool overlap, const std::string& before,
              const cambio::fuzz::Answer& answer) const {
-    if (!is_listed_code(code)) {
+    if (!cambio::fuzz::is_listed_code(code)) {
       if (answer.status != RECMGR_STATUS_INVALID_OPERATION) {
         cambio::fuzz::fail("code %d is no operation but answered %d", code, answer.status);
       }
@@ -273,7 +258,7 @@ class Session {
     if ((op == RECMGR_OP_INSERT || op == RECMGR_OP_UPDATE) && overlap && data.view() != before) {
       cambio::fuzz::fail("op %d wrote the key value over the caller's record", code);
     }
-    if (!is_get(op)) return;
+    if (!cambio::fuzz::is_get(op)) return;
     if (answer.status == RECMGR_STATUS_DATA_LENGTH && data.view() != before) {
       cambio::fuzz::fail("op %d answered 22 but wrote into the data buffer", code);
     }

@@ -62,14 +62,6 @@ bool may_answer_other_than_3(int code) {
   }
 }
 
-bool is_operation(int code) {
-  const int op = code % 100;
-  if (code < 0 || code >= 500 || op == 25 || op == 26 || op > RECMGR_OP_RESET) return false;
-  const bool get = (op >= RECMGR_OP_GET_EQUAL && op <= RECMGR_OP_GET_LAST) ||
-                   op == RECMGR_OP_GET_DIRECT || op == RECMGR_OP_STEP_NEXT;
-  return code < 100 || get;
-}
-
 class Session {
  public:
   Session() {
@@ -171,7 +163,7 @@ class Session {
     const int status =
         cambio::fuzz::call(code, block.data(), data.data(), length, key.data(), 0).status;
 
-    if (!is_operation(code)) {
+    if (!cambio::fuzz::is_listed_code(code)) {
       if (status != RECMGR_STATUS_INVALID_OPERATION) {
         fail("code %d is no operation but answered %d", code, status);
       }
