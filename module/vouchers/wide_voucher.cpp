@@ -38,7 +38,6 @@ constexpr VoucherKind kWideVoucher{"ZUVOR08", "0138", "NT"};
 constexpr std::size_t kLines = 21;
 constexpr std::size_t kLineWidth = 300;
 
-// Writes text at a column counting from 1.
 struct WideVoucher {
   UsageTrace trace;
   VoucherPrinter printer{kWideVoucher};
