@@ -25,7 +25,7 @@ bool lock_bias_allowed(int operation) {
          operation == RECMGR_OP_GET_DIRECT || operation == RECMGR_OP_STEP_NEXT;
 }
 
-int run_operation(Handle* handle, const Request& request) {
+Status run_operation(Handle* handle, const Request& request) {
   switch (request.operation) {
     case RECMGR_OP_INSERT:
       return insert(*handle, request);
@@ -42,36 +42,36 @@ int run_operation(Handle* handle, const Request& request) {
     case RECMGR_OP_STAT:
       return stat(*handle, request);
     case RECMGR_OP_EXTEND:
-      return RECMGR_STATUS_NOT_ALLOWED;
+      return Status::not_allowed;
     case RECMGR_OP_UNLOCK:
       handle->unlock_all();
-      return RECMGR_STATUS_OK;
+      return Status::ok;
     default:
       return get_by_key(*handle, request);
   }
 }
 
-int run_on_handle(const Request& request) {
+Status run_on_handle(const Request& request) {
   HandleTable& table = HandleTable::instance();
   if (request.operation == RECMGR_OP_CLOSE) {
-    return table.close(request.block) ? RECMGR_STATUS_OK : RECMGR_STATUS_FILE_NOT_OPEN;
+    return table.close(request.block) ? Status::ok : Status::file_not_open;
   }
   Handle* handle = table.find(request.block);
-  if (handle == nullptr) return RECMGR_STATUS_FILE_NOT_OPEN;
+  if (handle == nullptr) return Status::file_not_open;
   // The file's map faulted under an earlier call: it must be opened again.
-  if (handle->environment().broken()) return RECMGR_STATUS_REOPEN;
+  if (handle->environment().broken()) return Status::reopen;
   UsingEnvironment using_environment(&handle->environment());
-  const int status = run_operation(handle, request);
+  const Status status = run_operation(handle, request);
   handle->end_call();
   // Damage met, or an environment that cannot go on: nothing more is read or written through
   // this mapping of the file; an Open maps and checks it anew.
-  if (status == RECMGR_STATUS_IO_ERROR || status == RECMGR_STATUS_REOPEN) {
+  if (status == Status::io_error || status == Status::reopen) {
     handle->environment().mark_broken();
   }
   return status;
 }
 
-int run(const void* argument) {
+Status run(const void* argument) {
   const Request& request = *static_cast<const Request*>(argument);
   switch (request.operation) {
     case RECMGR_OP_OPEN:
@@ -82,7 +82,7 @@ int run(const void* argument) {
       return set_directory(request.key);
     case RECMGR_OP_GET_DIRECTORY:
       get_directory(request.key);
-      return RECMGR_STATUS_OK;
+      return Status::ok;
     case RECMGR_OP_BEGIN_TRANSACTION:
       return Transaction::instance().begin();
     case RECMGR_OP_END_TRANSACTION:
@@ -93,7 +93,7 @@ int run(const void* argument) {
       if (Transaction::instance().active()) Transaction::instance().abort();
       HandleTable::instance().close_all();
       clear_directory();
-      return RECMGR_STATUS_OK;
+      return Status::ok;
     case RECMGR_OP_CLOSE:
     case RECMGR_OP_INSERT:
     case RECMGR_OP_UPDATE:
@@ -115,7 +115,7 @@ int run(const void* argument) {
     case RECMGR_OP_UNLOCK:
       return run_on_handle(request);
     default:
-      return RECMGR_STATUS_INVALID_OPERATION;
+      return Status::invalid_operation;
   }
 }
 
@@ -127,7 +127,7 @@ extern "C" CAMBIO_RECMGR_API int RECMGR(void* op, void* status, void* pos_block,
                                         void*) {
   using namespace cambio::recmgr;
   std::lock_guard<std::mutex> guard(entry_lock());
-  int answer = RECMGR_STATUS_INVALID_OPERATION;
+  Status answer = Status::invalid_operation;
   if (op != nullptr && pos_block != nullptr && data != nullptr && data_len != nullptr &&
       key_buf != nullptr && key_num != nullptr) {
     Request request;
@@ -141,14 +141,14 @@ extern "C" CAMBIO_RECMGR_API int RECMGR(void* op, void* status, void* pos_block,
     request.key = static_cast<char*>(key_buf);
     request.key_number = read_i16(key_num);
     if (request.bias > 400 || (request.bias != 0 && !lock_bias_allowed(request.operation))) {
-      answer = RECMGR_STATUS_INVALID_OPERATION;
+      answer = Status::invalid_operation;
     } else {
       answer = run_guarded(run, &request);
     }
   }
   if (status != nullptr) {
-    const auto value = static_cast<std::int16_t>(answer);
+    const auto value = static_cast<std::int16_t>(code(answer));
     std::memcpy(status, &value, sizeof value);
   }
-  return answer;
+  return code(answer);
 }

@@ -79,37 +79,6 @@ void forget_gone_files() {
 
 }  // namespace
 
-int status_of(int result) {
-  switch (result) {
-    case MDB_SUCCESS:
-      return RECMGR_STATUS_OK;
-    case MDB_MAP_FULL:
-    case ENOSPC:
-    case EDQUOT:
-      return RECMGR_STATUS_DISK_FULL;
-    case MDB_INVALID:
-    case MDB_VERSION_MISMATCH:
-    case MDB_NOTFOUND:
-    case MDB_INCOMPATIBLE:
-      return RECMGR_STATUS_NOT_A_RECORD_FILE;
-    case MDB_PANIC:
-      // The environment cannot go on; a fresh open of the file may.
-      return RECMGR_STATUS_REOPEN;
-    case MDB_CORRUPTED:
-    case MDB_PAGE_NOTFOUND:
-    case MDB_BAD_TXN:
-      // Damage in the file: opening it again would meet the same pages.
-      return RECMGR_STATUS_IO_ERROR;
-    case ENOENT:
-      return RECMGR_STATUS_FILE_NOT_FOUND;
-    case EACCES:
-    case EROFS:
-      return RECMGR_STATUS_READ_ONLY;
-    default:
-      return RECMGR_STATUS_IO_ERROR;
-  }
-}
-
 std::string key_table_name(std::size_t key) { return "key" + std::to_string(key); }
 
 int open_new_environment(const std::string& path, MDB_env** env) {
@@ -128,28 +97,28 @@ int open_new_environment(const std::string& path, MDB_env** env) {
 
 namespace {
 
-// What a look at the path says before anything is opened: 0 for a regular file that can hold a
-// record file, else the status that refuses it.
-int look_at_file(StorageIo& io, const std::string& path, struct stat* info) {
+// What a look at the path says before anything is opened: ok for a regular file that can hold
+// a record file, else the status that refuses it.
+Status look_at_file(StorageIo& io, const std::string& path, struct stat* info) {
   if (const int error = io.look(path, info); error != 0) {
-    return error == ENOENT ? RECMGR_STATUS_FILE_NOT_FOUND : RECMGR_STATUS_IO_ERROR;
+    return error == ENOENT ? Status::file_not_found : Status::io_error;
   }
-  if (S_ISLNK(info->st_mode)) return RECMGR_STATUS_INVALID_FILE_NAME;
+  if (S_ISLNK(info->st_mode)) return Status::invalid_file_name;
   // An empty or special file is no record file; LMDB would make a new database in an empty one.
   // Every record file holds at least its two header pages.
   if (!S_ISREG(info->st_mode) || info->st_size < static_cast<off_t>(2 * kLeastPageSize)) {
-    return RECMGR_STATUS_NOT_A_RECORD_FILE;
+    return Status::not_a_record_file;
   }
-  return RECMGR_STATUS_OK;
+  return Status::ok;
 }
 
 // Whether the file's header pages are sound, read before LMDB maps it.
-int check_headers(const std::string& path) {
+Status check_headers(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return status_of(errno);
   const bool sound = headers_sound(fd);
   ::close(fd);
-  return sound ? RECMGR_STATUS_OK : RECMGR_STATUS_NOT_A_RECORD_FILE;
+  return sound ? Status::ok : Status::not_a_record_file;
 }
 
 // The environment this process has open on the file already, if it may serve this path.
@@ -174,31 +143,31 @@ std::shared_ptr<Environment> already_open(const Key& key, const std::string& pat
 
 }  // namespace
 
-std::shared_ptr<Environment> Environment::open(const std::string& path, int* status) {
+std::shared_ptr<Environment> Environment::open(const std::string& path, Status* status) {
   struct stat info {};
   *status = look_at_file(storage_io(), path, &info);
-  if (*status != RECMGR_STATUS_OK) return nullptr;
+  if (*status != Status::ok) return nullptr;
   const Key key{info.st_dev, info.st_ino};
   if (auto found = already_open(key, path)) return found;
   forget_gone_files();
   *status = check_headers(path);
-  if (*status != RECMGR_STATUS_OK) return nullptr;
+  if (*status != Status::ok) return nullptr;
 
   std::shared_ptr<Environment> environment(new Environment);
   environment->path_ = path;
   *status = environment->map(info);
-  if (*status != RECMGR_STATUS_OK) return nullptr;
+  if (*status != Status::ok) return nullptr;
   UsingEnvironment using_environment(environment.get());
   if (!environment->holds_pages() || !check_pages(environment->env_).sound) {
-    *status = RECMGR_STATUS_IO_ERROR;
+    *status = Status::io_error;
     return nullptr;
   }
   *status = environment->load_tables();
-  if (*status != RECMGR_STATUS_OK) return nullptr;
+  if (*status != Status::ok) return nullptr;
   if (!environment->read_only_medium_) {
     environment->lock_fd_ = open_lock_file(path);
     if (environment->lock_fd_ < 0) {
-      *status = errno == ELOOP ? RECMGR_STATUS_INVALID_FILE_NAME : RECMGR_STATUS_IO_ERROR;
+      *status = errno == ELOOP ? Status::invalid_file_name : Status::io_error;
       return nullptr;
     }
   }
@@ -209,7 +178,7 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, int* sta
   return environment;
 }
 
-int Environment::map(const struct stat& info) {
+Status Environment::map(const struct stat& info) {
   StorageIo& io = storage_io();
   // LMDB's reader table beside the file is made here, never through a link, before LMDB opens
   // it by name. On a read-only medium it cannot be: the file is then opened for reading only,
@@ -217,11 +186,11 @@ int Environment::map(const struct stat& info) {
   const std::string reader_table = path_ + "-lock";
   struct stat table_info {};
   const bool had_reader_table = io.look(reader_table, &table_info) == 0;
-  if (had_reader_table && !S_ISREG(table_info.st_mode)) return RECMGR_STATUS_INVALID_FILE_NAME;
+  if (had_reader_table && !S_ISREG(table_info.st_mode)) return Status::invalid_file_name;
   if (const int error = io.make_side_file(reader_table); error == EROFS) {
     read_only_medium_ = true;
   } else if (error != 0) {
-    return error == ELOOP ? RECMGR_STATUS_INVALID_FILE_NAME : status_of(error);
+    return error == ELOOP ? Status::invalid_file_name : status_of(error);
   }
   int result = mdb_env_create(&env_);
   if (result == MDB_SUCCESS) {
@@ -237,51 +206,51 @@ int Environment::map(const struct stat& info) {
       (io.look(reader_table, &table_info) != 0 || !S_ISREG(table_info.st_mode))) {
     result = ELOOP;  // replaced by a link while it was being opened
   }
-  if (result == MDB_SUCCESS) return RECMGR_STATUS_OK;
+  if (result == MDB_SUCCESS) return Status::ok;
   if (!had_reader_table && !read_only_medium_) ::unlink(reader_table.c_str());
-  return result == EACCES  ? RECMGR_STATUS_READ_ONLY
-         : result == ELOOP ? RECMGR_STATUS_INVALID_FILE_NAME
-                           : RECMGR_STATUS_NOT_A_RECORD_FILE;
+  return result == EACCES  ? Status::read_only
+         : result == ELOOP ? Status::invalid_file_name
+                           : Status::not_a_record_file;
 }
 
-int Environment::load_tables() {
+Status Environment::load_tables() {
   MDB_txn* txn = nullptr;
   const int result = begin_read(&txn);
   if (result != MDB_SUCCESS) return status_of(result);
-  const int status = load(txn);
-  if (status != RECMGR_STATUS_OK) {
+  const Status status = load(txn);
+  if (status != Status::ok) {
     mdb_txn_abort(txn);
     return status;
   }
   const int committed = mdb_txn_commit(txn);  // keeps the table handles opened in it
-  return committed == MDB_SUCCESS ? RECMGR_STATUS_OK : status_of(committed);
+  return committed == MDB_SUCCESS ? Status::ok : status_of(committed);
 }
 
-int Environment::load(MDB_txn* txn) {
+Status Environment::load(MDB_txn* txn) {
   if (mdb_dbi_open(txn, kMetaTable, 0, &meta_) != MDB_SUCCESS) {
-    return RECMGR_STATUS_NOT_A_RECORD_FILE;
+    return Status::not_a_record_file;
   }
   MDB_val name{std::strlen(kFormatEntry), const_cast<char*>(kFormatEntry)};
   MDB_val value;
   if (mdb_get(txn, meta_, &name, &value) != MDB_SUCCESS ||
       std::string_view(static_cast<const char*>(value.mv_data), value.mv_size) != kFormatMark) {
-    return RECMGR_STATUS_NOT_A_RECORD_FILE;
+    return Status::not_a_record_file;
   }
   name = {std::strlen(kSpecEntry), const_cast<char*>(kSpecEntry)};
-  if (mdb_get(txn, meta_, &name, &value) != MDB_SUCCESS) return RECMGR_STATUS_NOT_A_RECORD_FILE;
+  if (mdb_get(txn, meta_, &name, &value) != MDB_SUCCESS) return Status::not_a_record_file;
   ParsedSpec parsed = parse_file_spec(static_cast<const char*>(value.mv_data), value.mv_size);
-  if (parsed.status != RECMGR_STATUS_OK) return RECMGR_STATUS_NOT_A_RECORD_FILE;
+  if (parsed.status != Status::ok) return Status::not_a_record_file;
   spec_ = std::move(parsed.spec);
   if (mdb_dbi_open(txn, kRecordsTable, 0, &records_) != MDB_SUCCESS) {
-    return RECMGR_STATUS_NOT_A_RECORD_FILE;
+    return Status::not_a_record_file;
   }
   keys_.resize(spec_.keys.size());
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     if (mdb_dbi_open(txn, key_table_name(k).c_str(), 0, &keys_[k]) != MDB_SUCCESS) {
-      return RECMGR_STATUS_NOT_A_RECORD_FILE;
+      return Status::not_a_record_file;
     }
   }
-  return RECMGR_STATUS_OK;
+  return Status::ok;
 }
 
 Environment::~Environment() {
@@ -332,7 +301,7 @@ int Environment::grow_map() {
   return mdb_env_set_mapsize(env_, info.me_mapsize * 2);
 }
 
-int Environment::make_room() {
+Status Environment::make_room() {
   // Grow before a write can meet a full map: a write transaction that fills it is lost.
   MDB_envinfo info;
   MDB_stat stat;
@@ -342,19 +311,19 @@ int Environment::make_room() {
   if (used > info.me_mapsize / 4 * 3) grow_map();
   // Disk room for the next writes is reserved ahead, so a full disk answers before anything is
   // written rather than in the middle of a commit.
-  if (used + kLeastReserve / 2 <= reserved_) return RECMGR_STATUS_OK;
+  if (used + kLeastReserve / 2 <= reserved_) return Status::ok;
   int fd = -1;
-  if (mdb_env_get_fd(env_, &fd) != MDB_SUCCESS) return RECMGR_STATUS_OK;
+  if (mdb_env_get_fd(env_, &fd) != MDB_SUCCESS) return Status::ok;
   const std::size_t ahead = std::clamp(used / 8, kLeastReserve, kMostReserve);
   int error = storage_io().reserve(fd, static_cast<off_t>(used + ahead));
   if (error == ENOSPC || error == EDQUOT) {
     // Not that much room: what one more write needs may still be there.
     error = storage_io().reserve(fd, static_cast<off_t>(used + kLeastReserve / 4));
-    if (error == ENOSPC || error == EDQUOT) return RECMGR_STATUS_DISK_FULL;
-    return RECMGR_STATUS_OK;
+    if (error == ENOSPC || error == EDQUOT) return Status::disk_full;
+    return Status::ok;
   }
   if (error == 0) reserved_ = used + ahead;
-  return RECMGR_STATUS_OK;
+  return Status::ok;
 }
 
 bool Environment::disk_nearly_full() const { return storage_io().disk_nearly_full(path_); }
@@ -379,16 +348,16 @@ int Environment::renew_read(MDB_txn* txn) {
   return result;
 }
 
-int Environment::begin_write(MDB_txn** txn) {
+Status Environment::begin_write(MDB_txn** txn) {
   if (!lock_within(lock_fd_, kWriterLockByte, kWriterWaitMs)) {
-    return RECMGR_STATUS_RECORD_LOCKED;
+    return Status::record_locked;
   }
   // Snapshots of this process's handles would keep the pages this write frees from being used
   // again; they need a fresh one after the commit anyway.
   drop_snapshots();
-  if (make_room() != RECMGR_STATUS_OK) {
+  if (make_room() != Status::ok) {
     unlock(lock_fd_, kWriterLockByte);
-    return RECMGR_STATUS_DISK_FULL;
+    return Status::disk_full;
   }
   int result = mdb_txn_begin(env_, nullptr, 0, txn);
   if (result == MDB_MAP_RESIZED) {
@@ -402,7 +371,7 @@ int Environment::begin_write(MDB_txn** txn) {
   }
   open_write_ = *txn;
   note_write_begun();
-  return RECMGR_STATUS_OK;
+  return Status::ok;
 }
 
 bool Environment::wait_for_writers() {
@@ -412,7 +381,7 @@ bool Environment::wait_for_writers() {
   return true;
 }
 
-int Environment::commit(MDB_txn* txn, bool sync) {
+WriteResult Environment::commit(MDB_txn* txn, bool sync) {
   // The environment runs without sync; a synced commit turns it on for this one commit, so LMDB
   // flushes the data pages before it writes and flushes the meta page.
   if (sync) mdb_env_set_flags(env_, MDB_NOSYNC, 0);
@@ -421,9 +390,9 @@ int Environment::commit(MDB_txn* txn, bool sync) {
   note_write_ended();
   if (sync) mdb_env_set_flags(env_, MDB_NOSYNC, 1);
   unlock(lock_fd_, kWriterLockByte);
-  if (result == MDB_MAP_FULL) return kMapFull;
+  if (result == MDB_MAP_FULL) return WriteResult::map_full();
   // A write cut short by a full disk reaches LMDB as an I/O error.
-  if ((result == EIO || result == ENOSPC) && disk_nearly_full()) return RECMGR_STATUS_DISK_FULL;
+  if ((result == EIO || result == ENOSPC) && disk_nearly_full()) return Status::disk_full;
   return status_of(result);
 }
 

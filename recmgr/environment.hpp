@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "recmgr/file_spec.hpp"
+#include "recmgr/status.hpp"
 
 namespace cambio::recmgr {
 
@@ -32,17 +33,11 @@ class SnapshotHolder {
   virtual void drop_snapshot() = 0;
 };
 
-// An LMDB failure inside a write that more room may cure.
-inline constexpr int kMapFull = -1000;
-
-// The record-manager status for an LMDB result code.
-int status_of(int lmdb_result);
-
 class Environment {
  public:
   // The environment of the record file at path (a file-system path). status: 0, 12 when there
   // is no file, 30 when it is no record file, 2 for an I/O failure.
-  static std::shared_ptr<Environment> open(const std::string& path, int* status);
+  static std::shared_ptr<Environment> open(const std::string& path, Status* status);
   ~Environment();
   Environment(const Environment&) = delete;
   Environment& operator=(const Environment&) = delete;
@@ -65,17 +60,16 @@ class Environment {
   // The id of the newest transaction committed by anyone.
   std::uint64_t last_committed() const;
 
-  // Functions below answer either a record-manager status (RECMGR_STATUS_*, 0 for success) or
-  // an LMDB result (MDB_SUCCESS, an MDB_ code or an errno), as each says; an LMDB result
-  // becomes a status only through status_of.
+  // Functions below answer either a Status or an LMDB result (an int: MDB_SUCCESS, an MDB_
+  // code or an errno), as their types say.
 
-  // A status: 84 when another process keeps writing past the writer bound, 18 for a full disk.
-  int begin_write(MDB_txn** txn);
+  // 84 when another process keeps writing past the writer bound, 18 for a full disk.
+  Status begin_write(MDB_txn** txn);
   // Waits (within the writer bound) until no write transaction of another process is open on
   // the file; false when one still is.
   bool wait_for_writers();
-  // A status, or kMapFull when the map needs to grow before the write is tried again.
-  int commit(MDB_txn* txn, bool sync);
+  // A status, or a full map that needs to grow before the write is tried again.
+  WriteResult commit(MDB_txn* txn, bool sync);
   void abort(MDB_txn* txn);
   // A read transaction; adopts a map another process grew. An LMDB result.
   int begin_read(MDB_txn** txn);
@@ -103,12 +97,12 @@ class Environment {
  private:
   Environment() = default;
   // Maps the file at path_ (info: its stat), with LMDB's reader table beside it.
-  int map(const struct stat& info);
+  Status map(const struct stat& info);
   // Reads the file's tables and specification in a read transaction.
-  int load_tables();
-  int load(MDB_txn* txn);  // a status
+  Status load_tables();
+  Status load(MDB_txn* txn);
   void drop_snapshots();
-  int make_room();  // a status: 18 when the disk cannot give the room
+  Status make_room();  // 18 when the disk cannot give the room
   bool disk_nearly_full() const;
 
   std::string path_;

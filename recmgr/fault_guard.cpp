@@ -87,7 +87,7 @@ void install() {
 
 // Marks what the call was using broken and answers the status of the fault: 18 when the disk
 // it was writing to is full (a page that cannot be given room faults too), else 2.
-int recover() {
+Status recover() {
   Environment* environment = g_environment;
   g_environment = nullptr;
   bool full = false;
@@ -96,22 +96,22 @@ int recover() {
     Transaction::instance().doom_if_writing(*environment);
     environment->mark_broken();
   }
-  return full ? RECMGR_STATUS_DISK_FULL : RECMGR_STATUS_IO_ERROR;
+  return full ? Status::disk_full : Status::io_error;
 }
 
 }  // namespace
 
-int run_guarded(int (*body)(const void*), const void* argument) {
+Status run_guarded(Status (*body)(const void*), const void* argument) {
   install();
   sigjmp_buf here;
   sigjmp_buf* volatile outer = g_return;
   Environment* volatile outer_environment = g_environment;
   const std::size_t outer_cleanups = cleanups().size();
   if (sigsetjmp(here, 0) != 0) {
-    int status = recover();
+    Status status = recover();
     auto& list = cleanups();
     while (list.size() > outer_cleanups) {
-      if (storage_io().disk_nearly_full(list.back().path)) status = RECMGR_STATUS_DISK_FULL;
+      if (storage_io().disk_nearly_full(list.back().path)) status = Status::disk_full;
       list.back().undo(list.back().argument);
       list.pop_back();
     }
@@ -120,7 +120,7 @@ int run_guarded(int (*body)(const void*), const void* argument) {
     return status;
   }
   g_return = &here;
-  const int status = body(argument);
+  const Status status = body(argument);
   g_return = outer;
   g_environment = outer_environment;
   return status;

@@ -22,12 +22,14 @@
 
 #include <string>
 
+#include "recmgr/status.hpp"
+
 namespace cambio::recmgr {
 
 class Environment;
 
 // Runs body(argument) under the guard and answers its status, or 2 after a fault.
-int run_guarded(int (*body)(const void*), const void* argument);
+Status run_guarded(Status (*body)(const void*), const void* argument);
 
 // Write transactions begun and ended (Environment::begin_write, commit, abort).
 void note_write_begun();

@@ -87,22 +87,22 @@ void sync_folder(const std::string& folder) {
 
 }  // namespace
 
-int create_file(const Request& request) {
+Status create_file(const Request& request) {
   const ParsedSpec parsed = parse_file_spec(request.data, request.data_length);
-  if (parsed.status != RECMGR_STATUS_OK) return parsed.status;
+  if (parsed.status != Status::ok) return parsed.status;
   if (request.key_number != 0 && request.key_number != -1) {
-    return RECMGR_STATUS_INVALID_KEY_NUMBER;
+    return Status::invalid_key_number;
   }
   const ResolvedName name = resolve_file_name(request.key);
-  if (name.status != RECMGR_STATUS_OK) return name.status;
+  if (name.status != Status::ok) return name.status;
 
   StorageIo& io = storage_io();
   const std::filesystem::path path(name.path);
   struct stat info {};
   const bool exists = io.look(name.path, &info) == 0;
-  if (exists && request.key_number == -1) return RECMGR_STATUS_FILE_EXISTS;
+  if (exists && request.key_number == -1) return Status::file_exists;
   // A link in the file's place is never replaced through, nor by, a record file.
-  if (exists && !S_ISREG(info.st_mode)) return RECMGR_STATUS_INVALID_FILE_NAME;
+  if (exists && !S_ISREG(info.st_mode)) return Status::invalid_file_name;
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
 
@@ -112,13 +112,13 @@ int create_file(const Request& request) {
   const bool had_locks = io.look(lock_file_path(name.path), &locks_info) == 0;
   const int lock_fd = open_lock_file(name.path);
   if (lock_fd < 0) {
-    return errno == ELOOP    ? RECMGR_STATUS_INVALID_FILE_NAME
-           : errno == ENOSPC ? RECMGR_STATUS_DISK_FULL
+    return errno == ELOOP    ? Status::invalid_file_name
+           : errno == ENOSPC ? Status::disk_full
                              : status_of(errno);
   }
   if (!try_lock(lock_fd, kOpenLockByte, LockKind::kExclusive)) {
     ::close(lock_fd);
-    return RECMGR_STATUS_FILE_LOCKED;
+    return Status::file_locked;
   }
   // Outlives the call: a fault leaves its frames behind.
   static CreateLeftovers leftovers;
@@ -127,21 +127,21 @@ int create_file(const Request& request) {
 
   // Built in a folder of its own beside its place (nobody else can put a link in it), then
   // renamed into place: a crash during Create leaves no half-made file.
-  int status = RECMGR_STATUS_OK;
+  Status status = Status::ok;
   const std::string folder = io.make_build_folder(name.path);
   if (folder.empty()) {
-    status = errno == ENOSPC || errno == EDQUOT ? RECMGR_STATUS_DISK_FULL : status_of(errno);
+    status = errno == ENOSPC || errno == EDQUOT ? Status::disk_full : status_of(errno);
   } else {
     const std::string building = folder + "/" + path.filename().string();
     leftovers.folder = folder;
     leftovers.building = building;
     int result = build(building, parsed.spec);
     if ((result == EIO || result == ENOSPC) && io.disk_nearly_full(folder)) {
-      status = RECMGR_STATUS_DISK_FULL;
+      status = Status::disk_full;
     } else if (result != MDB_SUCCESS) {
       status = status_of(result);
     } else if (const int moved = io.put_in_place(building, name.path); moved != 0) {
-      status = moved == ENOSPC ? RECMGR_STATUS_DISK_FULL : status_of(moved);
+      status = moved == ENOSPC ? Status::disk_full : status_of(moved);
     } else {
       // The reader table of a replaced file described the old one; LMDB makes it anew.
       ::unlink((name.path + "-lock").c_str());
@@ -151,7 +151,7 @@ int create_file(const Request& request) {
     ::unlink((building + "-lock").c_str());
     ::rmdir(folder.c_str());
   }
-  if (status != RECMGR_STATUS_OK && !had_locks) ::unlink(lock_file_path(name.path).c_str());
+  if (status != Status::ok && !had_locks) ::unlink(lock_file_path(name.path).c_str());
   ::close(lock_fd);
   return status;
 }

@@ -38,22 +38,22 @@ std::string with_directory(std::string_view path) {
 
 ResolvedName resolve_file_name(const char* field) {
   const auto mapped = rt::map_host_path(with_directory(field_text(field)));
-  if (!mapped.ok()) return {RECMGR_STATUS_INVALID_FILE_NAME, {}};
-  return {RECMGR_STATUS_OK, mapped.path};
+  if (!mapped.ok()) return {Status::invalid_file_name, {}};
+  return {Status::ok, mapped.path};
 }
 
-int set_directory(const char* field) {
+Status set_directory(const char* field) {
   std::string directory = with_directory(field_text(field));
   while (!directory.empty() && directory.back() == ' ') directory.pop_back();
   const auto mapped = rt::map_host_path(directory);
-  if (!mapped.ok()) return RECMGR_STATUS_INVALID_FILE_NAME;
+  if (!mapped.ok()) return Status::invalid_file_name;
   struct stat info {};
   if (::stat(mapped.path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    return RECMGR_STATUS_FILE_NOT_FOUND;
+    return Status::file_not_found;
   }
-  if (directory.size() > kPathFieldLength) return RECMGR_STATUS_INVALID_FILE_NAME;
+  if (directory.size() > kPathFieldLength) return Status::invalid_file_name;
   current_directory() = directory;
-  return RECMGR_STATUS_OK;
+  return Status::ok;
 }
 
 void get_directory(char* field) {

@@ -6,20 +6,22 @@
 #include <cstddef>
 #include <string>
 
+#include "recmgr/status.hpp"
+
 namespace cambio::recmgr {
 
 inline constexpr std::size_t kPathFieldLength = 44;
 
 struct ResolvedName {
-  int status = 0;    // 0, or 11 for a refused name
-  std::string path;  // file-system path below the root
+  Status status = Status::ok;  // or 11 for a refused name
+  std::string path;            // file-system path below the root
 };
 
 ResolvedName resolve_file_name(const char* field);
 
 // Set Directory: the folder must exist below the root. Get Directory: the current directory,
 // space-padded, into a 44-character field.
-int set_directory(const char* field);
+Status set_directory(const char* field);
 void get_directory(char* field);
 void clear_directory();
 

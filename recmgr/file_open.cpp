@@ -21,38 +21,38 @@ bool valid_mode(int mode) {
 
 }  // namespace
 
-int open_file(const Request& request) {
+Status open_file(const Request& request) {
   const int mode = request.key_number;
-  if (!valid_mode(mode)) return RECMGR_STATUS_INVALID_KEY_NUMBER;
+  if (!valid_mode(mode)) return Status::invalid_key_number;
   const ResolvedName name = resolve_file_name(request.key);
-  if (name.status != RECMGR_STATUS_OK) return name.status;
+  if (name.status != Status::ok) return name.status;
 
   // A block that still holds an open handle is reused: its handle is closed first.
   HandleTable& table = HandleTable::instance();
   table.close(request.block);
 
-  int status = RECMGR_STATUS_OK;
+  Status status = Status::ok;
   std::shared_ptr<Environment> environment = Environment::open(name.path, &status);
   if (!environment) return status;
   if (environment->read_only_medium()) {
     // A file on a medium that cannot be written opens for reading only, without locks.
-    if (mode != RECMGR_MODE_READ_ONLY) return RECMGR_STATUS_READ_ONLY;
+    if (mode != RECMGR_MODE_READ_ONLY) return Status::read_only;
     table.add(std::make_unique<Handle>(std::move(environment), mode, -1), request.block);
-    return RECMGR_STATUS_OK;
+    return Status::ok;
   }
   const int lock_fd = open_lock_file(name.path);
-  if (lock_fd < 0) return errno == ELOOP ? RECMGR_STATUS_INVALID_FILE_NAME : RECMGR_STATUS_IO_ERROR;
+  if (lock_fd < 0) return errno == ELOOP ? Status::invalid_file_name : Status::io_error;
   if (mode == RECMGR_MODE_EXCLUSIVE) {
     if (!try_lock(lock_fd, kOpenLockByte, LockKind::kExclusive)) {
       ::close(lock_fd);
-      return RECMGR_STATUS_INCOMPATIBLE_MODE;
+      return Status::incompatible_mode;
     }
   } else if (!try_lock(lock_fd, kOpenLockByte, LockKind::kShared)) {
     ::close(lock_fd);
-    return RECMGR_STATUS_FILE_LOCKED;
+    return Status::file_locked;
   }
   table.add(std::make_unique<Handle>(std::move(environment), mode, lock_fd), request.block);
-  return RECMGR_STATUS_OK;
+  return Status::ok;
 }
 
 }  // namespace cambio::recmgr

@@ -23,22 +23,22 @@ ParsedSpec parse_file_spec(const char* data, std::size_t data_length) {
     case fs::Fault::cut_segment:
       // A specification that claims more segments than its data length holds is refused for
       // its length.
-      return {RECMGR_STATUS_DATA_LENGTH, {}};
+      return {Status::data_length, {}};
     case fs::Fault::record_length_zero:
-      return {RECMGR_STATUS_INVALID_RECORD_LENGTH, {}};
+      return {Status::invalid_record_length, {}};
     case fs::Fault::key_count:
     case fs::Fault::too_many_segments:
-      return {RECMGR_STATUS_INVALID_KEY_COUNT, {}};
+      return {Status::invalid_key_count, {}};
     case fs::Fault::unknown_key_flags:
     case fs::Fault::mixed_key_flags:
-      return {RECMGR_STATUS_INVALID_KEY_FLAGS, {}};
+      return {Status::invalid_key_flags, {}};
     case fs::Fault::key_length_zero:
     case fs::Fault::key_too_long:
-      return {RECMGR_STATUS_INVALID_KEY_LENGTH, {}};
+      return {Status::invalid_key_length, {}};
     case fs::Fault::key_position:
-      return {RECMGR_STATUS_INVALID_KEY_POSITION, {}};
+      return {Status::invalid_key_position, {}};
   }
-  if (data_length != r.length) return {RECMGR_STATUS_DATA_LENGTH, {}};
+  if (data_length != r.length) return {Status::data_length, {}};
 
   ParsedSpec parsed;
   FileSpec& spec = parsed.spec;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "recmgr/status.hpp"
 #include "records/file_specification.hpp"
 
 namespace cambio::recmgr {
@@ -49,7 +50,7 @@ struct FileSpec {
 };
 
 struct ParsedSpec {
-  int status = 0;  // 0, or the record-manager status that refuses the bytes
+  Status status = Status::ok;  // or the status that refuses the bytes
   FileSpec spec;
 };
 

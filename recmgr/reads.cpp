@@ -5,6 +5,7 @@
 // move strictly forward (or back) in key order, so a damaged file answers 2 instead of handing
 // over bytes that are not a record or going round in circles.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "cambio/recmgr.h"
@@ -16,23 +17,24 @@ namespace {
 
 // A locking Get tries this many times to lock a record that others keep moving.
 constexpr int kLockTries = 100;
-// What locate answers when the record it locked moved away before the lock was taken.
-constexpr int kMoved = -1;
+// What one try of a Get ends with: a status, or nothing when the record it locked moved away
+// before the lock was taken, and the Get is tried again.
+using Attempt = std::optional<Status>;
+constexpr Attempt kMoved = std::nullopt;
 
 bool valid_key(const Handle& handle, int key) {
   return key >= 0 && static_cast<std::size_t>(key) < handle.spec().keys.size();
 }
 
-int lost(Handle& handle, int status) {
+Status lost(Handle& handle, Status status) {
   handle.position() = {};
   handle.set_cursor_on_current(-1);
   return status;
 }
 
 // The status of an LMDB failure on a read.
-int read_status(int result) {
-  return result == MDB_CORRUPTED || result == MDB_NOTFOUND ? RECMGR_STATUS_IO_ERROR
-                                                           : status_of(result);
+Status read_status(int result) {
+  return result == MDB_CORRUPTED || result == MDB_NOTFOUND ? Status::io_error : status_of(result);
 }
 
 // What a Get found: the record's id, the record, and its key value on the key it went by.
@@ -61,16 +63,16 @@ struct Found {
 // is held, the file's writer lock is taken and let go (any such writer has then committed) and,
 // when anything was committed since the read, the record is read again from a fresh snapshot.
 // kMoved when it is gone or no longer has the key value it was found by (the lock is let go).
-int lock_found(Handle& handle, const Request& request, int key, Found& found) {
+Attempt lock_found(Handle& handle, const Request& request, int key, Found& found) {
   const bool held = handle.holds_lock(found.id);
-  if (!handle.lock_record(found.id, request.single_lock())) return RECMGR_STATUS_RECORD_LOCKED;
-  if (held || !handle.reading_snapshot()) return RECMGR_STATUS_OK;
+  if (!handle.lock_record(found.id, request.single_lock())) return Status::record_locked;
+  if (held || !handle.reading_snapshot()) return Status::ok;
   Environment& environment = handle.environment();
   if (!environment.wait_for_writers()) {
     handle.unlock_record(found.id);
-    return RECMGR_STATUS_RECORD_LOCKED;
+    return Status::record_locked;
   }
-  if (!handle.snapshot_stale()) return RECMGR_STATUS_OK;
+  if (!handle.snapshot_stale()) return Status::ok;
   MDB_txn* txn = nullptr;
   bool fresh = false;
   int result = handle.read_txn(&txn, &fresh);
@@ -83,7 +85,7 @@ int lock_found(Handle& handle, const Request& request, int key, Found& found) {
     extract_key(spec, found.record.bytes, now.data());
     if (std::string_view(now.data(), spec.length) != found.key_value()) result = MDB_NOTFOUND;
   }
-  if (result == MDB_SUCCESS) return RECMGR_STATUS_OK;
+  if (result == MDB_SUCCESS) return Status::ok;
   handle.unlock_record(found.id);
   return result == MDB_NOTFOUND ? kMoved : read_status(result);
 }
@@ -92,13 +94,13 @@ int lock_found(Handle& handle, const Request& request, int key, Found& found) {
 // then the length check, then the bytes, its length and its key value. Nothing is written when
 // the lock or the length fails; a refused lock keeps the current record so the call can be
 // repeated, a short buffer leaves none.
-int deliver(Handle& handle, const Request& request, int key, Found& found) {
+Attempt deliver(Handle& handle, const Request& request, int key, Found& found) {
   if (request.locking()) {
-    const int status = lock_found(handle, request, key, found);
-    if (status != RECMGR_STATUS_OK) return status;
+    const Attempt locked = lock_found(handle, request, key, found);
+    if (locked != Status::ok) return locked;
   }
   const StoredRecord& record = found.record;
-  if (record.size > request.data_length) return lost(handle, RECMGR_STATUS_DATA_LENGTH);
+  if (record.size > request.data_length) return lost(handle, Status::data_length);
   // The key value first, the record after it: a caller that passes its record as the key buffer
   // too gets the record whole.
   if (key >= 0) std::memmove(request.key, found.key_bytes.data(), found.key_length);
@@ -111,11 +113,11 @@ int deliver(Handle& handle, const Request& request, int key, Found& found) {
   position.key_value.assign(found.key_value());
   position.id = found.id;
   position.version = record.version;
-  return RECMGR_STATUS_OK;
+  return Status::ok;
 }
 
-int not_found_status(int operation) {
-  return operation == RECMGR_OP_GET_EQUAL ? RECMGR_STATUS_KEY_NOT_FOUND : RECMGR_STATUS_END_OF_FILE;
+Status not_found_status(int operation) {
+  return operation == RECMGR_OP_GET_EQUAL ? Status::key_not_found : Status::end_of_file;
 }
 
 // Moves the key's cursor to the entry a Get asks for. MDB_NOTFOUND when there is none,
@@ -193,20 +195,20 @@ int seek_entry(Handle& handle, const Request& request, MDB_cursor* cursor, bool 
 }
 
 // One try of a Get by key: finds the entry, reads its record and hands it over.
-int get_once(Handle& handle, const Request& request) {
+Attempt get_once(Handle& handle, const Request& request) {
   const int key = request.key_number;
   MDB_txn* txn = nullptr;
   bool fresh = false;
   int result = handle.read_txn(&txn, &fresh);
   if (result != MDB_SUCCESS) return status_of(result);
   MDB_cursor* cursor = handle.cursor(handle.environment().key(static_cast<std::size_t>(key)));
-  if (cursor == nullptr) return RECMGR_STATUS_IO_ERROR;
+  if (cursor == nullptr) return Status::io_error;
   const bool on_current = !fresh && handle.cursor_on_current(key);
   handle.set_cursor_on_current(-1);  // the cursor moves now
 
   MDB_val entry;
   result = seek_entry(handle, request, cursor, on_current, &entry);
-  if (result == MDB_INVALID) return RECMGR_STATUS_INVALID_OPERATION;
+  if (result == MDB_INVALID) return Status::invalid_operation;
   if (result == MDB_NOTFOUND) return lost(handle, not_found_status(request.operation));
   if (result != MDB_SUCCESS) return lost(handle, read_status(result));
 
@@ -217,8 +219,8 @@ int get_once(Handle& handle, const Request& request) {
       fetch_record(txn, handle.environment().records(), handle.spec(), found.id, &found.record);
   // A key entry without its record is damage in the file, not a missing file.
   if (result != MDB_SUCCESS) return lost(handle, read_status(result));
-  const int status = deliver(handle, request, key, found);
-  if (status == RECMGR_STATUS_OK && handle.reading_snapshot() && !request.locking()) {
+  const Attempt status = deliver(handle, request, key, found);
+  if (status == Status::ok && handle.reading_snapshot() && !request.locking()) {
     handle.set_cursor_on_current(key);
   }
   return status;
@@ -226,26 +228,25 @@ int get_once(Handle& handle, const Request& request) {
 
 }  // namespace
 
-int get_by_key(Handle& handle, const Request& request) {
+Status get_by_key(Handle& handle, const Request& request) {
   const int key = request.key_number;
-  if (!valid_key(handle, key)) return lost(handle, RECMGR_STATUS_INVALID_KEY_NUMBER);
+  if (!valid_key(handle, key)) return lost(handle, Status::invalid_key_number);
   const int operation = request.operation;
   if (operation == RECMGR_OP_GET_NEXT || operation == RECMGR_OP_GET_PREVIOUS) {
     const Position& position = handle.position();
-    if (!position.valid) return RECMGR_STATUS_INVALID_POSITIONING;
-    if (position.key != key) return lost(handle, RECMGR_STATUS_DIFFERENT_KEY_NUMBER);
+    if (!position.valid) return Status::invalid_positioning;
+    if (position.key != key) return lost(handle, Status::different_key_number);
   }
   for (int attempt = 0; attempt < kLockTries; ++attempt) {
-    const int status = get_once(handle, request);
-    if (status != kMoved) return status;
+    if (const Attempt status = get_once(handle, request); status != kMoved) return *status;
   }
-  return RECMGR_STATUS_RECORD_LOCKED;
+  return Status::record_locked;
 }
 
-int get_direct(Handle& handle, const Request& request) {
+Status get_direct(Handle& handle, const Request& request) {
   const int key = request.key_number;
-  if (!valid_key(handle, key)) return lost(handle, RECMGR_STATUS_INVALID_KEY_NUMBER);
-  if (request.data_length < 4) return RECMGR_STATUS_DATA_LENGTH;
+  if (!valid_key(handle, key)) return lost(handle, Status::invalid_key_number);
+  if (request.data_length < 4) return Status::data_length;
   std::uint32_t position = 0;
   std::memcpy(&position, request.data, sizeof position);
   MDB_txn* txn = nullptr;
@@ -253,26 +254,27 @@ int get_direct(Handle& handle, const Request& request) {
   int result = handle.read_txn(&txn, &fresh);
   if (result != MDB_SUCCESS) return status_of(result);
   handle.set_cursor_on_current(-1);
-  if (position == 0) return lost(handle, RECMGR_STATUS_INVALID_RECORD_ADDRESS);
+  if (position == 0) return lost(handle, Status::invalid_record_address);
   for (int attempt = 0; attempt < kLockTries; ++attempt) {
     Found found;
     found.id = position;
     result =
         fetch_record(txn, handle.environment().records(), handle.spec(), position, &found.record);
-    if (result == MDB_NOTFOUND) return lost(handle, RECMGR_STATUS_INVALID_RECORD_ADDRESS);
+    if (result == MDB_NOTFOUND) return lost(handle, Status::invalid_record_address);
     if (result != MDB_SUCCESS) return lost(handle, read_status(result));
     found.set_key_of_record(handle.spec().keys[static_cast<std::size_t>(key)]);
-    const int status = deliver(handle, request, key, found);
-    if (status != kMoved) return status;
+    if (const Attempt status = deliver(handle, request, key, found); status != kMoved) {
+      return *status;
+    }
     result = handle.read_txn(&txn, &fresh);
     if (result != MDB_SUCCESS) return status_of(result);
   }
-  return RECMGR_STATUS_RECORD_LOCKED;
+  return Status::record_locked;
 }
 
-int step_next(Handle& handle, const Request& request) {
+Status step_next(Handle& handle, const Request& request) {
   Position& position = handle.position();
-  if (!position.valid) return RECMGR_STATUS_INVALID_POSITIONING;
+  if (!position.valid) return Status::invalid_positioning;
   for (int attempt = 0; attempt < kLockTries; ++attempt) {
     MDB_txn* txn = nullptr;
     bool fresh = false;
@@ -280,40 +282,41 @@ int step_next(Handle& handle, const Request& request) {
     if (result != MDB_SUCCESS) return status_of(result);
     handle.set_cursor_on_current(-1);
     MDB_cursor* cursor = handle.cursor(handle.environment().records());
-    if (cursor == nullptr) return RECMGR_STATUS_IO_ERROR;
+    if (cursor == nullptr) return Status::io_error;
     char id_bytes[kIdLength];
     put_id(id_bytes, position.id + 1);
     MDB_val key{kIdLength, id_bytes};
     MDB_val value;
     result = mdb_cursor_get(cursor, &key, &value, MDB_SET_RANGE);
-    if (result == MDB_NOTFOUND) return lost(handle, RECMGR_STATUS_END_OF_FILE);
+    if (result == MDB_NOTFOUND) return lost(handle, Status::end_of_file);
     if (result != MDB_SUCCESS) return lost(handle, read_status(result));
     // Ids only go up: a record id that is not past the current one is damage, and walking on
     // from it would never end.
     if (key.mv_size != kIdLength || get_id(static_cast<const char*>(key.mv_data)) <= position.id) {
-      return lost(handle, RECMGR_STATUS_IO_ERROR);
+      return lost(handle, Status::io_error);
     }
     Found found;
     found.id = get_id(static_cast<const char*>(key.mv_data));
     result = read_stored(value, handle.spec(), &found.record);
     if (result != MDB_SUCCESS) return lost(handle, read_status(result));
-    const int status = deliver(handle, request, -1, found);
-    if (status != kMoved) return status;
+    if (const Attempt status = deliver(handle, request, -1, found); status != kMoved) {
+      return *status;
+    }
   }
-  return RECMGR_STATUS_RECORD_LOCKED;
+  return Status::record_locked;
 }
 
-int get_position(Handle& handle, const Request& request) {
+Status get_position(Handle& handle, const Request& request) {
   const Position& position = handle.position();
-  if (!position.on_record) return RECMGR_STATUS_INVALID_POSITIONING;
-  if (request.data_length < 4) return RECMGR_STATUS_DATA_LENGTH;
+  if (!position.on_record) return Status::invalid_positioning;
+  if (request.data_length < 4) return Status::data_length;
   const auto value = static_cast<std::uint32_t>(position.id);
   std::memcpy(request.data, &value, sizeof value);
   request.set_data_length(sizeof value);
-  return RECMGR_STATUS_OK;
+  return Status::ok;
 }
 
-int stat(Handle& handle, const Request& request) {
+Status stat(Handle& handle, const Request& request) {
   MDB_txn* txn = nullptr;
   bool fresh = false;
   int result = handle.read_txn(&txn, &fresh);
@@ -322,10 +325,10 @@ int stat(Handle& handle, const Request& request) {
   result = mdb_stat(txn, handle.environment().records(), &table);
   if (result != MDB_SUCCESS) return read_status(result);
   const std::string image = stat_image(handle.spec(), table.ms_entries);
-  if (image.size() > request.data_length) return RECMGR_STATUS_DATA_LENGTH;
+  if (image.size() > request.data_length) return Status::data_length;
   std::memcpy(request.data, image.data(), image.size());
   request.set_data_length(image.size());
-  return RECMGR_STATUS_OK;
+  return Status::ok;
 }
 
 }  // namespace cambio::recmgr

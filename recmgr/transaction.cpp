@@ -1,6 +1,5 @@
 #include "recmgr/transaction.hpp"
 
-#include "cambio/recmgr.h"
 #include "recmgr/fault_guard.hpp"
 
 namespace cambio::recmgr {
@@ -10,21 +9,21 @@ Transaction& Transaction::instance() {
   return *transaction;
 }
 
-int Transaction::begin() {
-  if (active_) return RECMGR_STATUS_TRANSACTION_ACTIVE;
+Status Transaction::begin() {
+  if (active_) return Status::transaction_active;
   active_ = true;
-  return RECMGR_STATUS_OK;
+  return Status::ok;
 }
 
-int Transaction::end() {
-  if (!active_) return RECMGR_STATUS_NO_TRANSACTION;
-  int status = doomed_ ? RECMGR_STATUS_TRANSACTION_ERROR : RECMGR_STATUS_OK;
+Status Transaction::end() {
+  if (!active_) return Status::no_transaction;
+  Status status = doomed_ ? Status::transaction_error : Status::ok;
   doomed_ = false;
   for (auto& [environment, txn] : files_) {
     UsingEnvironment using_environment(environment.get());
-    if (status == RECMGR_STATUS_OK) {
-      if (environment->commit(txn, true) != RECMGR_STATUS_OK) {
-        status = RECMGR_STATUS_TRANSACTION_ERROR;
+    if (status == Status::ok) {
+      if (!environment->commit(txn, true).ok()) {
+        status = Status::transaction_error;
       }
     } else {
       environment->abort(txn);
@@ -35,13 +34,13 @@ int Transaction::end() {
   return status;
 }
 
-int Transaction::abort() {
-  if (!active_) return RECMGR_STATUS_NO_TRANSACTION;
+Status Transaction::abort() {
+  if (!active_) return Status::no_transaction;
   doomed_ = false;
   for (auto& [environment, txn] : files_) environment->abort(txn);
   files_.clear();
   active_ = false;
-  return RECMGR_STATUS_OK;
+  return Status::ok;
 }
 
 void Transaction::doom_if_writing(const Environment& environment) {
@@ -51,14 +50,14 @@ void Transaction::doom_if_writing(const Environment& environment) {
   doomed_ = true;
 }
 
-int Transaction::write_txn(const std::shared_ptr<Environment>& environment, MDB_txn** txn) {
-  if (doomed_) return RECMGR_STATUS_TRANSACTION_ERROR;
+Status Transaction::write_txn(const std::shared_ptr<Environment>& environment, MDB_txn** txn) {
+  if (doomed_) return Status::transaction_error;
   if (MDB_txn* found = find(*environment)) {
     *txn = found;
-    return RECMGR_STATUS_OK;
+    return Status::ok;
   }
-  const int status = environment->begin_write(txn);
-  if (status == RECMGR_STATUS_OK) files_.emplace_back(environment, *txn);
+  const Status status = environment->begin_write(txn);
+  if (status == Status::ok) files_.emplace_back(environment, *txn);
   return status;
 }
 

@@ -23,12 +23,12 @@ class Transaction {
   static Transaction& instance();
 
   bool active() const { return active_; }
-  int begin();
-  int end();
-  int abort();
+  Status begin();
+  Status end();
+  Status abort();
 
   // The transaction's write transaction on this file, begun when first asked for.
-  int write_txn(const std::shared_ptr<Environment>& environment, MDB_txn** txn);
+  Status write_txn(const std::shared_ptr<Environment>& environment, MDB_txn** txn);
   // The transaction's write transaction on this file when it has one, else nullptr.
   MDB_txn* find(const Environment& environment) const;
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "cambio/recmgr.h"
 #include "recmgr/operations.hpp"
 #include "recmgr/record_store.hpp"
 #include "recmgr/transaction.hpp"
@@ -15,41 +14,37 @@ namespace {
 // Runs body(txn) in a write transaction and commits it; a full map is grown and the write
 // tried again. In the process's transaction the body joins it and nothing is committed here.
 template <class Body>
-int write(Handle& handle, Body&& body) {
+Status write(Handle& handle, Body&& body) {
   Environment& environment = handle.environment();
   Transaction& transaction = Transaction::instance();
   if (transaction.active()) {
     MDB_txn* txn = nullptr;
-    const int status = transaction.write_txn(handle.shared_environment(), &txn);
-    if (status != RECMGR_STATUS_OK) return status;
-    const int result = body(txn);
-    return result == kMapFull ? RECMGR_STATUS_DISK_FULL : result;
+    const Status status = transaction.write_txn(handle.shared_environment(), &txn);
+    if (status != Status::ok) return status;
+    return body(txn).status();
   }
   for (int attempt = 0;; ++attempt) {
     MDB_txn* txn = nullptr;
-    const int status = environment.begin_write(&txn);
-    if (status != RECMGR_STATUS_OK) return status;
-    int result = body(txn);
-    if (result == RECMGR_STATUS_OK) {
+    const Status status = environment.begin_write(&txn);
+    if (status != Status::ok) return status;
+    WriteResult result = body(txn);
+    if (result.ok()) {
       result = environment.commit(txn, handle.synced());
     } else {
       environment.abort(txn);
     }
-    if (result != kMapFull) return result;
-    if (attempt >= 8 || environment.grow_map() != MDB_SUCCESS) return RECMGR_STATUS_DISK_FULL;
+    if (!result.needs_room()) return result.status();
+    if (attempt >= 8 || environment.grow_map() != MDB_SUCCESS) return Status::disk_full;
   }
 }
 
-// The status of an LMDB result inside a write body.
-int body_status(int result) { return result == MDB_MAP_FULL ? kMapFull : status_of(result); }
-
-int check_length(const Handle& handle, const Request& request) {
+Status check_length(const Handle& handle, const Request& request) {
   const FileSpec& spec = handle.spec();
-  if (request.data_length < spec.record_length) return RECMGR_STATUS_DATA_LENGTH;
+  if (request.data_length < spec.record_length) return Status::data_length;
   if (request.data_length > spec.record_length && !spec.variable_length()) {
-    return RECMGR_STATUS_DATA_LENGTH;
+    return Status::data_length;
   }
-  return RECMGR_STATUS_OK;
+  return Status::ok;
 }
 
 std::vector<std::string> key_values(const FileSpec& spec, const char* record) {
@@ -88,44 +83,44 @@ int delete_entry(MDB_txn* txn, MDB_dbi table, std::string_view value, std::uint6
 // The current record as stored, checked against what this handle read.
 // Runs inside the write transaction, with the file's writer lock held: a Get that locks the
 // record after this look waits for the commit before it reads (reads.cpp, lock_found).
-int current_for_change(MDB_txn* txn, Handle& handle, StoredRecord* record) {
+WriteResult current_for_change(MDB_txn* txn, Handle& handle, StoredRecord* record) {
   const Position& position = handle.position();
-  if (handle.locked_by_other(position.id)) return RECMGR_STATUS_RECORD_LOCKED;
+  if (handle.locked_by_other(position.id)) return Status::record_locked;
   const int result =
       fetch_record(txn, handle.environment().records(), handle.spec(), position.id, record);
-  if (result == MDB_NOTFOUND) return RECMGR_STATUS_RECORD_CHANGED;
-  if (result != MDB_SUCCESS) return body_status(result);
-  if (record->version != position.version) return RECMGR_STATUS_RECORD_CHANGED;
-  return RECMGR_STATUS_OK;
+  if (result == MDB_NOTFOUND) return Status::record_changed;
+  if (result != MDB_SUCCESS) return WriteResult::of_lmdb(result);
+  if (record->version != position.version) return Status::record_changed;
+  return Status::ok;
 }
 
-int check_change(Handle& handle) {
-  if (handle.read_only()) return RECMGR_STATUS_READ_ONLY;
-  if (!handle.position().on_record) return RECMGR_STATUS_INVALID_POSITIONING;
-  return RECMGR_STATUS_OK;
+Status check_change(Handle& handle) {
+  if (handle.read_only()) return Status::read_only;
+  if (!handle.position().on_record) return Status::invalid_positioning;
+  return Status::ok;
 }
 
 }  // namespace
 
-int insert(Handle& handle, const Request& request) {
-  if (handle.read_only()) return RECMGR_STATUS_READ_ONLY;
-  int status = check_length(handle, request);
-  if (status != RECMGR_STATUS_OK) return status;
+Status insert(Handle& handle, const Request& request) {
+  if (handle.read_only()) return Status::read_only;
+  Status status = check_length(handle, request);
+  if (status != Status::ok) return status;
   const FileSpec& spec = handle.spec();
   const int key = request.key_number;
   if (key < 0 || static_cast<std::size_t>(key) >= spec.keys.size()) {
-    return RECMGR_STATUS_INVALID_KEY_NUMBER;
+    return Status::invalid_key_number;
   }
   const std::vector<std::string> values = key_values(spec, request.data);
   Environment& environment = handle.environment();
   std::uint64_t id = 0;
-  status = write(handle, [&](MDB_txn* txn) {
+  status = write(handle, [&](MDB_txn* txn) -> WriteResult {
     for (std::size_t k = 0; k < spec.keys.size(); ++k) {
       if (spec.keys[k].duplicates) continue;
       bool taken = false;
       const int result = unique_value_taken(txn, environment.key(k), values[k], 0, &taken);
-      if (result != MDB_SUCCESS) return body_status(result);
-      if (taken) return RECMGR_STATUS_DUPLICATE_KEY;
+      if (result != MDB_SUCCESS) return WriteResult::of_lmdb(result);
+      if (taken) return Status::duplicate_key;
     }
     int result = environment.take_record_id(txn, &id);
     if (result == MDB_SUCCESS) {
@@ -135,9 +130,9 @@ int insert(Handle& handle, const Request& request) {
     for (std::size_t k = 0; result == MDB_SUCCESS && k < spec.keys.size(); ++k) {
       result = put_entry(txn, environment.key(k), values[k], id);
     }
-    return body_status(result);
+    return WriteResult::of_lmdb(result);
   });
-  if (status != RECMGR_STATUS_OK) return status;
+  if (status != Status::ok) return status;
   const std::string& value = values[static_cast<std::size_t>(key)];
   // The caller's record is never written over by its own key value.
   if (!request.key_overlaps_data(value.size())) {
@@ -145,32 +140,32 @@ int insert(Handle& handle, const Request& request) {
   }
   handle.position() = {true, true, key, value, id, 1};
   handle.set_cursor_on_current(-1);
-  return RECMGR_STATUS_OK;
+  return Status::ok;
 }
 
-int update(Handle& handle, const Request& request) {
-  int status = check_change(handle);
-  if (status == RECMGR_STATUS_OK) status = check_length(handle, request);
-  if (status != RECMGR_STATUS_OK) return status;
+Status update(Handle& handle, const Request& request) {
+  Status status = check_change(handle);
+  if (status == Status::ok) status = check_length(handle, request);
+  if (status != Status::ok) return status;
   const FileSpec& spec = handle.spec();
   Environment& environment = handle.environment();
   Position& position = handle.position();
   const std::vector<std::string> values = key_values(spec, request.data);
   std::uint64_t version = 0;
-  status = write(handle, [&](MDB_txn* txn) {
+  status = write(handle, [&](MDB_txn* txn) -> WriteResult {
     StoredRecord stored;
-    int checked = current_for_change(txn, handle, &stored);
-    if (checked != RECMGR_STATUS_OK) return checked;
+    const WriteResult checked = current_for_change(txn, handle, &stored);
+    if (!checked.ok()) return checked;
     const std::vector<std::string> old_values = key_values(spec, stored.bytes);
     for (std::size_t k = 0; k < spec.keys.size(); ++k) {
       if (values[k] == old_values[k]) continue;
-      if (!spec.keys[k].modifiable) return RECMGR_STATUS_KEY_NOT_MODIFIABLE;
+      if (!spec.keys[k].modifiable) return Status::key_not_modifiable;
       if (spec.keys[k].duplicates) continue;
       bool taken = false;
       const int result =
           unique_value_taken(txn, environment.key(k), values[k], position.id, &taken);
-      if (result != MDB_SUCCESS) return body_status(result);
-      if (taken) return RECMGR_STATUS_DUPLICATE_KEY;
+      if (result != MDB_SUCCESS) return WriteResult::of_lmdb(result);
+      if (taken) return Status::duplicate_key;
     }
     version = stored.version + 1;
     int result = MDB_SUCCESS;
@@ -184,9 +179,9 @@ int update(Handle& handle, const Request& request) {
       result = put_record(txn, environment.records(), position.id, version, request.data,
                           request.data_length, 0);
     }
-    return body_status(result);
+    return WriteResult::of_lmdb(result);
   });
-  if (status != RECMGR_STATUS_OK) return status;
+  if (status != Status::ok) return status;
   position.version = version;
   if (position.key >= 0) position.key_value = values[static_cast<std::size_t>(position.key)];
   // The key buffer gets the value of the key the call names, and never more than its length.
@@ -199,19 +194,19 @@ int update(Handle& handle, const Request& request) {
   }
   handle.set_cursor_on_current(-1);
   handle.unlock_record(position.id);
-  return RECMGR_STATUS_OK;
+  return Status::ok;
 }
 
-int erase(Handle& handle, const Request& /*request*/) {
-  int status = check_change(handle);
-  if (status != RECMGR_STATUS_OK) return status;
+Status erase(Handle& handle, const Request& /*request*/) {
+  Status status = check_change(handle);
+  if (status != Status::ok) return status;
   const FileSpec& spec = handle.spec();
   Environment& environment = handle.environment();
   Position& position = handle.position();
-  status = write(handle, [&](MDB_txn* txn) {
+  status = write(handle, [&](MDB_txn* txn) -> WriteResult {
     StoredRecord stored;
-    const int checked = current_for_change(txn, handle, &stored);
-    if (checked != RECMGR_STATUS_OK) return checked;
+    const WriteResult checked = current_for_change(txn, handle, &stored);
+    if (!checked.ok()) return checked;
     const std::vector<std::string> values = key_values(spec, stored.bytes);
     int result = MDB_SUCCESS;
     for (std::size_t k = 0; result == MDB_SUCCESS && k < spec.keys.size(); ++k) {
@@ -223,14 +218,14 @@ int erase(Handle& handle, const Request& /*request*/) {
       MDB_val key{kIdLength, id_bytes};
       result = mdb_del(txn, environment.records(), &key, nullptr);
     }
-    return body_status(result);
+    return WriteResult::of_lmdb(result);
   });
-  if (status != RECMGR_STATUS_OK) return status;
+  if (status != Status::ok) return status;
   // Get Next and Get Previous go on from where the record stood.
   position.on_record = false;
   handle.set_cursor_on_current(-1);
   handle.unlock_record(position.id);
-  return RECMGR_STATUS_OK;
+  return Status::ok;
 }
 
 }  // namespace cambio::recmgr
