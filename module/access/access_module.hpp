@@ -31,8 +31,8 @@
 #include "module/access/location_lookup.hpp"
 #include "module/frame/host_calls.hpp"
 #include "module/frame/record_manager_call.hpp"
+#include "module/frame/routine_shapes.hpp"
 #include "module/frame/usage_trace.hpp"
-#include "runtime/call_site.hpp"
 
 namespace cambio::fx {
 
@@ -111,8 +111,8 @@ class AccessModule {
   RecordManager record_manager_;
   Exist exist_;
   Keplr31 keplr31_;
-  rt::CallSite zuvor01_{"ZUVOR01"};
-  rt::CallSite quita_{"QUITA"};
+  FileCreation zuvor01_{"ZUVOR01"};
+  rt::Routine<void*, char*, char*> quita_{"QUITA"};  // common area, text, length as 32-bit binary
 };
 
 }  // namespace cambio::fx

@@ -10,6 +10,7 @@
 #include "module/frame/error_path.hpp"
 #include "module/frame/frame.hpp"
 #include "module/frame/record_manager_call.hpp"
+#include "module/frame/routine_shapes.hpp"
 #include "records/common_area.hpp"
 #include "records/file_specification.hpp"
 #include "runtime/private_data.hpp"
@@ -62,7 +63,7 @@ struct Creator {
   UsageTrace trace;
   Keplr31 keplr31;
   RecordManager record_manager;
-  rt::CallSite keplr776{"Keplr776"};
+  FileCreation keplr776{"Keplr776"};
   char operation[5] = {'0', '0', '0', '0', '0'};
   char status[7] = {'0', '0', '0', '0', '0', '0', '0'};
   char key_number[4] = {'0', '0', '0', '0'};

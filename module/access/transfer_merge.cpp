@@ -23,6 +23,7 @@
 #include "module/frame/error_path.hpp"
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
+#include "module/frame/routine_shapes.hpp"
 #include "records/common_area.hpp"
 #include "records/exchange_amounts.hpp"
 #include "runtime/cancel.hpp"
@@ -62,8 +63,8 @@ struct TransferMerge {
   RecordManager record_manager;
   Exist exist;
   Keplr31 keplr31;
-  rt::CallSite zuvor01{"ZUVOR01"};
-  rt::CallSite remove{"REMOVE"};
+  FileCreation zuvor01{"ZUVOR01"};
+  rt::Routine<char*, char*> remove{"REMOVE"};  // file path of 44, result of 2
 
   TransferMerge() {
     std::memcpy(routine_name, "ZUVOA02 ", 8);

@@ -8,6 +8,7 @@
 #include "cambio/runtime.h"
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
+#include "module/frame/routine_shapes.hpp"
 #include "module/posting/posting_journal.hpp"
 #include "records/access_codes.hpp"
 #include "records/cash_balance.hpp"
@@ -52,9 +53,14 @@ constexpr std::array<Route, 12> kRoutes = {{{'V', "VANTA04"},
 constexpr std::size_t kWorkAreaLength = 256;
 constexpr std::size_t kWorkAreas = 8;
 
+// A movement routine of a route: common area, operation, movement record, the caller's eight
+// work areas, status, key number, open mode.
+using MovementFileRoutine = rt::Routine<void*, char*, char*, char*, char*, char*, char*, char*,
+                                        char*, char*, char*, char*, char*, char*>;
+
 template <std::size_t... I>
-std::array<rt::CallSite, sizeof...(I)> movement_sites(std::index_sequence<I...>) {
-  return {rt::CallSite{kRoutes[I].routine}...};
+std::array<MovementFileRoutine, sizeof...(I)> movement_sites(std::index_sequence<I...>) {
+  return {MovementFileRoutine{kRoutes[I].routine}...};
 }
 
 std::optional<std::size_t> route_index(char letter) {
@@ -93,10 +99,11 @@ struct MovementPosting {
   std::array<std::array<char, kWorkAreaLength>, kWorkAreas> work_areas{};
   std::array<char, kWorkAreaLength> balance_work_area{};
   PostingJournal journal;
-  std::array<rt::CallSite, kRoutes.size()> movement_routines =
+  std::array<MovementFileRoutine, kRoutes.size()> movement_routines =
       movement_sites(std::make_index_sequence<kRoutes.size()>{});
-  rt::CallSite vanta02{"VANTA02"};
-  rt::CallSite vanta91{"VANTA91"};
+  // The cash balances, by the routing letter: VANTA91 for 'C', VANTA02 for the others.
+  FileRoutineWithWorkArea vanta02{"VANTA02"};
+  FileRoutineWithWorkArea vanta91{"VANTA91"};
 
   MovementPosting() {
     movement_record.fill('0');
@@ -261,7 +268,8 @@ int MovementPosting::call_movement_routine(const Call& c, std::size_t index) {
 }
 
 int MovementPosting::call_balance_routine(const Call& c) {
-  rt::CallSite& routine = c.context[oc::routing_letter.offset] == 'C' ? vanta91 : vanta02;
+  FileRoutineWithWorkArea& routine =
+      c.context[oc::routing_letter.offset] == 'C' ? vanta91 : vanta02;
   return routine(c.common, operation, balance_record.data(), balance_work_area.data(), status,
                  key_number, open_mode);
 }

@@ -211,7 +211,7 @@ bool PostingEngine::read_accounts(const PostingCall& call, Layout layout) {
               working_copy_.data() + ea::currency_code.offset, 3);
   load_(kThisLibrary);
   set_fields(access::get_equal, access::primary_key, access::read_mode);
-  rt::CallSite& reader = layout == Layout::kOne ? zuvoa04_ : zuvoa08_;
+  FileRoutine& reader = layout == Layout::kOne ? zuvoa04_ : zuvoa08_;
   reader(call.common, operation_, account_configuration_.data(), status_, key_number_, open_mode_);
   return equals(status_, access::done) || equals(status_, access::file_not_open) ||
          equals(status_, access::not_found);

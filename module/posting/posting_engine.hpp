@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "module/frame/library_load.hpp"
+#include "module/frame/routine_shapes.hpp"
 #include "module/frame/usage_trace.hpp"
 #include "module/posting/accounting_records.hpp"
 #include "module/posting/accounting_routine.hpp"
@@ -25,7 +26,6 @@
 #include "records/account_configuration.hpp"
 #include "records/exchange_amounts.hpp"
 #include "records/posting_line.hpp"
-#include "runtime/call_site.hpp"
 
 namespace cambio::fx {
 
@@ -92,18 +92,18 @@ class PostingEngine {
 
   PostingJournal journal_;
   LibraryLoad load_;
-  rt::CallSite vantr51_{"VANTR51"};
-  rt::CallSite glira133_{"GLIRA133"};
-  rt::CallSite bixur03r_{"BIXUR03r"};
-  rt::CallSite zuvoa02_{"ZUVOA02"};
-  rt::CallSite zuvoa04_{"ZUVOA04"};
-  rt::CallSite zuvoa08_{"ZUVOA08"};
-  rt::CallSite zuvoa01_{"ZUVOA01"};
-  rt::CallSite glira16_{"GLIRA16"};
-  rt::CallSite keplr999_{"KEPLR999"};
+  rt::Routine<void*, char*, char*> vantr51_{"VANTR51"};  // common area, context, movement
+  FileRoutine glira133_{"GLIRA133"};
+  rt::Routine<void*, char*> bixur03r_{"BIXUR03r"};  // common area, context
+  OperationsFileRoutine zuvoa02_{"ZUVOA02"};
+  FileRoutine zuvoa04_{"ZUVOA04"};
+  FileRoutine zuvoa08_{"ZUVOA08"};
+  FileRoutine zuvoa01_{"ZUVOA01"};
+  FileRoutine glira16_{"GLIRA16"};
+  rt::Routine<char*, char*> keplr999_{"KEPLR999"};  // routing letter, error location
   AccountingRoutine glirr04_{"GLIRR04"};
   AccountingRoutine glirr96_{"GLIRR96"};
-  rt::CallSite zuvor04_{"ZUVOR04"};
+  MovementRoutine zuvor04_{"ZUVOR04"};
 };
 
 }  // namespace cambio::fx

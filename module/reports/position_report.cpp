@@ -19,6 +19,7 @@
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
 #include "module/frame/library_load.hpp"
+#include "module/frame/routine_shapes.hpp"
 #include "module/reports/report_lines.hpp"
 #include "module/reports/report_output.hpp"
 #include "records/access_codes.hpp"
@@ -80,8 +81,8 @@ struct PositionReport {
   std::array<char, kCurrencyWorkArea> currency_work_area{};
   ReportOutput output;
   LibraryLoad load;
-  rt::CallSite zuvoa02{"ZUVOA02"};
-  rt::CallSite glira15{"GLIRA15"};
+  OperationsFileRoutine zuvoa02{"ZUVOA02"};
+  FileRoutineWithWorkArea glira15{"GLIRA15"};
 
   // The run's working fields.
   void* common = nullptr;

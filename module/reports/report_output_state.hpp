@@ -21,9 +21,9 @@
 #include "module/reports/report_output.hpp"
 #include "records/common_area.hpp"
 #include "records/print_queue.hpp"
-#include "runtime/call_site.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/fields.hpp"
+#include "runtime/routine.hpp"
 
 namespace cambio::fx {
 namespace report_output_parts {
@@ -151,8 +151,9 @@ struct ReportOutput::State {
   RecordManager record_manager;
   Exist exist;
   Keplr31 keplr31;
-  rt::CallSite create_dir{"RT_CREATE_DIR"};
-  rt::CallSite text_file_handler{"RT_TEXT_FILE"};
+  rt::Routine<char*> create_dir{"RT_CREATE_DIR"};  // path
+  // function and handle, buffer, size, result; the three numbers as 16-bit binary
+  rt::Routine<char*, char*, char*, char*, char*> text_file_handler{"RT_TEXT_FILE"};
 
   // What the lookup fills, shared by the three lookups as the report keeps them.
   std::array<char, 8> routine_name;

@@ -42,7 +42,7 @@ struct NarrowVoucher {
   VoucherPrinter printer{kNarrowVoucher};
   std::array<char, branch_parameters::kBufferLength> parameters{};
   std::array<std::string, kLines> lines;
-  rt::CallSite vanta73{"VANTA73"};
+  FileRoutine vanta73{"VANTA73"};
 
   NarrowVoucher() { parameters.fill(' '); }
 

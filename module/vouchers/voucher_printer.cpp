@@ -107,8 +107,8 @@ void VoucherPrinter::close_note(const VoucherCall& call) {
   vanta12_(call.common, operation_, note_record_.data(), status_, key_number_, open_mode_);
 }
 
-bool VoucherPrinter::read_assignment(const VoucherCall& call, rt::CallSite& routine, char* record,
-                                     std::string_view key) {
+bool VoucherPrinter::read_assignment(const VoucherCall& call, FileRoutineWithWorkArea& routine,
+                                     char* record, std::string_view key) {
   std::memcpy(record, key.data(), key.size());
   set_fields(access::get_equal, access::primary_key, access::read_mode);
   routine(call.common, operation_, record, work_area_.data(), status_, key_number_, open_mode_);
@@ -117,8 +117,8 @@ bool VoucherPrinter::read_assignment(const VoucherCall& call, rt::CallSite& rout
 
 void VoucherPrinter::find_printer(const VoucherCall& call) {
   const bool bixur02 = invoked_by_bixur02(call.common);
-  rt::CallSite& station = bixur02 ? kepla148_ : kepla54_;
-  rt::CallSite& user = bixur02 ? kepla149_ : kepla118_;
+  FileRoutineWithWorkArea& station = bixur02 ? kepla148_ : kepla54_;
+  FileRoutineWithWorkArea& user = bixur02 ? kepla149_ : kepla118_;
   const std::string_view station_id(at(call.common, ca::station_id.offset), 8);
   const std::string_view user_code(at(call.common, ca::user_code.offset), 8);
   const std::string user_and_box =

@@ -20,10 +20,10 @@
 #include <string>
 #include <string_view>
 
+#include "module/frame/routine_shapes.hpp"
 #include "module/vouchers/host_records.hpp"
 #include "records/print_journal.hpp"
 #include "records/print_request.hpp"
-#include "runtime/call_site.hpp"
 
 namespace cambio::fx {
 
@@ -81,7 +81,7 @@ class VoucherPrinter {
                   std::string_view open_mode);
 
  private:
-  bool read_assignment(const VoucherCall& call, rt::CallSite& routine, char* record,
+  bool read_assignment(const VoucherCall& call, FileRoutineWithWorkArea& routine, char* record,
                        std::string_view key);
 
   const VoucherKind& kind_;
@@ -95,13 +95,15 @@ class VoucherPrinter {
   std::array<char, printer_assignment::kLength> assignment_;
   std::array<char, printer_assignment::kLength> assignment_by_box_;
   std::array<char, printer_assignment::kWorkAreaLength> work_area_;
-  rt::CallSite vanta12_{"VANTA12"};
-  rt::CallSite kepla54_{"KEPLA54"};
-  rt::CallSite kepla118_{"KEPLA118"};
-  rt::CallSite kepla148_{"Kepla148"};
-  rt::CallSite kepla149_{"Kepla149"};
-  rt::CallSite fendralock_{"Fendralock"};
-  rt::CallSite vanta87_{"Vanta87"};
+  FileRoutine vanta12_{"VANTA12"};
+  // Printer assignments by station and by user and box (Kepla148 and Kepla149 when BIXUR02
+  // invoked the module).
+  FileRoutineWithWorkArea kepla54_{"KEPLA54"};
+  FileRoutineWithWorkArea kepla118_{"KEPLA118"};
+  FileRoutineWithWorkArea kepla148_{"Kepla148"};
+  FileRoutineWithWorkArea kepla149_{"Kepla149"};
+  rt::Routine<void*, char*> fendralock_{"Fendralock"};  // common area, print request
+  FileRoutine vanta87_{"Vanta87"};
 };
 
 }  // namespace cambio::fx

@@ -43,8 +43,8 @@ struct WideVoucher {
   VoucherPrinter printer{kWideVoucher};
   std::array<char, user_record::kBufferLength> user{};
   std::array<std::string, kLines> lines;
-  rt::CallSite kepla06{"KEPLA06"};
-  rt::CallSite zuvor12{"Zuvor12"};
+  FileRoutine kepla06{"KEPLA06"};
+  MovementRoutine zuvor12{"Zuvor12"};
 
   WideVoucher() { user.fill(' '); }
 
