@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -66,22 +67,14 @@ bool step(std::string_view what, const std::string& status) {
   return done;
 }
 
-}  // namespace
-
-int set_up_branch(Session& session) {
-  fmt::print("Setting up branch {} for {}\n", session.field(ca::branch_code.offset, 4),
-             session.field(ca::business_date.offset, 8));
-  if (rt_load_library("keplservice.dll") == nullptr ||
-      rt_load_library("trevandolimaxeur-01.dll") == nullptr) {
-    fmt::print("  the module or the host library cannot be loaded\n");
-    return 1;
-  }
-  bool ok = true;
+bool prepare_journal(Session& session) {
   auto* prepare = reinterpret_cast<Prepare>(rt_resolve("CAMBIO_HOST_PREPARE_JOURNAL"));
-  ok &= step(
+  return step(
       "posting journal HOST\\JOURNAL.DAT",
       prepare != nullptr && prepare(session.common()) == 0 ? std::string(access::done) : "failed");
+}
 
+bool write_accounting_configuration(Session& session) {
   namespace acc = host::accounting_configuration;
   std::string configuration(acc::kLength, ' ');
   const fields::Record c(configuration.data(), configuration.size());
@@ -89,11 +82,15 @@ int set_up_branch(Session& session) {
                 session.field(ca::branch_code.offset, 4));
   fields::write(c, records::accounting_configuration::branch_name, "AGENCIA CENTRAL");
   fields::write(c, records::accounting_configuration::account_layout, "01");
-  ok &= step("accounting configuration (GLIRA133): layout 1",
-             call_routine(session, "GLIRA133", access::insert, configuration));
+  const bool ok = step("accounting configuration (GLIRA133): layout 1",
+                       call_routine(session, "GLIRA133", access::insert, configuration));
   call_routine(session, "GLIRA133", access::close, configuration);
+  return ok;
+}
 
+bool write_accounting_rates(Session& session) {
   namespace rate = host::accounting_rate;
+  bool ok = true;
   for (const Rate& r : kRates) {
     std::string record(rate::kLength, ' ');
     const fields::Record w(record.data(), record.size());
@@ -110,9 +107,13 @@ int set_up_branch(Session& session) {
   }
   std::string close(rate::kLength, ' ');
   call_routine(session, "GLIRA16", access::close, close);
+  return ok;
+}
 
-  // The currency table, for the position report's headings.
+// The currency table, for the position report's headings.
+bool write_currency_table(Session& session) {
   namespace cur = records::currency;
+  bool ok = true;
   for (const Rate& r : kRates) {
     std::string currency(host::currency::kLength, ' ');
     const fields::Record w(currency.data(), currency.size());
@@ -125,8 +126,11 @@ int set_up_branch(Session& session) {
   }
   std::string no_currency(host::currency::kLength, ' ');
   call_routine_with_work_area(session, "GLIRA15", access::close, no_currency);
+  return ok;
+}
 
-  // The accounts of the dollar; the euro takes the default accounts.
+// The accounts of the dollar; the euro takes the default accounts.
+bool write_account_configuration(Session& session) {
   std::string accounts(ac::kLength, ' ');
   const fields::Record a(accounts.data(), accounts.size());
   fields::write(a, ac::operation_branch, session.field(ca::branch_code.offset, 4));
@@ -135,50 +139,85 @@ int set_up_branch(Session& session) {
   fields::write(a, ac::foreign_position_account, "2825030840");
   fields::write(a, ac::local_cash_account, "111101");
   fields::write(a, ac::foreign_cash_account, "112840");
-  ok &= step("account configuration (ZUVOA04): the accounts of 840",
-             call_routine(session, "ZUVOA04", access::insert, accounts));
+  const bool ok = step("account configuration (ZUVOA04): the accounts of 840",
+                       call_routine(session, "ZUVOA04", access::insert, accounts));
   call_routine(session, "ZUVOA04", access::close, accounts);
+  return ok;
+}
 
-  // The counter's voucher printing: the operator (a narrow voucher printer besides the wide
-  // one), the branch's note and number of narrow copies, and the branch's default printer.
+// The counter's voucher printing: the operator (a narrow voucher printer besides the wide
+// one), the branch's note and number of narrow copies, and the branch's default printer.
+bool write_operator(Session& session) {
   namespace op = records::operator_record;
   std::string operator_record(op::kLength, ' ');
   const fields::Record o(operator_record.data(), operator_record.size());
   fields::write(o, op::user_code, session.field(ca::user_code.offset, 8));
   fields::write(o, op::voucher_printer_type, "5");
   fields::write(o, op::operator_name, "CAJERA MARTA");
-  ok &= step("operator (KEPLA06): narrow voucher printer, type 5",
-             call_routine(session, "KEPLA06", access::insert, operator_record));
+  const bool ok = step("operator (KEPLA06): narrow voucher printer, type 5",
+                       call_routine(session, "KEPLA06", access::insert, operator_record));
   call_routine(session, "KEPLA06", access::close, operator_record);
+  return ok;
+}
 
+bool write_branch_note(Session& session) {
   namespace bn = records::branch_note;
   std::string note(bn::kLength, ' ');
   const fields::Record n(note.data(), note.size());
   fields::write(n, bn::branch_code, session.field(ca::branch_code.offset, 4));
   fields::write(n, bn::note, "CONSERVE ESTE COMPROBANTE. GRACIAS");
-  ok &= step("branch note (VANTA12)", call_routine(session, "VANTA12", access::insert, note));
+  const bool ok =
+      step("branch note (VANTA12)", call_routine(session, "VANTA12", access::insert, note));
   call_routine(session, "VANTA12", access::close, note);
+  return ok;
+}
 
+bool write_branch_parameters(Session& session) {
   namespace bp = records::branch_parameters;
   std::string parameters(bp::kLength, ' ');
   const fields::Record p(parameters.data(), parameters.size());
   fields::write(p, bp::branch_code, session.field(ca::branch_code.offset, 4));
   fields::write(p, bp::branch_name, "AGENCIA CENTRAL");
   fields::write(p, bp::copies, "02");
-  ok &= step("branch parameters (VANTA73): two narrow copies",
-             call_routine(session, "VANTA73", access::insert, parameters));
+  const bool ok = step("branch parameters (VANTA73): two narrow copies",
+                       call_routine(session, "VANTA73", access::insert, parameters));
   call_routine(session, "VANTA73", access::close, parameters);
+  return ok;
+}
 
-  // The key of all zeros is the branch's default printer.
+// The key of all zeros is the branch's default printer.
+bool write_default_printer(Session& session) {
   namespace pa = records::printer_assignment;
   std::string printer(pa::kLength, ' ');
   const fields::Record d(printer.data(), printer.size());
   fields::write(d, pa::key, "00000000");
   fields::write(d, pa::description, "IMPRESORA DE LA AGENCIA");
   fields::write(d, pa::printer_code, "P1");
-  ok &= step("default printer (KEPLA54): P1",
-             call_routine_with_work_area(session, "KEPLA54", access::insert, printer));
+  const bool ok = step("default printer (KEPLA54): P1",
+                       call_routine_with_work_area(session, "KEPLA54", access::insert, printer));
   call_routine_with_work_area(session, "KEPLA54", access::close, printer);
+  return ok;
+}
+
+// In this order; a step that fails does not stop the ones after it (each writes its own file),
+// but the set-up as a whole then fails.
+constexpr std::array<bool (*)(Session&), 9> kSetUpSteps = {
+    prepare_journal,      write_accounting_configuration, write_accounting_rates,
+    write_currency_table, write_account_configuration,    write_operator,
+    write_branch_note,    write_branch_parameters,        write_default_printer};
+
+}  // namespace
+
+int set_up_branch(Session& session) {
+  fmt::print("Setting up branch {} for {}\n", session.field(ca::branch_code.offset, 4),
+             session.field(ca::business_date.offset, 8));
+  if (rt_load_library("keplservice.dll") == nullptr ||
+      rt_load_library("trevandolimaxeur-01.dll") == nullptr) {
+    fmt::print("  the module or the host library cannot be loaded\n");
+    return 1;
+  }
+  bool ok = true;
+  for (const auto run_step : kSetUpSteps) ok &= run_step(session);
   return ok ? 0 : 1;
 }
 

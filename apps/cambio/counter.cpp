@@ -4,6 +4,7 @@
 
 #include "cambio/runtime.h"
 #include "module/posting/accounting_records.hpp"
+#include "records/access_codes.hpp"
 #include "records/accounting_rate.hpp"
 #include "records/common_area.hpp"
 #include "records/currency.hpp"
@@ -15,6 +16,7 @@
 namespace cambio::app {
 namespace {
 
+namespace access = records::access;
 namespace ca = records::common_area;
 namespace ea = records::exchange_amounts;
 namespace em = records::exchange_movement;
@@ -58,6 +60,102 @@ bool is_purchase_side(std::string_view type) {
   return type == "01" || type == "03" || type == "05";
 }
 
+// The values every record of one operation is built from.
+struct OperationValues {
+  const CounterOperation& op;
+  std::string branch;
+  std::string today;
+  bool reversal;
+  fields::Decimal foreign;
+  fields::Decimal rate;
+  fields::Decimal local;
+};
+
+OperationValues values_of(const CounterOperation& op, Session& session) {
+  const fields::Decimal foreign = decimal(op.foreign_amount);
+  const fields::Decimal rate = decimal(op.exchange_rate);
+  return {op,
+          std::string(session.field(ca::branch_code.offset, 4)),
+          std::string(session.field(ca::business_date.offset, 8)),
+          op.type == "05" || op.type == "06",
+          foreign,
+          rate,
+          op.local_amount.empty() ? (foreign * rate).rescaled(2) : decimal(op.local_amount)};
+}
+
+std::string operation_context(const OperationValues& v) {
+  const CounterOperation& op = v.op;
+  std::string context(kContextLength, ' ');
+  put(context, oc::transaction_number, op.transaction);
+  put(context, oc::context_number, v.reversal ? op.reversed_date.substr(2) : "000000");
+  put(context, oc::box_number, "001");
+  put(context, oc::context_posting_code, "FX1");
+  put(context, oc::teller_name, "CAJERA MARTA");
+  fields::write(fields::Record(context.data(), context.size()), oc::context_amount, v.local);
+  put(context, oc::context_code, "FXC");
+  put(context, oc::context_reference, "REF" + op.transaction);
+  return context;
+}
+
+std::string exchange_movement(const OperationValues& v) {
+  const CounterOperation& op = v.op;
+  std::string movement(kMovementLength, ' ');
+  put(movement, em::operation_branch, v.branch);
+  for (const TypeText& t : kTypes) {
+    if (t.type != op.type) continue;
+    put(movement, em::movement_code, t.movement_code);
+    put(movement, em::operation_description, t.description);
+  }
+  put(movement, em::movement_group, "010");
+  put(movement, em::operation_type, op.type);
+  put(movement, em::voucher_flag, "S");
+  put(movement, em::header_reference, "F" + op.transaction);
+  put(movement, em::cash_balance_flag, "3");
+  return movement;
+}
+
+std::string currency_record(const OperationValues& v) {
+  std::string currency(kCurrencyLength, ' ');
+  put(currency, records::currency::operation_branch, v.branch);
+  put(currency, fields::as_text(records::currency::currency_code), v.op.currency);
+  for (const CurrencyName& c : kCurrencies) {
+    if (c.code != v.op.currency) continue;
+    put(currency, records::currency::currency_name, c.name);
+    put(currency, records::currency::currency_symbol, c.symbol);
+  }
+  return currency;
+}
+
+// The accounting rate of the day, as the host's accounting module keeps it.
+std::string accounting_rate(const OperationValues& v, Access rates, void* common) {
+  std::string accounting_rate(kRateRecordLength, ' ');
+  put(accounting_rate, records::accounting_rate::branch_code, v.branch);
+  put(accounting_rate, fields::as_text(records::accounting_rate::currency), v.op.currency);
+  std::string operation(access::get_equal), status(access::done);
+  std::string key(access::primary_key), mode(access::read_mode);
+  rates(common, operation.data(), accounting_rate.data(), status.data(), key.data(), mode.data());
+  return accounting_rate;
+}
+
+std::string exchange_amounts(const OperationValues& v) {
+  const CounterOperation& op = v.op;
+  std::string amounts(ea::kLength, ' ');
+  const fields::Record a(amounts.data(), amounts.size());
+  put(amounts, ea::operation_branch, v.branch);
+  put(amounts, ea::operation_date, v.reversal ? op.reversed_date : v.today);
+  put(amounts, ea::currency_code, op.currency);
+  put(amounts, ea::operation_type, op.type);
+  put(amounts, ea::movement_number, "0000");
+  fields::write(a, ea::foreign_amount, v.foreign);
+  fields::write(a, ea::exchange_rate, 0);
+  fields::write(a, ea::local_amount, v.local);
+  put(amounts, ea::document_type, op.document_type);
+  put(amounts, ea::document_number, op.document_number);
+  put(amounts, ea::customer_name, op.customer);
+  put(amounts, ea::transaction_number, v.reversal ? op.reversed_transaction : op.transaction);
+  return amounts;
+}
+
 }  // namespace
 
 PostingOutcome Counter::post(const CounterOperation& op) {
@@ -69,76 +167,19 @@ PostingOutcome Counter::post(const CounterOperation& op) {
   if (posting == nullptr || rates == nullptr) return outcome;
   outcome.loaded = true;
 
-  const std::string branch(session_.field(ca::branch_code.offset, 4));
-  const std::string today(session_.field(ca::business_date.offset, 8));
-  const bool reversal = op.type == "05" || op.type == "06";
-  const fields::Decimal foreign = decimal(op.foreign_amount);
-  const fields::Decimal rate = decimal(op.exchange_rate);
-  const fields::Decimal local =
-      op.local_amount.empty() ? (foreign * rate).rescaled(2) : decimal(op.local_amount);
-
-  std::string context(kContextLength, ' ');
-  put(context, oc::transaction_number, op.transaction);
-  put(context, oc::context_number, reversal ? op.reversed_date.substr(2) : "000000");
-  put(context, oc::box_number, "001");
-  put(context, oc::context_posting_code, "FX1");
-  put(context, oc::teller_name, "CAJERA MARTA");
-  fields::write(fields::Record(context.data(), context.size()), oc::context_amount, local);
-  put(context, oc::context_code, "FXC");
-  put(context, oc::context_reference, "REF" + op.transaction);
-
-  std::string movement(kMovementLength, ' ');
-  put(movement, em::operation_branch, branch);
-  for (const TypeText& t : kTypes) {
-    if (t.type != op.type) continue;
-    put(movement, em::movement_code, t.movement_code);
-    put(movement, em::operation_description, t.description);
-  }
-  put(movement, em::movement_group, "010");
-  put(movement, em::operation_type, op.type);
-  put(movement, em::voucher_flag, "S");
-  put(movement, em::header_reference, "F" + op.transaction);
-  put(movement, em::cash_balance_flag, "3");
-
-  std::string currency(kCurrencyLength, ' ');
-  put(currency, records::currency::operation_branch, branch);
-  put(currency, fields::as_text(records::currency::currency_code), op.currency);
-  for (const CurrencyName& c : kCurrencies) {
-    if (c.code != op.currency) continue;
-    put(currency, records::currency::currency_name, c.name);
-    put(currency, records::currency::currency_symbol, c.symbol);
-  }
-
-  // The accounting rate of the day, as the host's accounting module keeps it.
-  std::string accounting_rate(kRateRecordLength, ' ');
-  put(accounting_rate, records::accounting_rate::branch_code, branch);
-  put(accounting_rate, fields::as_text(records::accounting_rate::currency), op.currency);
-  std::string operation = "00005", status = "0000000", key = "0000", mode = "00r";
-  rates(session_.common(), operation.data(), accounting_rate.data(), status.data(), key.data(),
-        mode.data());
-
-  std::string amounts(ea::kLength, ' ');
-  const fields::Record a(amounts.data(), amounts.size());
-  put(amounts, ea::operation_branch, branch);
-  put(amounts, ea::operation_date, reversal ? op.reversed_date : today);
-  put(amounts, ea::currency_code, op.currency);
-  put(amounts, ea::operation_type, op.type);
-  put(amounts, ea::movement_number, "0000");
-  fields::write(a, ea::foreign_amount, foreign);
-  fields::write(a, ea::exchange_rate, 0);
-  fields::write(a, ea::local_amount, local);
-  put(amounts, ea::document_type, op.document_type);
-  put(amounts, ea::document_number, op.document_number);
-  put(amounts, ea::customer_name, op.customer);
-  put(amounts, ea::transaction_number, reversal ? op.reversed_transaction : op.transaction);
-
+  const OperationValues values = values_of(op, session_);
+  std::string context = operation_context(values);
+  std::string movement = exchange_movement(values);
+  std::string currency = currency_record(values);
+  std::string rate_of_the_day = accounting_rate(values, rates, session_.common());
+  std::string amounts = exchange_amounts(values);
   std::string rate_record(16, ' ');
   fields::write(fields::Record(rate_record.data(), rate_record.size()),
-                records::rate_record::exchange_rate, rate);
+                records::rate_record::exchange_rate, values.rate);
   std::string account_file(kAccountFileLength, ' ');
 
   posting(session_.common(), context.data(), movement.data(), currency.data(),
-          accounting_rate.data(), account_file.data(), amounts.data(), rate_record.data());
+          rate_of_the_day.data(), account_file.data(), amounts.data(), rate_record.data());
   outcome.error_flag = std::string(session_.field(ca::error_flag.offset, 1));
   outcome.amounts = amounts;
   outcome.routing_letter = context[oc::routing_letter.offset];

@@ -3,7 +3,10 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/cambio/branch_setup.hpp"
 #include "apps/cambio/demo_root.hpp"
@@ -83,6 +86,96 @@ std::string check_clock(const std::string& text) {
   return {};
 }
 
+// A subcommand and what it runs once the command line is read. A command that reads a root
+// refuses a folder that is none, instead of making files there.
+struct Command {
+  CLI::App* command;
+  std::function<int()> run;
+  bool reads_root = false;
+};
+
+// The subcommands, those inside another before it, so the first one parsed is the one asked for.
+std::vector<Command> add_commands(CLI::App& app, const Settings& settings) {
+  std::vector<Command> commands;
+  auto* check = app.add_subcommand("check", "load the module and the host and list their routines");
+  auto* demo = app.add_subcommand("demo", "run the demonstration in an empty data root");
+  auto fresh = std::make_shared<bool>(false);
+  demo->add_flag("--fresh", *fresh, "clear the root of an earlier demonstration first");
+
+  auto* locations =
+      app.add_subcommand("locations", "list the file-location table HOST\\FILELOC.DAT");
+  locations->require_subcommand(0, 1);
+  auto* load = locations->add_subcommand(
+      "load", "build the file-location table again from HOST\\FILELOC.CFG");
+  commands.push_back({load, cambio::app::load_locations});
+  commands.push_back({locations, cambio::app::list_locations, true});
+
+  auto* spool = app.add_subcommand("spool", "list the printed documents in HOST\\SPOOL\\");
+  spool->require_subcommand(0, 1);
+  auto spool_file = std::make_shared<std::string>();
+  auto* show = spool->add_subcommand("show", "print one spool file in UTF-8");
+  show->add_option("FILE", *spool_file, "the spool file's name")->required();
+  commands.push_back({show, [spool_file] { return cambio::app::show_spool(*spool_file); }, true});
+  commands.push_back({spool, cambio::app::list_spool, true});
+
+  auto* queue = app.add_subcommand("queue", "list the jobs of the print queue");
+  queue->require_subcommand(0, 1);
+  struct Job {
+    std::string number;
+    std::string mode = "1";
+  };
+  auto job = std::make_shared<Job>();
+  auto* queue_show = queue->add_subcommand("show", "print one job of the queue as text in UTF-8");
+  auto* queue_pdf = queue->add_subcommand("pdf", "write one job of the queue as a PDF to stdout");
+  for (CLI::App* one_job : {queue_show, queue_pdf}) {
+    one_job->add_option("JOB", job->number, "the job number")->required();
+    one_job->add_option("--mode", job->mode, "the job's run mode, 1 or 2 (default 1)")
+        ->check(CLI::IsMember({"1", "2"}));
+  }
+  commands.push_back(
+      {queue_show, [job] { return cambio::app::show_queue_job(job->number, job->mode); }, true});
+  commands.push_back(
+      {queue_pdf, [job] { return cambio::app::write_queue_pdf(job->number, job->mode); }, true});
+  commands.push_back({queue, cambio::app::list_queue, true});
+
+  struct Voucher {
+    std::string branch, date, transaction;
+    bool narrow = false;
+  };
+  auto voucher = std::make_shared<Voucher>();
+  auto* reprint = app.add_subcommand(
+      "reprint", "print a voucher again from the print journal, as a new spool file");
+  reprint->add_option("BRANCH", voucher->branch, "branch code")->required();
+  reprint->add_option("DATE", voucher->date, "business date YYYYMMDD")->required();
+  reprint->add_option("TRANSACTION", voucher->transaction, "transaction number")->required();
+  reprint->add_flag("--narrow", voucher->narrow, "the narrow voucher instead of the wide one");
+  commands.push_back({reprint,
+                      [voucher] {
+                        return cambio::app::reprint(voucher->branch, voucher->date,
+                                                    voucher->transaction, voucher->narrow);
+                      },
+                      true});
+
+  auto transfer_file = std::make_shared<std::string>();
+  auto* merge = app.add_subcommand(
+      "merge", "merge a transfer file into the operations file (ZUVOR11), all or nothing");
+  merge->add_option("TRANSFER-FILE", *transfer_file, "host path of the transfer file")->required();
+  commands.push_back(
+      {merge, [transfer_file] { return cambio::app::merge_transfer_file(*transfer_file); }});
+
+  commands.push_back({check, run_check});
+  commands.push_back({demo, [fresh, &settings] {
+                        const std::string refused = cambio::app::prepare_demo_root(
+                            cambio::app::data_root(settings.root), *fresh);
+                        if (!refused.empty()) {
+                          fmt::print(stderr, "cambio: {}\n", refused);
+                          return 1;
+                        }
+                        return run_demo();
+                      }});
+  return commands;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,49 +188,7 @@ int main(int argc, char** argv) {
                  "folders of module libraries, ':'-separated (default: CAMBIO_MODULE_PATH)");
   app.add_option("--clock", settings.clock, "fixed clock YYYYMMDDHHMMSScc (default: CAMBIO_CLOCK)")
       ->check(CLI::Validator(check_clock, "YYYYMMDDHHMMSScc"));
-
-  auto* check = app.add_subcommand("check", "load the module and the host and list their routines");
-  auto* demo = app.add_subcommand("demo", "run the demonstration in an empty data root");
-  bool fresh = false;
-  demo->add_flag("--fresh", fresh, "clear the root of an earlier demonstration first");
-  auto* locations =
-      app.add_subcommand("locations", "list the file-location table HOST\\FILELOC.DAT");
-  locations->require_subcommand(0, 1);
-  auto* load = locations->add_subcommand(
-      "load", "build the file-location table again from HOST\\FILELOC.CFG");
-  auto* spool = app.add_subcommand("spool", "list the printed documents in HOST\\SPOOL\\");
-  spool->require_subcommand(0, 1);
-  std::string spool_file;
-  auto* show = spool->add_subcommand("show", "print one spool file in UTF-8");
-  show->add_option("FILE", spool_file, "the spool file's name")->required();
-  auto* queue = app.add_subcommand("queue", "list the jobs of the print queue");
-  queue->require_subcommand(0, 1);
-  struct {
-    std::string number;
-    std::string mode = "1";
-  } job;
-  auto* queue_show = queue->add_subcommand("show", "print one job of the queue as text in UTF-8");
-  queue_show->add_option("JOB", job.number, "the job number")->required();
-  queue_show->add_option("--mode", job.mode, "the job's run mode, 1 or 2 (default 1)")
-      ->check(CLI::IsMember({"1", "2"}));
-  auto* queue_pdf = queue->add_subcommand("pdf", "write one job of the queue as a PDF to stdout");
-  queue_pdf->add_option("JOB", job.number, "the job number")->required();
-  queue_pdf->add_option("--mode", job.mode, "the job's run mode, 1 or 2 (default 1)")
-      ->check(CLI::IsMember({"1", "2"}));
-  struct {
-    std::string branch, date, transaction;
-    bool narrow = false;
-  } voucher;
-  auto* reprint = app.add_subcommand(
-      "reprint", "print a voucher again from the print journal, as a new spool file");
-  reprint->add_option("BRANCH", voucher.branch, "branch code")->required();
-  reprint->add_option("DATE", voucher.date, "business date YYYYMMDD")->required();
-  reprint->add_option("TRANSACTION", voucher.transaction, "transaction number")->required();
-  reprint->add_flag("--narrow", voucher.narrow, "the narrow voucher instead of the wide one");
-  std::string transfer_file;
-  auto* merge = app.add_subcommand(
-      "merge", "merge a transfer file into the operations file (ZUVOR11), all or nothing");
-  merge->add_option("TRANSFER-FILE", transfer_file, "host path of the transfer file")->required();
+  const std::vector<Command> commands = add_commands(app, settings);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -155,35 +206,17 @@ int main(int argc, char** argv) {
   }
 
   apply(settings);
-  // Commands that read a root refuse a folder that is none, instead of making files there.
-  for (const CLI::App* reading : {locations, spool, queue, reprint}) {
-    if (!reading->parsed() || load->parsed()) continue;
-    const std::string refused =
-        cambio::app::check_cambio_root(cambio::app::data_root(settings.root));
-    if (!refused.empty()) {
-      fmt::print(stderr, "cambio: {}\n", refused);
-      return 1;
+  for (const Command& command : commands) {
+    if (!command.command->parsed()) continue;
+    if (command.reads_root) {
+      const std::string refused =
+          cambio::app::check_cambio_root(cambio::app::data_root(settings.root));
+      if (!refused.empty()) {
+        fmt::print(stderr, "cambio: {}\n", refused);
+        return 1;
+      }
     }
+    return command.run();
   }
-  if (check->parsed()) return run_check();
-  if (load->parsed()) return cambio::app::load_locations();
-  if (locations->parsed()) return cambio::app::list_locations();
-  if (show->parsed()) return cambio::app::show_spool(spool_file);
-  if (spool->parsed()) return cambio::app::list_spool();
-  if (queue_show->parsed()) return cambio::app::show_queue_job(job.number, job.mode);
-  if (queue_pdf->parsed()) return cambio::app::write_queue_pdf(job.number, job.mode);
-  if (queue->parsed()) return cambio::app::list_queue();
-  if (reprint->parsed()) {
-    return cambio::app::reprint(voucher.branch, voucher.date, voucher.transaction, voucher.narrow);
-  }
-  if (merge->parsed()) return cambio::app::merge_transfer_file(transfer_file);
-  if (demo->parsed()) {
-    const std::string refused =
-        cambio::app::prepare_demo_root(cambio::app::data_root(settings.root), fresh);
-    if (!refused.empty()) {
-      fmt::print(stderr, "cambio: {}\n", refused);
-      return 1;
-    }
-  }
-  return run_demo();
+  return kUsageError;
 }
