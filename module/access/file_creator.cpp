@@ -59,21 +59,23 @@ const KeyLayout kLayouts[] = {
 };
 
 // The creator's private data.
-struct Creator {
-  UsageTrace trace;
-  Keplr31 keplr31;
-  RecordManager record_manager;
-  FileCreation keplr776{"Keplr776"};
-  char operation[5] = {'0', '0', '0', '0', '0'};
-  char status[7] = {'0', '0', '0', '0', '0', '0', '0'};
-  char key_number[4] = {'0', '0', '0', '0'};
-  char open_mode[3] = {'0', '0', '0'};
-  char routine_name[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  std::array<char, RECMGR_POSITION_BLOCK_SIZE> position_block{};
-  std::string specification;
-
+class Creator {
+ public:
   int call(void* common, void* requester, void* routine, void* path, void* length, void* page,
            void* result);
+
+ private:
+  UsageTrace trace_;
+  Keplr31 keplr31_;
+  RecordManager record_manager_;
+  FileCreation keplr776_{"Keplr776"};
+  char operation_[5] = {'0', '0', '0', '0', '0'};
+  char status_[7] = {'0', '0', '0', '0', '0', '0', '0'};
+  char key_number_[4] = {'0', '0', '0', '0'};
+  char open_mode_[3] = {'0', '0', '0'};
+  char routine_name_[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  std::array<char, RECMGR_POSITION_BLOCK_SIZE> position_block_{};
+  std::string specification_;
 };
 
 rt::PrivateData<Creator> g_creator{"ZUVOR01"};
@@ -82,13 +84,13 @@ int Creator::call(void* common, void* requester, void* routine, void* path, void
                   void* page, void* result) {
   const fields::ConstRecord area(common, records::common_area::kLength);
   if (fields::read(area, records::common_area::create_delegate_flag) == "S") {
-    const int delegated = keplr776(common, requester, routine, path, length, page, result);
+    const int delegated = keplr776_(common, requester, routine, path, length, page, result);
     if (fields::read(area, records::common_area::create_delegate_flag) == "S" &&
         std::memcmp(result, "00", 2) == 0) {
       return delegated;
     }
   }
-  Frame frame(common, trace, "ZUVOR01", operation);
+  Frame frame(common, trace_, "ZUVOR01", operation_);
   std::memcpy(result, "00", 2);
   const std::string_view name(static_cast<const char*>(routine), 8);
   const auto spec =
@@ -97,20 +99,21 @@ int Creator::call(void* common, void* requester, void* routine, void* path, void
   if (!spec) {
     std::memcpy(result, "08", 2);
   } else {
-    specification = *spec;
+    specification_ = *spec;
     Binary16Field op, status_code, data_length, key;
     op.set(RECMGR_OP_CREATE);
-    data_length.set(static_cast<std::int64_t>(specification.size()));
+    data_length.set(static_cast<std::int64_t>(specification_.size()));
     key.set(0);
-    record_manager(common, op.data(), status_code.data(), position_block.data(),
-                   specification.data(), data_length.data(), static_cast<char*>(path), key.data());
+    record_manager_(common, op.data(), status_code.data(), position_block_.data(),
+                    specification_.data(), data_length.data(), static_cast<char*>(path),
+                    key.data());
     if (status_code.get() != RECMGR_STATUS_OK) {
       std::memcpy(result, "09", 2);
-      report_record_manager_failure(keplr31, common, routine_name, name, RECMGR_OP_CREATE,
+      report_record_manager_failure(keplr31_, common, routine_name_, name, RECMGR_OP_CREATE,
                                     status_code.get());
     }
   }
-  return frame.exit(operation, status, key_number, open_mode);
+  return frame.exit(operation_, status_, key_number_, open_mode_);
 }
 
 }  // namespace

@@ -45,45 +45,28 @@ struct MergeFile {
   MergeFile() { std::memset(open_name, ' ', sizeof open_name); }
 };
 
-struct TransferMerge {
-  UsageTrace trace;
-  char operation[5] = {'0', '0', '0', '0', '0'};
-  char status[7] = {'0', '0', '0', '0', '0', '0', '0'};
-  char key_number[4] = {'0', '0', '0', '0'};
-  char open_mode[3] = {'0', '0', '0'};
-  char routine_name[8];
-  char requester[8];
-  char file_location[44];
-  char existence_result[2] = {' ', ' '};
-  Binary16Field record_length, page_size, record_manager_status;
-  std::array<char, ea::kLength> record{};
-  MergeFile transfer, operations;
-  bool in_transaction = false;
-  LocationLookup lookup;
-  RecordManager record_manager;
-  Exist exist;
-  Keplr31 keplr31;
-  FileCreation zuvor01{"ZUVOR01"};
-  rt::Routine<char*, char*> remove{"REMOVE"};  // file path of 44, result of 2
-
+class TransferMerge {
+ public:
   TransferMerge() {
-    std::memcpy(routine_name, "ZUVOA02 ", 8);
-    std::memcpy(requester, "ZUVOR11 ", 8);
-    std::memset(file_location, ' ', sizeof file_location);
-    record.fill(' ');
+    std::memcpy(routine_name_, "ZUVOA02 ", 8);
+    std::memcpy(requester_, "ZUVOR11 ", 8);
+    std::memset(file_location_, ' ', sizeof file_location_);
+    record_.fill(' ');
   }
   // A cancel gives back what a merge left open.
   void release() {
     char argument[2] = {0, 0};
-    if (in_transaction) raw(argument, RECMGR_OP_ABORT_TRANSACTION, nullptr);
-    in_transaction = false;
-    for (MergeFile* file : {&transfer, &operations}) {
+    if (in_transaction_) raw(argument, RECMGR_OP_ABORT_TRANSACTION, nullptr);
+    in_transaction_ = false;
+    for (MergeFile* file : {&transfer_, &operations_}) {
       if (file->open) raw(argument, RECMGR_OP_CLOSE, file);
       file->open = false;
     }
   }
 
   int call(void* common);
+
+ private:
   bool merge(void* common);
   bool look_up(void* common);
   bool open_operations(void* common);
@@ -92,17 +75,37 @@ struct TransferMerge {
     Binary16Field code, st, length, key;
     code.set(op);
     std::array<char, RECMGR_POSITION_BLOCK_SIZE> none{};
-    record_manager.with_arguments(argument, argument, code.data(), st.data(),
-                                  file ? file->block.data() : none.data(), record.data(),
-                                  length.data(), file ? file->open_name : none.data(), key.data());
+    record_manager_.with_arguments(argument, argument, code.data(), st.data(),
+                                   file ? file->block.data() : none.data(), record_.data(),
+                                   length.data(), file ? file->open_name : none.data(), key.data());
   }
   void report(void* common, std::string_view name, std::int16_t op) {
-    report_record_manager_failure(keplr31, common, routine_name, name, op,
-                                  record_manager_status.get());
+    report_record_manager_failure(keplr31_, common, routine_name_, name, op,
+                                  record_manager_status_.get());
   }
   void set_current_routine(void* common) {
     fields::write(fields::Record(common, ca::kLength), ca::current_routine, "ZUVOR11");
   }
+
+  UsageTrace trace_;
+  char operation_[5] = {'0', '0', '0', '0', '0'};
+  char status_[7] = {'0', '0', '0', '0', '0', '0', '0'};
+  char key_number_[4] = {'0', '0', '0', '0'};
+  char open_mode_[3] = {'0', '0', '0'};
+  char routine_name_[8];
+  char requester_[8];
+  char file_location_[44];
+  char existence_result_[2] = {' ', ' '};
+  Binary16Field record_length_, page_size_, record_manager_status_;
+  std::array<char, ea::kLength> record_{};
+  MergeFile transfer_, operations_;
+  bool in_transaction_ = false;
+  LocationLookup lookup_;
+  RecordManager record_manager_;
+  Exist exist_;
+  Keplr31 keplr31_;
+  FileCreation zuvor01_{"ZUVOR01"};
+  rt::Routine<char*, char*> remove_{"REMOVE"};  // file path of 44, result of 2
 };
 
 rt::PrivateData<TransferMerge> g_transfer_merge{"ZUVOR11"};
@@ -113,37 +116,37 @@ int TransferMerge::rm(void* common, std::int16_t op, MergeFile* file, char* data
   key_number_field.set(0);
   static std::array<char, RECMGR_POSITION_BLOCK_SIZE> no_block{};
   Binary16Field no_length;
-  return record_manager(common, code.data(), record_manager_status.data(),
-                        file ? file->block.data() : no_block.data(), data,
-                        file ? file->data_length.data() : no_length.data(), key,
-                        key_number_field.data());
+  return record_manager_(common, code.data(), record_manager_status_.data(),
+                         file ? file->block.data() : no_block.data(), data,
+                         file ? file->data_length.data() : no_length.data(), key,
+                         key_number_field.data());
 }
 
 bool TransferMerge::look_up(void* common) {
-  std::memcpy(routine_name, "ZUVOA02 ", 8);
-  lookup.run(common,
-             {routine_name, file_location, &record_length, &page_size, &record_manager_status,
-              existence_result},
-             {operation, status, key_number, open_mode});
+  std::memcpy(routine_name_, "ZUVOA02 ", 8);
+  lookup_.run(common,
+              {routine_name_, file_location_, &record_length_, &page_size_, &record_manager_status_,
+               existence_result_},
+              {operation_, status_, key_number_, open_mode_});
   set_current_routine(common);
-  return record_manager_status.get() == RECMGR_STATUS_OK;
+  return record_manager_status_.get() == RECMGR_STATUS_OK;
 }
 
 bool TransferMerge::open_operations(void* common) {
   if (!look_up(common)) return false;
-  std::memcpy(operations.open_name, file_location, 44);
-  operations.data_length.set(std::min<std::int64_t>(record_length.get(), ea::kLength));
-  exist(operations.open_name, existence_result);
-  if (!equals(existence_result, "00")) {
-    zuvor01(common, requester, routine_name, file_location, record_length.data(), page_size.data(),
-            existence_result);
-    if (!equals(existence_result, "00")) return false;
+  std::memcpy(operations_.open_name, file_location_, 44);
+  operations_.data_length.set(std::min<std::int64_t>(record_length_.get(), ea::kLength));
+  exist_(operations_.open_name, existence_result_);
+  if (!equals(existence_result_, "00")) {
+    zuvor01_(common, requester_, routine_name_, file_location_, record_length_.data(),
+             page_size_.data(), existence_result_);
+    if (!equals(existence_result_, "00")) return false;
     rt::cancel("ZUVOR01");
   }
   RetryPause pause;
   for (;;) {
-    rm(common, RECMGR_OP_OPEN, &operations, record.data(), operations.open_name);
-    const std::int16_t s = record_manager_status.get();
+    rm(common, RECMGR_OP_OPEN, &operations_, record_.data(), operations_.open_name);
+    const std::int16_t s = record_manager_status_.get();
     if (s == RECMGR_STATUS_OK) break;
     if (s == RECMGR_STATUS_FILE_LOCKED || s == RECMGR_STATUS_INCOMPATIBLE_MODE) {
       pause();
@@ -152,7 +155,7 @@ bool TransferMerge::open_operations(void* common) {
     report(common, "ZUVOA02 ", RECMGR_OP_OPEN);
     return false;
   }
-  operations.open = true;
+  operations_.open = true;
   return true;
 }
 
@@ -172,27 +175,27 @@ bool same_file(const char* first, const char* second) {
 bool TransferMerge::merge(void* common) {
   const char* area = static_cast<const char*>(common);
   if (!look_up(common)) return false;
-  std::memcpy(transfer.open_name, area + ca::transfer_file_path.offset, 44);
-  if (same_file(transfer.open_name, file_location)) {
+  std::memcpy(transfer_.open_name, area + ca::transfer_file_path.offset, 44);
+  if (same_file(transfer_.open_name, file_location_)) {
     // Merging the operations file into itself would add every record it adds again, until
     // the disk is full: refused before anything is opened.
-    record_manager_status.set(RECMGR_STATUS_INVALID_FILE_NAME);
+    record_manager_status_.set(RECMGR_STATUS_INVALID_FILE_NAME);
     report(common, "ZUVOA02A", RECMGR_OP_OPEN);
     return false;
   }
-  transfer.data_length.set(std::min<std::int64_t>(record_length.get(), ea::kLength));
-  rm(common, RECMGR_OP_OPEN, &transfer, record.data(), transfer.open_name);
-  std::int16_t s = record_manager_status.get();
+  transfer_.data_length.set(std::min<std::int64_t>(record_length_.get(), ea::kLength));
+  rm(common, RECMGR_OP_OPEN, &transfer_, record_.data(), transfer_.open_name);
+  std::int16_t s = record_manager_status_.get();
   if (s == RECMGR_STATUS_FILE_NOT_FOUND) return false;  // nothing to merge, nothing lost
   if (s != RECMGR_STATUS_OK) {
     report(common, "ZUVOA02A", RECMGR_OP_OPEN);
     return false;
   }
-  transfer.open = true;
+  transfer_.open = true;
 
-  std::memset(record.data(), '0', 21);
-  rm(common, RECMGR_OP_GET_GREATER_OR_EQUAL, &transfer, record.data(), record.data());
-  s = record_manager_status.get();
+  std::memset(record_.data(), '0', 21);
+  rm(common, RECMGR_OP_GET_GREATER_OR_EQUAL, &transfer_, record_.data(), record_.data());
+  s = record_manager_status_.get();
   if (s == RECMGR_STATUS_FILE_NOT_OPEN || s == RECMGR_STATUS_END_OF_FILE) return true;
   if (s != RECMGR_STATUS_OK) {
     report(common, "ZUVOA02 ", RECMGR_OP_GET_GREATER_OR_EQUAL);
@@ -201,19 +204,19 @@ bool TransferMerge::merge(void* common) {
   for (;;) {
     RetryPause pause;
     for (;;) {
-      if (!operations.open) {
+      if (!operations_.open) {
         if (!open_operations(common)) return false;
       }
-      if (!in_transaction) {
-        rm(common, RECMGR_OP_BEGIN_TRANSACTION, nullptr, record.data(), record.data());
-        if (record_manager_status.get() != RECMGR_STATUS_OK) {
+      if (!in_transaction_) {
+        rm(common, RECMGR_OP_BEGIN_TRANSACTION, nullptr, record_.data(), record_.data());
+        if (record_manager_status_.get() != RECMGR_STATUS_OK) {
           report(common, "ZUVOA02 ", RECMGR_OP_BEGIN_TRANSACTION);
           return false;
         }
-        in_transaction = true;
+        in_transaction_ = true;
       }
-      rm(common, RECMGR_OP_INSERT, &operations, record.data(), record.data());
-      s = record_manager_status.get();
+      rm(common, RECMGR_OP_INSERT, &operations_, record_.data(), record_.data());
+      s = record_manager_status_.get();
       if (s == RECMGR_STATUS_OK) break;
       if (s == RECMGR_STATUS_RECORD_LOCKED) {
         pause();
@@ -222,8 +225,8 @@ bool TransferMerge::merge(void* common) {
       report(common, "ZUVOA02 ", RECMGR_OP_INSERT);
       return false;
     }
-    rm(common, RECMGR_OP_GET_NEXT, &transfer, record.data(), record.data());
-    s = record_manager_status.get();
+    rm(common, RECMGR_OP_GET_NEXT, &transfer_, record_.data(), record_.data());
+    s = record_manager_status_.get();
     if (s == RECMGR_STATUS_END_OF_FILE) return true;
     if (s != RECMGR_STATUS_OK) {
       report(common, "ZUVOA02 ", RECMGR_OP_GET_NEXT);
@@ -233,7 +236,7 @@ bool TransferMerge::merge(void* common) {
 }
 
 int TransferMerge::call(void* common) {
-  Frame frame(common, trace, "Zuvor11", operation);
+  Frame frame(common, trace_, "Zuvor11", operation_);
   set_current_routine(common);
   const char* area = static_cast<const char*>(common);
   const std::string_view path(area + ca::transfer_file_path.offset, ca::transfer_file_path.length);
@@ -243,26 +246,26 @@ int TransferMerge::call(void* common) {
   }
 
   bool merged = merge(common);
-  if (in_transaction) {
+  if (in_transaction_) {
     rm(common, merged ? RECMGR_OP_END_TRANSACTION : RECMGR_OP_ABORT_TRANSACTION, nullptr,
-       record.data(), record.data());
-    if (merged && record_manager_status.get() != RECMGR_STATUS_OK) {
+       record_.data(), record_.data());
+    if (merged && record_manager_status_.get() != RECMGR_STATUS_OK) {
       report(common, "ZUVOA02 ", RECMGR_OP_END_TRANSACTION);
       merged = false;
     }
-    in_transaction = false;
+    in_transaction_ = false;
   }
-  for (MergeFile* file : {&transfer, &operations}) {
+  for (MergeFile* file : {&transfer_, &operations_}) {
     if (!file->open) continue;
-    rm(common, RECMGR_OP_CLOSE, file, record.data(), file->open_name);
-    if (record_manager_status.get() != RECMGR_STATUS_OK) {
+    rm(common, RECMGR_OP_CLOSE, file, record_.data(), file->open_name);
+    if (record_manager_status_.get() != RECMGR_STATUS_OK) {
       report(common, "ZUVOA02 ", RECMGR_OP_CLOSE);
     }
     file->open = false;
   }
   // Only a merge that ended well gives up its transfer file.
-  if (merged) remove(transfer.open_name, existence_result);
-  return frame.exit(operation, status, key_number, open_mode);
+  if (merged) remove_(transfer_.open_name, existence_result_);
+  return frame.exit(operation_, status_, key_number_, open_mode_);
 }
 
 }  // namespace

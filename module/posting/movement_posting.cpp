@@ -87,62 +87,65 @@ struct Call {
   char* amounts;
 };
 
-struct MovementPosting {
-  UsageTrace trace;
-  char operation[5] = {'0', '0', '0', '0', '0'};
-  char status[7] = {'0', '0', '0', '0', '0', '0', '0'};
-  char key_number[4] = {'0', '0', '0', '0'};
-  char open_mode[3] = {'0', '0', '0'};
-  char movement_routine_name[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  std::array<char, mr::kLength> movement_record{};
-  std::array<char, cb::kLength> balance_record{};
-  std::array<std::array<char, kWorkAreaLength>, kWorkAreas> work_areas{};
-  std::array<char, kWorkAreaLength> balance_work_area{};
-  PostingJournal journal;
-  std::array<MovementFileRoutine, kRoutes.size()> movement_routines =
-      movement_sites(std::make_index_sequence<kRoutes.size()>{});
-  // The cash balances, by the routing letter: VANTA91 for 'C', VANTA02 for the others.
-  FileRoutineWithWorkArea vanta02{"VANTA02"};
-  FileRoutineWithWorkArea vanta91{"VANTA91"};
-
+class MovementPosting {
+ public:
   MovementPosting() {
-    movement_record.fill('0');
-    balance_record.fill(' ');
-    for (auto& area : work_areas) area.fill(' ');
-    balance_work_area.fill(' ');
+    movement_record_.fill('0');
+    balance_record_.fill(' ');
+    for (auto& area : work_areas_) area.fill(' ');
+    balance_work_area_.fill(' ');
   }
 
   int call(const Call& c);
+
+ private:
   void build_movement(const Call& c, int leg);
   bool post_leg(const Call& c, int leg);
   bool keep_balance(const Call& c);
   std::optional<std::size_t> route(const Call& c);
   void set_fields(std::string_view op) {
-    std::memcpy(operation, op.data(), 5);
-    std::memcpy(key_number, access::primary_key.data(), 4);
-    std::memcpy(open_mode, access::write_mode.data(), 3);
+    std::memcpy(operation_, op.data(), 5);
+    std::memcpy(key_number_, access::primary_key.data(), 4);
+    std::memcpy(open_mode_, access::write_mode.data(), 3);
   }
   int call_movement_routine(const Call& c, std::size_t index);
   int call_balance_routine(const Call& c);
+
+  UsageTrace trace_;
+  char operation_[5] = {'0', '0', '0', '0', '0'};
+  char status_[7] = {'0', '0', '0', '0', '0', '0', '0'};
+  char key_number_[4] = {'0', '0', '0', '0'};
+  char open_mode_[3] = {'0', '0', '0'};
+  char movement_routine_name_[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  std::array<char, mr::kLength> movement_record_{};
+  std::array<char, cb::kLength> balance_record_{};
+  std::array<std::array<char, kWorkAreaLength>, kWorkAreas> work_areas_{};
+  std::array<char, kWorkAreaLength> balance_work_area_{};
+  PostingJournal journal_;
+  std::array<MovementFileRoutine, kRoutes.size()> movement_routines_ =
+      movement_sites(std::make_index_sequence<kRoutes.size()>{});
+  // The cash balances, by the routing letter: VANTA91 for 'C', VANTA02 for the others.
+  FileRoutineWithWorkArea vanta02_{"VANTA02"};
+  FileRoutineWithWorkArea vanta91_{"VANTA91"};
 };
 
 rt::PrivateData<MovementPosting> g_movement_posting{"ZUVOR04"};
 
 int MovementPosting::call(const Call& c) {
-  Frame frame(c.common, trace, "Zuvor04", operation);
+  Frame frame(c.common, trace_, "Zuvor04", operation_);
   fields::write(fields::Record(c.common, ca::kLength), ca::current_routine, "ZUVOR04");
   for (int leg = 1; leg <= 2; ++leg) {
     if (!post_leg(c, leg)) break;
   }
   // Close-down, whatever happened before.
-  std::memcpy(operation, access::close.data(), 5);
+  std::memcpy(operation_, access::close.data(), 5);
   call_balance_routine(c);
   if (const auto index = route(c)) {
-    std::memcpy(operation, access::close.data(), 5);
+    std::memcpy(operation_, access::close.data(), 5);
     call_movement_routine(c, *index);
   }
-  journal.close(c.common);
-  return frame.exit(operation, status, key_number, open_mode);
+  journal_.close(c.common);
+  return frame.exit(operation_, status_, key_number_, open_mode_);
 }
 
 // One leg: false ends the posting.
@@ -152,21 +155,21 @@ bool MovementPosting::post_leg(const Call& c, int leg) {
   const auto index = route(c);
   if (!index) return false;
   call_movement_routine(c, *index);
-  if (!equals(status, access::done)) return false;
-  journal.write(c.common, "VANTA04", "ZUVOR04", "00", movement_record);
+  if (!equals(status_, access::done)) return false;
+  journal_.write(c.common, "VANTA04", "ZUVOR04", "00", movement_record_);
   if (c.movement[em::cash_balance_flag.offset] == '3' && !keep_balance(c)) return false;
   return true;
 }
 
 void MovementPosting::build_movement(const Call& c, int leg) {
-  const fields::Record record(movement_record.data(), movement_record.size());
+  const fields::Record record(movement_record_.data(), movement_record_.size());
   const fields::ConstRecord area(c.common, ca::kLength);
   const fields::ConstRecord context(c.context, oc::kMinimumLength);
   const fields::ConstRecord movement(c.movement, em::kMinimumLength);
   const fields::ConstRecord amounts(c.amounts, ea::kLength);
   const std::string_view type = fields::read(movement, fields::as_text(em::operation_type));
 
-  movement_record.fill('0');
+  movement_record_.fill('0');
   fields::copy(record, mr::operation_branch, movement, em::operation_branch);
   fields::copy(record, mr::box_number, context, oc::box_number);
   fields::copy(record, mr::business_date, area, ca::business_date);
@@ -207,7 +210,7 @@ void MovementPosting::build_movement(const Call& c, int leg) {
 
 // The balance of the leg just built: false ends the posting (a refused write).
 bool MovementPosting::keep_balance(const Call& c) {
-  const fields::Record balance(balance_record.data(), balance_record.size());
+  const fields::Record balance(balance_record_.data(), balance_record_.size());
   const fields::ConstRecord area(c.common, ca::kLength);
   const fields::ConstRecord context(c.context, oc::kMinimumLength);
   const fields::ConstRecord amounts(c.amounts, ea::kLength);
@@ -216,7 +219,7 @@ bool MovementPosting::keep_balance(const Call& c) {
   fields::write(balance, fields::as_text(cb::zeros), "00000");
   fields::copy(balance, cb::box_number, context, oc::box_number);
   fields::copy(balance, cb::operation_date, amounts, ea::operation_date);
-  fields::copy(balance, cb::currency, fields::ConstRecord(movement_record.data(), mr::kLength),
+  fields::copy(balance, cb::currency, fields::ConstRecord(movement_record_.data(), mr::kLength),
                mr::movement_currency);
   for (const fields::Packed& amount : {cb::first_amount, cb::second_amount, cb::third_amount,
                                        cb::side_1_total, cb::side_2_total}) {
@@ -225,26 +228,26 @@ bool MovementPosting::keep_balance(const Call& c) {
   set_fields(access::get_equal);
   call_balance_routine(c);
   std::string_view write;
-  if (equals(status, access::not_found)) {
+  if (equals(status_, access::not_found)) {
     write = access::insert;
-  } else if (equals(status, access::done)) {
+  } else if (equals(status_, access::done)) {
     write = access::update;
   } else {
     return true;  // the balance stays as it is; the posting goes on
   }
   const fields::Decimal amount =
-      fields::read(fields::ConstRecord(movement_record.data(), mr::kLength), mr::leg_amount_value);
+      fields::read(fields::ConstRecord(movement_record_.data(), mr::kLength), mr::leg_amount_value);
   const fields::Packed& total =
-      movement_record[mr::movement_side.offset] == '1' ? cb::side_1_total : cb::side_2_total;
+      movement_record_[mr::movement_side.offset] == '1' ? cb::side_1_total : cb::side_2_total;
   fields::write(
       balance, total,
-      fields::read(fields::ConstRecord(balance_record.data(), balance_record.size()), total) +
+      fields::read(fields::ConstRecord(balance_record_.data(), balance_record_.size()), total) +
           amount);
   set_fields(write);
   call_balance_routine(c);
-  if (!equals(status, access::done)) return false;
-  journal.write(c.common, "VANTA02", "ZUVOR04", write == access::insert ? "00" : "01",
-                balance_record);
+  if (!equals(status_, access::done)) return false;
+  journal_.write(c.common, "VANTA02", "ZUVOR04", write == access::insert ? "00" : "01",
+                 balance_record_);
   return true;
 }
 
@@ -252,26 +255,26 @@ std::optional<std::size_t> MovementPosting::route(const Call& c) {
   char& letter = c.context[oc::routing_letter.offset];
   if (letter == ' ') letter = 'V';
   const auto index = route_index(letter);
-  std::memset(movement_routine_name, ' ', sizeof movement_routine_name);
+  std::memset(movement_routine_name_, ' ', sizeof movement_routine_name_);
   if (index) {
     const std::string_view name = kRoutes[*index].routine;
-    std::memcpy(movement_routine_name, name.data(), name.size());
+    std::memcpy(movement_routine_name_, name.data(), name.size());
   }
   return index;
 }
 
 int MovementPosting::call_movement_routine(const Call& c, std::size_t index) {
-  auto& w = work_areas;
-  return movement_routines[index](c.common, operation, movement_record.data(), w[0].data(),
-                                  w[1].data(), w[2].data(), w[3].data(), w[4].data(), w[5].data(),
-                                  w[6].data(), w[7].data(), status, key_number, open_mode);
+  auto& w = work_areas_;
+  return movement_routines_[index](c.common, operation_, movement_record_.data(), w[0].data(),
+                                   w[1].data(), w[2].data(), w[3].data(), w[4].data(), w[5].data(),
+                                   w[6].data(), w[7].data(), status_, key_number_, open_mode_);
 }
 
 int MovementPosting::call_balance_routine(const Call& c) {
   FileRoutineWithWorkArea& routine =
-      c.context[oc::routing_letter.offset] == 'C' ? vanta91 : vanta02;
-  return routine(c.common, operation, balance_record.data(), balance_work_area.data(), status,
-                 key_number, open_mode);
+      c.context[oc::routing_letter.offset] == 'C' ? vanta91_ : vanta02_;
+  return routine(c.common, operation_, balance_record_.data(), balance_work_area_.data(), status_,
+                 key_number_, open_mode_);
 }
 
 }  // namespace

@@ -37,52 +37,55 @@ constexpr VoucherKind kNarrowVoucher{"ZUVOR12", "0038", "TI"};
 constexpr std::size_t kLines = 26;
 constexpr std::size_t kLineWidth = 40;
 
-struct NarrowVoucher {
-  UsageTrace trace;
-  VoucherPrinter printer{kNarrowVoucher};
-  std::array<char, branch_parameters::kBufferLength> parameters{};
-  std::array<std::string, kLines> lines;
-  FileRoutine vanta73{"VANTA73"};
-
-  NarrowVoucher() { parameters.fill(' '); }
+class NarrowVoucher {
+ public:
+  NarrowVoucher() { parameters_.fill(' '); }
 
   int call(const VoucherCall& c);
+
+ private:
   int copies(const VoucherCall& c);
   void fill_lines(const VoucherCall& c, bool has_note);
   bool print_copy(const VoucherCall& c, bool has_note);
+
+  UsageTrace trace_;
+  VoucherPrinter printer_{kNarrowVoucher};
+  std::array<char, branch_parameters::kBufferLength> parameters_{};
+  std::array<std::string, kLines> lines_;
+  FileRoutine vanta73_{"VANTA73"};
 };
 
 rt::PrivateData<NarrowVoucher> g_narrow_voucher{"ZUVOR12"};
 
 int NarrowVoucher::call(const VoucherCall& c) {
-  Frame frame(c.common, trace, "Zuvor12", printer.operation());
-  printer.name_routine(c);
+  Frame frame(c.common, trace_, "Zuvor12", printer_.operation());
+  printer_.name_routine(c);
 
   const char flag = c.movement[em::voucher_flag.offset];
   if (flag != 'N' && flag != 'n') {
-    printer.prepare_journal(c);
+    printer_.prepare_journal(c);
     const int count = copies(c);
-    const bool has_note = printer.read_note(c);
+    const bool has_note = printer_.read_note(c);
     fill_lines(c, has_note);
-    printer.find_printer(c);
+    printer_.find_printer(c);
     for (int copy = 0; copy < count; ++copy) {
       if (!print_copy(c, has_note)) break;
     }
   }
-  printer.close_note(c);
-  return frame.exit(printer.operation(), printer.status(), printer.key_number(),
-                    printer.open_mode());
+  printer_.close_note(c);
+  return frame.exit(printer_.operation(), printer_.status(), printer_.key_number(),
+                    printer_.open_mode());
 }
 
 // The branch's number of copies: "01" to "09" at offset 24 of its parameters; anything else
 // (a read that found nothing included) gives one.
 int NarrowVoucher::copies(const VoucherCall& c) {
-  std::memcpy(parameters.data(), static_cast<const char*>(c.common) + ca::branch_code.offset, 4);
-  printer.set_fields(access::get_equal, access::primary_key, access::read_mode);
-  vanta73(c.common, printer.operation(), parameters.data(), printer.status(), printer.key_number(),
-          printer.open_mode());
-  const char tens = parameters[records::branch_parameters::copies.offset];
-  const char units = parameters[records::branch_parameters::copies.offset + 1];
+  std::memcpy(parameters_.data(), static_cast<const char*>(c.common) + ca::branch_code.offset, 4);
+  printer_.set_fields(access::get_equal, access::primary_key, access::read_mode);
+  vanta73_(c.common, printer_.operation(), parameters_.data(), printer_.status(),
+           printer_.key_number(), printer_.open_mode());
+  const char tens = parameters_[records::branch_parameters::copies.offset];
+  const char units = parameters_[records::branch_parameters::copies.offset + 1];
   if (tens == '0' && units >= '1' && units <= '9') return units - '0';
   return 1;
 }
@@ -91,26 +94,26 @@ int NarrowVoucher::copies(const VoucherCall& c) {
 bool NarrowVoucher::print_copy(const VoucherCall& c, bool has_note) {
   const std::size_t count = has_note ? kLines : kLines - 1;
   for (std::size_t i = 0; i < count; ++i) {
-    if (!printer.print(c, lines[i])) return false;
-    const std::int64_t counter = printer.line_counter();
+    if (!printer_.print(c, lines_[i])) return false;
+    const std::int64_t counter = printer_.line_counter();
     if (counter == 0) {
-      printer.set_request_line(lines[0]);
-      printer.take_printer_values();
+      printer_.set_request_line(lines_[0]);
+      printer_.take_printer_values();
     }
     if (counter == 4) {
       // From the second copy on the operator line says it is a copy; the journal has it
       // already on the first.
-      at_column(lines[4], 36, "COPIA");
-      printer.set_request_line(lines[4]);
+      at_column(lines_[4], 36, "COPIA");
+      printer_.set_request_line(lines_[4]);
     }
-    printer.journal_line(c);
+    printer_.journal_line(c);
   }
-  printer.end_document(c);
+  printer_.end_document(c);
   return true;
 }
 
 void NarrowVoucher::fill_lines(const VoucherCall& c, bool has_note) {
-  for (std::string& line : lines) line.assign(kLineWidth, ' ');
+  for (std::string& line : lines_) line.assign(kLineWidth, ' ');
   const char* area = static_cast<const char*>(c.common);
   const fields::ConstRecord amounts(c.amounts, ea::kLength);
   const std::string_view ruc = view(area, ca::institution_ruc.offset, 15);
@@ -119,7 +122,7 @@ void NarrowVoucher::fill_lines(const VoucherCall& c, bool has_note) {
   char now[8];
   rt::current_time(now);
 
-  std::string* l = lines.data();
+  std::string* l = lines_.data();
   at_column(l[0], 1, view(area, ca::institution_name.offset, 40));
   at_column(l[1], 1, "RUC: ");
   if (ruc.find_first_not_of(' ') != std::string_view::npos) at_column(l[1], 6, ruc);
@@ -155,7 +158,7 @@ void NarrowVoucher::fill_lines(const VoucherCall& c, bool has_note) {
   at_column(l[17], 19, voucher_amount(fields::read(amounts, ea::local_amount)));
   at_column(l[23], 1, std::string(40, '-'));
   at_column(l[24], 1, customer);
-  if (has_note) at_column(l[25], 1, printer.note().substr(0, 40));
+  if (has_note) at_column(l[25], 1, printer_.note().substr(0, 40));
 }
 
 }  // namespace

@@ -38,70 +38,73 @@ constexpr VoucherKind kWideVoucher{"ZUVOR08", "0138", "NT"};
 constexpr std::size_t kLines = 21;
 constexpr std::size_t kLineWidth = 300;
 
-struct WideVoucher {
-  UsageTrace trace;
-  VoucherPrinter printer{kWideVoucher};
-  std::array<char, user_record::kBufferLength> user{};
-  std::array<std::string, kLines> lines;
-  FileRoutine kepla06{"KEPLA06"};
-  MovementRoutine zuvor12{"Zuvor12"};
-
-  WideVoucher() { user.fill(' '); }
+class WideVoucher {
+ public:
+  WideVoucher() { user_.fill(' '); }
 
   int call(const VoucherCall& c);
+
+ private:
   void fill_lines(const VoucherCall& c, bool has_note);
+
+  UsageTrace trace_;
+  VoucherPrinter printer_{kWideVoucher};
+  std::array<char, user_record::kBufferLength> user_{};
+  std::array<std::string, kLines> lines_;
+  FileRoutine kepla06_{"KEPLA06"};
+  MovementRoutine zuvor12_{"Zuvor12"};
 };
 
 rt::PrivateData<WideVoucher> g_wide_voucher{"ZUVOR08"};
 
 int WideVoucher::call(const VoucherCall& c) {
-  Frame frame(c.common, trace, "Zuvor08", printer.operation());
+  Frame frame(c.common, trace_, "Zuvor08", printer_.operation());
   char* area = static_cast<char*>(c.common);
 
   // The operator's voucher printer: "4" unless the user record says otherwise.
-  std::memcpy(user.data(), area + ca::user_code.offset, 8);
-  user[records::operator_record::voucher_printer_type.offset] = '4';
-  printer.set_fields(access::get_equal, access::primary_key, access::read_mode);
-  kepla06(c.common, printer.operation(), user.data(), printer.status(), printer.key_number(),
-          printer.open_mode());
-  const char type = user[records::operator_record::voucher_printer_type.offset];
+  std::memcpy(user_.data(), area + ca::user_code.offset, 8);
+  user_[records::operator_record::voucher_printer_type.offset] = '4';
+  printer_.set_fields(access::get_equal, access::primary_key, access::read_mode);
+  kepla06_(c.common, printer_.operation(), user_.data(), printer_.status(), printer_.key_number(),
+           printer_.open_mode());
+  const char type = user_[records::operator_record::voucher_printer_type.offset];
   area[ca::voucher_printer_type.offset] = type;
   if (type == '5' || type == '7') {
-    zuvor12(c.common, c.context, c.movement, c.currency, c.amounts);
+    zuvor12_(c.common, c.context, c.movement, c.currency, c.amounts);
   }
-  printer.name_routine(c);
+  printer_.name_routine(c);
 
   const char flag = c.movement[em::voucher_flag.offset];
   if (flag != 'N' && flag != 'n') {
-    printer.prepare_journal(c);
-    const bool has_note = printer.read_note(c);
+    printer_.prepare_journal(c);
+    const bool has_note = printer_.read_note(c);
     fill_lines(c, has_note);
-    printer.find_printer(c);
+    printer_.find_printer(c);
     bool printed = true;
     for (std::size_t i = 0; i < kLines && printed; ++i) {
       if (i == 20 && !has_note) break;
-      if (!printer.print(c, lines[i])) {
+      if (!printer_.print(c, lines_[i])) {
         printed = false;
         break;
       }
-      if (printer.line_counter() == 0) {
+      if (printer_.line_counter() == 0) {
         // The journal's first line is the copy a reprint shows.
-        at_column(lines[0], 52, "COPIA");
-        at_column(lines[0], 113, "COPIA");
-        printer.set_request_line(lines[0]);
-        printer.take_printer_values();
+        at_column(lines_[0], 52, "COPIA");
+        at_column(lines_[0], 113, "COPIA");
+        printer_.set_request_line(lines_[0]);
+        printer_.take_printer_values();
       }
-      printer.journal_line(c);
+      printer_.journal_line(c);
     }
-    if (printed) printer.end_document(c);
+    if (printed) printer_.end_document(c);
   }
-  printer.close_note(c);
-  return frame.exit(printer.operation(), printer.status(), printer.key_number(),
-                    printer.open_mode());
+  printer_.close_note(c);
+  return frame.exit(printer_.operation(), printer_.status(), printer_.key_number(),
+                    printer_.open_mode());
 }
 
 void WideVoucher::fill_lines(const VoucherCall& c, bool has_note) {
-  for (std::string& line : lines) line.assign(kLineWidth, ' ');
+  for (std::string& line : lines_) line.assign(kLineWidth, ' ');
   const char* area = static_cast<const char*>(c.common);
   const fields::ConstRecord amounts(c.amounts, ea::kLength);
   const std::string_view institution = view(area, ca::institution_name.offset, 44);
@@ -124,7 +127,7 @@ void WideVoucher::fill_lines(const VoucherCall& c, bool has_note) {
   const std::string local = voucher_amount(fields::read(amounts, ea::local_amount));
   const fields::Decimal rate = fields::read(amounts, ea::exchange_rate);
 
-  std::string* l = lines.data();
+  std::string* l = lines_.data();
   at_column(l[0], 1, institution.substr(0, 40));
   at_column(l[0], 42,
             std::string(reference.substr(0, 1)) + "-" + std::string(reference.substr(1, 3)) + "-" +
@@ -194,7 +197,7 @@ void WideVoucher::fill_lines(const VoucherCall& c, bool has_note) {
   at_column(l[18], 11, view(c.amounts, ea::customer_name.offset, 30));
   at_column(l[19], 11, view(c.amounts, ea::document_type.offset, 2));
   at_column(l[19], 15, view(c.amounts, ea::document_number.offset, 10));
-  if (has_note) at_column(l[20], 74, printer.note());
+  if (has_note) at_column(l[20], 74, printer_.note());
 }
 
 }  // namespace
