@@ -178,7 +178,7 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, Status* 
   return environment;
 }
 
-Status Environment::map(const struct stat& info) {
+Status Environment::map(const struct stat& info, std::size_t map_size) {
   StorageIo& io = storage_io();
   // LMDB's reader table beside the file is made here, never through a link, before LMDB opens
   // it by name. On a read-only medium it cannot be: the file is then opened for reading only,
@@ -197,9 +197,11 @@ Status Environment::map(const struct stat& info) {
     mdb_env_set_assert(env_, on_storage_assertion);
     mdb_env_set_maxdbs(env_, kMaxTables);
     mdb_env_set_maxreaders(env_, kMaxReaders);
-    mdb_env_set_mapsize(env_,
-                        std::max(kInitialMapSize, static_cast<std::size_t>(info.st_size) * 2));
-    const unsigned flags = kEnvironmentFlags | (read_only_medium_ ? MDB_RDONLY : 0u);
+    mdb_env_set_mapsize(env_, map_size != 0 ? map_size
+                                            : std::max(kInitialMapSize,
+                                                       static_cast<std::size_t>(info.st_size) * 2));
+    const unsigned flags = kEnvironmentFlags | (read_only_medium_ ? MDB_RDONLY : 0u) |
+                           (written_map_ ? MDB_WRITEMAP | MDB_NORDAHEAD : 0u);
     result = mdb_env_open(env_, path_.c_str(), flags, 0644);
   }
   if (result == MDB_SUCCESS && !read_only_medium_ &&
@@ -288,6 +290,40 @@ void Environment::add_holder(SnapshotHolder* holder) { holders_.push_back(holder
 
 void Environment::remove_holder(SnapshotHolder* holder) {
   holders_.erase(std::remove(holders_.begin(), holders_.end(), holder), holders_.end());
+}
+
+Status Environment::map_for_unsynced_writes() {
+  if (written_map_ || read_only_medium_ || !holders_.empty()) return Status::ok;
+  return remap(true);
+}
+
+Status Environment::map_for_synced_writes() { return written_map_ ? remap(false) : Status::ok; }
+
+Status Environment::remap(bool written_map) {
+  if (open_write_ != nullptr) return Status::ok;
+  struct stat info {};
+  int fd = -1;
+  MDB_envinfo map_info;
+  MDB_stat pages;
+  if (mdb_env_get_fd(env_, &fd) != MDB_SUCCESS || ::fstat(fd, &info) != 0 ||
+      mdb_env_info(env_, &map_info) != MDB_SUCCESS || mdb_env_stat(env_, &pages) != MDB_SUCCESS) {
+    return Status::io_error;
+  }
+  // A file written through its map is made as long as the map (the part past its pages a hole),
+  // so that map is kept small: twice what the file holds, and it grows as the file does.
+  const std::size_t used = (map_info.me_last_pgno + 1) * pages.ms_psize;
+  const std::size_t map_size =
+      written_map ? std::max(used * 2, used + kLeastReserve) : map_info.me_mapsize;
+  for (SnapshotHolder* holder : holders_) holder->release_snapshot();
+  mdb_env_close(env_);
+  env_ = nullptr;
+  written_map_ = written_map;
+  Status status = map(info, map_size);
+  if (status == Status::ok) status = load_tables();
+  // Nothing more is read or written through this environment: its handles answer 3006, and an
+  // Open maps the file afresh.
+  if (status != Status::ok) mark_broken();
+  return status;
 }
 
 void Environment::drop_snapshots() {

@@ -25,12 +25,13 @@
 
 namespace cambio::recmgr {
 
-// Whoever keeps a read snapshot of an environment open between calls: told to let it go before
-// the map changes.
+// Whoever keeps a read snapshot of an environment open between calls (a handle): told to let
+// it go before the map changes, and to give it back altogether before the file is mapped anew.
 class SnapshotHolder {
  public:
   virtual ~SnapshotHolder() = default;
   virtual void drop_snapshot() = 0;
+  virtual void release_snapshot() = 0;
 };
 
 class Environment {
@@ -85,6 +86,16 @@ class Environment {
   void add_holder(SnapshotHolder* holder);
   void remove_holder(SnapshotHolder* holder);
 
+  // How this process maps the file. While every handle of this process on it writes unsynced
+  // (accelerated opens, besides read-only ones), the file is mapped writable and written through
+  // the map, without read-ahead: a commit then writes no page of its own. Synced commits need
+  // the plain mapping (syncing a written map flushes all of it), so a synced handle's Open and
+  // the process's transaction map the file plainly again. Each answers a status; the file is
+  // mapped anew only between writes.
+  Status map_for_unsynced_writes();  // for an accelerated Open that finds no other handle
+  Status map_for_synced_writes();
+  bool written_through_map() const { return written_map_; }
+
   // After a fault on the file's map (fault_guard.hpp): undoes the open write, lets every
   // snapshot go and takes the environment out of the process's table, so that an Open maps the
   // file anew. Its handles answer 3006 until they are closed.
@@ -96,8 +107,11 @@ class Environment {
 
  private:
   Environment() = default;
-  // Maps the file at path_ (info: its stat), with LMDB's reader table beside it.
-  Status map(const struct stat& info);
+  // Maps the file at path_ (info: its stat), with LMDB's reader table beside it; a map of
+  // map_size bytes, or of twice what the file holds when 0.
+  Status map(const struct stat& info, std::size_t map_size = 0);
+  // Maps the file anew, written through the map or not.
+  Status remap(bool written_map);
   // Reads the file's tables and specification in a read transaction.
   Status load_tables();
   Status load(MDB_txn* txn);
@@ -118,6 +132,7 @@ class Environment {
   MDB_txn* open_write_ = nullptr;  // the write transaction begun and not yet ended
   bool broken_ = false;
   bool read_only_medium_ = false;  // opened for reading only: the medium cannot be written
+  bool written_map_ = false;       // mapped writable and written through the map
   std::size_t reserved_ = 0;       // disk room reserved for the file, in bytes
 };
 

@@ -9,6 +9,7 @@
 #include "recmgr/handle_table.hpp"
 #include "recmgr/lock_file.hpp"
 #include "recmgr/operations.hpp"
+#include "recmgr/transaction.hpp"
 
 namespace cambio::recmgr {
 namespace {
@@ -40,6 +41,12 @@ Status open_file(const Request& request) {
     table.add(std::make_unique<Handle>(std::move(environment), mode, -1), request.block);
     return Status::ok;
   }
+  // A file only written unsynced in this process is written through its map.
+  const bool unsynced = mode == RECMGR_MODE_ACCELERATED && !Transaction::instance().active();
+  status = unsynced                        ? environment->map_for_unsynced_writes()
+           : mode != RECMGR_MODE_READ_ONLY ? environment->map_for_synced_writes()
+                                           : Status::ok;
+  if (status != Status::ok) return status;
   const int lock_fd = open_lock_file(name.path);
   if (lock_fd < 0) return errno == ELOOP ? Status::invalid_file_name : Status::io_error;
   if (mode == RECMGR_MODE_EXCLUSIVE) {

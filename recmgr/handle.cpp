@@ -89,6 +89,14 @@ void Handle::drop_snapshot() {
   snapshot_live_ = false;
 }
 
+void Handle::release_snapshot() {
+  close_cursors();
+  if (snapshot_ != nullptr) mdb_txn_abort(snapshot_);
+  snapshot_ = nullptr;
+  snapshot_live_ = false;
+  through_transaction_ = false;
+}
+
 void Handle::end_call() {
   if (through_transaction_) {
     close_cursors();

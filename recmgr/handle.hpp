@@ -72,6 +72,7 @@ class Handle : public SnapshotHolder {
   void set_cursor_on_current(int key) { cursor_key_ = key; }
 
   void drop_snapshot() override;
+  void release_snapshot() override;
 
   // After every call on the handle: cursors of a write transaction are closed (they must not
   // outlive it), a snapshot still held is counted as used.

@@ -56,7 +56,10 @@ Status Transaction::write_txn(const std::shared_ptr<Environment>& environment, M
     *txn = found;
     return Status::ok;
   }
-  const Status status = environment->begin_write(txn);
+  // The transaction's commits are synced: the file is mapped plainly for them.
+  Status status = environment->map_for_synced_writes();
+  if (status != Status::ok) return status;
+  status = environment->begin_write(txn);
   if (status == Status::ok) files_.emplace_back(environment, *txn);
   return status;
 }

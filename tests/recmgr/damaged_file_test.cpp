@@ -46,8 +46,12 @@ class DamagedFileTest : public RecmgrTest {
   void SetUp() override {
     RecordFile file(operations_layout());
     ASSERT_EQ(file.create(kOperationsPath), kOk);
-    ASSERT_EQ(file.open(kOperationsPath, RECMGR_MODE_ACCELERATED), kOk);
+    // Written in one transaction: one commit, and a file as long as its pages (a file written
+    // through its map on an accelerated open is as long as the map).
+    ASSERT_EQ(file.open(kOperationsPath), kOk);
+    ASSERT_EQ(file.call(RECMGR_OP_BEGIN_TRANSACTION), kOk);
     for (int n = 0; n < kRecords; ++n) ASSERT_EQ(file.insert(numbered_operation(n)), kOk);
+    ASSERT_EQ(file.call(RECMGR_OP_END_TRANSACTION), kOk);
     ASSERT_EQ(file.close(), kOk);
     std::ifstream in(data_folder() / "OPERATIONS.DAT", std::ios::binary);
     image_.assign(std::istreambuf_iterator<char>(in), {});

@@ -1,6 +1,7 @@
-// A process inserting on a normal open is killed with SIGKILL in mid-stream, again and again:
-// every insert that answered 0 before the kill is in the file, the file opens, and every key
-// holds every record with the key values of its bytes.
+// A process inserting is killed with SIGKILL in mid-stream, again and again, on a normal open
+// and on an accelerated one (written through its map): every insert that answered 0 before the
+// kill is in the file, the file opens, and every key holds every record with the key values of
+// its bytes.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -43,9 +44,9 @@ int movement_of(const Bytes& record) { return std::stoi(record.substr(17, 4)); }
 
 // Inserts nth_record(first), nth_record(first + 1), ... and reports each number whose insert
 // answered 0, until killed.
-int insert_until_killed(Channel& channel, int first) {
+int insert_until_killed(Channel& channel, int first, int mode) {
   RecordFile file(operations_layout());
-  if (file.open(kOperationsPath, RECMGR_MODE_NORMAL) != kOk) return 3;
+  if (file.open(kOperationsPath, mode) != kOk) return 3;
   for (int n = first; n < 10000; ++n) {
     int status = RECMGR_STATUS_RECORD_LOCKED;
     while (status == RECMGR_STATUS_RECORD_LOCKED) status = file.insert(nth_record(n));
@@ -57,7 +58,16 @@ int insert_until_killed(Channel& channel, int first) {
 
 using DurabilityTest = RecmgrTest;
 
-TEST_F(DurabilityTest, EveryInsertThatAnsweredZeroSurvivesAKill) {
+class InsertDurabilityTest : public RecmgrTest, public ::testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(OpenModes, InsertDurabilityTest,
+                         ::testing::Values(RECMGR_MODE_NORMAL, RECMGR_MODE_ACCELERATED),
+                         [](const ::testing::TestParamInfo<int>& mode) {
+                           return mode.param == RECMGR_MODE_NORMAL ? "Normal" : "Accelerated";
+                         });
+
+TEST_P(InsertDurabilityTest, EveryInsertThatAnsweredZeroSurvivesAKill) {
+  const int mode = GetParam();
   constexpr int kRounds = 4;
   constexpr int kReportsBeforeKill = 150;
   const Layout layout = operations_layout();
@@ -69,10 +79,10 @@ TEST_F(DurabilityTest, EveryInsertThatAnsweredZeroSurvivesAKill) {
     return maker.create(kOperationsPath);
   }));
   for (int round = 0; round < kRounds; ++round) {
-    children.push_back(std::make_unique<Child>([](Channel& channel) {
+    children.push_back(std::make_unique<Child>([mode](Channel& channel) {
       auto start = channel.receive(-1);
       if (!start) return 2;
-      return insert_until_killed(channel, static_cast<int>(read_le32(*start, 0)));
+      return insert_until_killed(channel, static_cast<int>(read_le32(*start, 0)), mode);
     }));
   }
   ASSERT_EQ(children[0]->wait(), 0) << "the file could not be made";
