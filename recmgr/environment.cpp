@@ -170,6 +170,10 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, Status* 
       *status = errno == ELOOP ? Status::invalid_file_name : Status::io_error;
       return nullptr;
     }
+    if (const int error = environment->writer_gate_.attach(environment->lock_fd_); error != 0) {
+      *status = error == ENOSPC || error == EDQUOT ? Status::disk_full : Status::io_error;
+      return nullptr;
+    }
   }
   environments()[key] = environment;
   environment->device_ = info.st_dev;
@@ -385,14 +389,12 @@ int Environment::renew_read(MDB_txn* txn) {
 }
 
 Status Environment::begin_write(MDB_txn** txn) {
-  if (!lock_within(lock_fd_, kWriterLockByte, kWriterWaitMs)) {
-    return Status::record_locked;
-  }
+  if (!writer_gate_.lock_within(kWriterWaitMs)) return Status::record_locked;
   // Snapshots of this process's handles would keep the pages this write frees from being used
   // again; they need a fresh one after the commit anyway.
   drop_snapshots();
   if (make_room() != Status::ok) {
-    unlock(lock_fd_, kWriterLockByte);
+    writer_gate_.unlock();
     return Status::disk_full;
   }
   int result = mdb_txn_begin(env_, nullptr, 0, txn);
@@ -402,7 +404,7 @@ Status Environment::begin_write(MDB_txn** txn) {
     result = mdb_txn_begin(env_, nullptr, 0, txn);
   }
   if (result != MDB_SUCCESS) {
-    unlock(lock_fd_, kWriterLockByte);
+    writer_gate_.unlock();
     return status_of(result);
   }
   open_write_ = *txn;
@@ -412,8 +414,8 @@ Status Environment::begin_write(MDB_txn** txn) {
 
 bool Environment::wait_for_writers() {
   if (read_only_medium_) return true;
-  if (!lock_within(lock_fd_, kWriterLockByte, kWriterWaitMs)) return false;
-  unlock(lock_fd_, kWriterLockByte);
+  if (!writer_gate_.lock_within(kWriterWaitMs)) return false;
+  writer_gate_.unlock();
   return true;
 }
 
@@ -425,7 +427,7 @@ WriteResult Environment::commit(MDB_txn* txn, bool sync) {
   const int result = storage_io().commit(txn);
   note_write_ended();
   if (sync) mdb_env_set_flags(env_, MDB_NOSYNC, 1);
-  unlock(lock_fd_, kWriterLockByte);
+  writer_gate_.unlock();
   if (result == MDB_MAP_FULL) return WriteResult::map_full();
   // A write cut short by a full disk reaches LMDB as an I/O error.
   if ((result == EIO || result == ENOSPC) && disk_nearly_full()) return Status::disk_full;
@@ -436,7 +438,7 @@ void Environment::abort(MDB_txn* txn) {
   if (open_write_ == txn) open_write_ = nullptr;
   mdb_txn_abort(txn);
   note_write_ended();
-  unlock(lock_fd_, kWriterLockByte);
+  writer_gate_.unlock();
 }
 
 void Environment::mark_broken() {

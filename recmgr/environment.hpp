@@ -22,6 +22,7 @@
 
 #include "recmgr/file_spec.hpp"
 #include "recmgr/status.hpp"
+#include "recmgr/writer_gate.hpp"
 
 namespace cambio::recmgr {
 
@@ -126,6 +127,7 @@ class Environment {
   MDB_dbi records_ = 0;
   std::vector<MDB_dbi> keys_;
   int lock_fd_ = -1;
+  WriterGate writer_gate_;  // on lock_fd_
   dev_t device_ = 0;
   ino_t inode_ = 0;
   std::vector<SnapshotHolder*> holders_;

@@ -1,7 +1,6 @@
 #include "recmgr/lock_file.hpp"
 
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,18 +36,6 @@ bool try_lock(int fd, std::int64_t byte, LockKind kind) {
 
 void unlock(int fd, std::int64_t byte) {
   if (fd >= 0) set_lock(fd, byte, F_UNLCK);
-}
-
-bool lock_within(int fd, std::int64_t byte, int wait_ms) {
-  // Short naps: the holder is normally one commit away from letting go.
-  constexpr long kNapNs = 200'000;
-  const long rounds = static_cast<long>(wait_ms) * 1'000'000 / kNapNs;
-  for (long round = 0;; ++round) {
-    if (set_lock(fd, byte, F_WRLCK)) return true;
-    if (round >= rounds) return false;
-    timespec nap{0, kNapNs};
-    ::nanosleep(&nap, nullptr);
-  }
 }
 
 }  // namespace cambio::recmgr

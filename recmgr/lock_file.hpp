@@ -3,8 +3,11 @@
 // they are never waited for here, and they vanish when the descriptor is closed or its process
 // dies, however it ends.
 //
-// Byte 0: the writer lock, held while a write transaction is open on the file.
+// The first page of the file is the writer lock (writer_gate.hpp), held while a write transaction
+// is open on the file.
 // Byte 1: the open lock, shared by every open handle, exclusive for an exclusive open.
+// Byte 2: held shared by every process that has the file open (the writer lock's users).
+// Byte 3: held while a process sets up the writer lock.
 // Byte kRecordLockBase + id: the lock of record id.
 #ifndef CAMBIO_RECMGR_LOCK_FILE_HPP_
 #define CAMBIO_RECMGR_LOCK_FILE_HPP_
@@ -14,8 +17,9 @@
 
 namespace cambio::recmgr {
 
-inline constexpr std::int64_t kWriterLockByte = 0;
 inline constexpr std::int64_t kOpenLockByte = 1;
+inline constexpr std::int64_t kGateUsersByte = 2;
+inline constexpr std::int64_t kGateSetUpByte = 3;
 inline constexpr std::int64_t kRecordLockBase = 1024;
 
 std::string lock_file_path(const std::string& data_path);
@@ -28,9 +32,6 @@ enum class LockKind { kShared, kExclusive };
 // Takes the lock on one byte without waiting; false when another descriptor holds it.
 bool try_lock(int fd, std::int64_t byte, LockKind kind);
 void unlock(int fd, std::int64_t byte);
-
-// Takes an exclusive lock, trying for at most wait_ms milliseconds.
-bool lock_within(int fd, std::int64_t byte, int wait_ms);
 
 }  // namespace cambio::recmgr
 

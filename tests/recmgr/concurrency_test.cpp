@@ -7,6 +7,8 @@
 #include <signal.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -404,6 +406,34 @@ TEST_F(ConcurrencyTest, LocksVanishWithAKilledProcess) {
   EXPECT_EQ(local.insert(account("BLOCKED")), RECMGR_STATUS_RECORD_LOCKED);
   EXPECT_EQ(local.get(RECMGR_OP_GET_EQUAL, 0, key15("X")).record, account("X")) << "readers go on";
   writer.child().kill(SIGKILL);
+  EXPECT_EQ(local.insert(account("AFTER")), kOk);
+  EXPECT_EQ(contents(), (std::vector<Bytes>{account("AFTER"), account("X"), account("Y")}));
+}
+
+// NAME-locks as a machine crash or a copy can leave it: its writer lock marked as held by a
+// process that is gone without the system knowing. The first process to open the file while
+// nobody else has it open sets the lock up again instead of waiting for it.
+TEST_F(ConcurrencyTest, AWriterLockLeftHeldInTheLockFileIsNotWaitedFor) {
+  const std::filesystem::path locks = data_folder() / "ACCOUNTS.DAT-locks";
+  RemoteFile writer(one_key_layout());
+  make_file(writer);
+  ASSERT_EQ(writer.open(kOneKeyPath), kOk);
+  ASSERT_EQ(writer.call(RECMGR_OP_BEGIN_TRANSACTION), kOk);
+  ASSERT_EQ(writer.insert(account("NEVER-ENDED")), kOk);
+  std::string held_image;
+  {
+    std::ifstream in(locks, std::ios::binary);
+    held_image.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_FALSE(held_image.empty());
+  writer.child().kill(SIGKILL);
+  {
+    std::ofstream out(locks, std::ios::binary | std::ios::trunc);
+    out.write(held_image.data(), static_cast<std::streamsize>(held_image.size()));
+  }
+
+  RecordFile local(one_key_layout());
+  ASSERT_EQ(local.open(kOneKeyPath), kOk);
   EXPECT_EQ(local.insert(account("AFTER")), kOk);
   EXPECT_EQ(contents(), (std::vector<Bytes>{account("AFTER"), account("X"), account("Y")}));
 }

@@ -1,0 +1,117 @@
+#include "recmgr/writer_gate.hpp"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "recmgr/lock_file.hpp"
+
+namespace cambio::recmgr {
+
+struct WriterGate::Page {
+  char mark[16];
+  pthread_mutex_t mutex;
+};
+
+namespace {
+
+constexpr std::size_t kPageLength = 4096;
+constexpr char kMark[16] = "cambio writer 1";
+
+int lock_byte(int fd, std::int64_t byte, short type, bool wait) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  int result;
+  do {
+    result = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+int set_up(void* place) {
+  std::memset(place, 0, kPageLength);
+  pthread_mutexattr_t attributes;
+  pthread_mutexattr_init(&attributes);
+  pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
+  pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
+  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ERRORCHECK);
+  const int result = pthread_mutex_init(&static_cast<WriterGate::Page*>(place)->mutex, &attributes);
+  pthread_mutexattr_destroy(&attributes);
+  return result;
+}
+
+}  // namespace
+
+WriterGate::~WriterGate() {
+  if (page_ != nullptr) ::munmap(page_, kPageLength);
+}
+
+int WriterGate::attach(int fd) {
+  // Set-ups happen one at a time; a process that has the file open holds the users byte shared.
+  if (const int error = lock_byte(fd, kGateSetUpByte, F_WRLCK, true); error != 0) return error;
+  int error = 0;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (info.st_size < static_cast<off_t>(kPageLength)) {
+    // Disk room first: a page of the map without a block behind it cannot be written.
+    error = ::posix_fallocate(fd, 0, kPageLength);
+  }
+  void* place = MAP_FAILED;
+  if (error == 0) {
+    place = ::mmap(nullptr, kPageLength, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (place == MAP_FAILED) error = errno;
+  }
+  if (error == 0) {
+    auto* page = static_cast<Page*>(place);
+    const bool alone = lock_byte(fd, kGateUsersByte, F_WRLCK, false) == 0;
+    if (alone || std::memcmp(page->mark, kMark, sizeof kMark) != 0) {
+      error = set_up(place);
+      if (error == 0) std::memcpy(page->mark, kMark, sizeof kMark);
+    }
+    if (error == 0) error = lock_byte(fd, kGateUsersByte, F_RDLCK, false);
+  }
+  lock_byte(fd, kGateSetUpByte, F_UNLCK, false);
+  if (error != 0) {
+    if (place != MAP_FAILED) ::munmap(place, kPageLength);
+    return error;
+  }
+  page_ = static_cast<Page*>(place);
+  return 0;
+}
+
+bool WriterGate::lock_within(int wait_ms) {
+  if (page_ == nullptr) return true;  // no lock file: nobody can write
+  int result = pthread_mutex_trylock(&page_->mutex);
+  if (result == EBUSY) {
+    timespec until{};
+    clock_gettime(CLOCK_REALTIME, &until);
+    until.tv_sec += wait_ms / 1000;
+    until.tv_nsec += static_cast<long>(wait_ms % 1000) * 1'000'000;
+    if (until.tv_nsec >= 1'000'000'000) {
+      until.tv_sec += 1;
+      until.tv_nsec -= 1'000'000'000;
+    }
+    do {
+      result = pthread_mutex_timedlock(&page_->mutex, &until);
+    } while (result == EINTR);
+  }
+  // A writer died holding it: what it left uncommitted was never part of the file.
+  if (result == EOWNERDEAD) result = pthread_mutex_consistent(&page_->mutex);
+  return result == 0;
+}
+
+void WriterGate::unlock() {
+  if (page_ != nullptr) pthread_mutex_unlock(&page_->mutex);
+}
+
+}  // namespace cambio::recmgr
