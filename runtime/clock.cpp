@@ -31,6 +31,7 @@ const std::string* fixed_instant() {
   static auto* from_environment = new std::string;
   const char* value = std::getenv("CAMBIO_CLOCK");
   if (value == nullptr || *value == '\0') return nullptr;
+  if (*from_environment == value) return from_environment;  // checked when first read
   if (!is_valid_clock(value)) {
     static bool warned = false;
     if (!warned) {
@@ -45,16 +46,25 @@ const std::string* fixed_instant() {
   return from_environment;
 }
 
+// The local date and time to the second are converted once a second: every routine's frame
+// reads the clock twice, and the conversion costs more than the rest of a short call.
 void system_instant(char* out16) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d%02d", (local.tm_year + 1900) % 10000,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                static_cast<int>(now.tv_nsec / 10'000'000));
-  std::memcpy(out16, text, 16);
+  thread_local time_t converted_second = -1;
+  thread_local char converted[32];
+  if (now.tv_sec != converted_second) {
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    std::snprintf(converted, sizeof converted, "%04d%02d%02d%02d%02d%02d",
+                  (local.tm_year + 1900) % 10000, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                  local.tm_min, local.tm_sec);
+    converted_second = now.tv_sec;
+  }
+  std::memcpy(out16, converted, 14);
+  const long hundredths = now.tv_nsec / 10'000'000;
+  out16[14] = static_cast<char>('0' + hundredths / 10);
+  out16[15] = static_cast<char>('0' + hundredths % 10);
 }
 
 void instant(char* out16) {

@@ -2,9 +2,12 @@
 #include "runtime/clock.hpp"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "cambio/runtime.h"
 
@@ -64,6 +67,33 @@ TEST_F(ClockTest, MalformedValuesAreRefusedAndChangeNothing) {
   }
   rt_set_clock(nullptr);
   EXPECT_EQ(time_of_day(), "16551299");
+}
+
+// Read again and again over a few seconds: the date and time are the local time of a moment
+// between the readings before and after, to the second, whatever second it is.
+TEST_F(ClockTest, TheSystemClockIsTheLocalTimeOfTheMoment) {
+  auto local = [](time_t second) {
+    tm parts{};
+    localtime_r(&second, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &parts);
+    return std::string(text);
+  };
+  auto second_now = [] {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+  };
+  for (int reading = 0; reading < 12; ++reading) {
+    const time_t before = second_now();
+    const std::string now = date() + time_of_day();
+    const time_t after = second_now();
+    ASSERT_TRUE(all_digits(now)) << now;
+    const std::string seconds = now.substr(0, 14);
+    EXPECT_TRUE(seconds == local(before) || seconds == local(after))
+        << now << " read between " << local(before) << " and " << local(after);
+    std::this_thread::sleep_for(std::chrono::milliseconds(230));
+  }
 }
 
 }  // namespace
