@@ -72,8 +72,8 @@ double reinsert_lines(const std::filesystem::path& root, std::uint64_t* lines) {
   const std::size_t spec_length = 16 + 16 * static_cast<std::size_t>(spec[4]);
   if (copy.call(RECMGR_OP_CREATE, spec.data(), static_cast<std::int16_t>(spec_length),
                 copy_path.data(), 0) != 0 ||
-      copy.call(RECMGR_OP_OPEN, copy_path.data(), 0, copy_path.data(),
-                RECMGR_MODE_ACCELERATED) != 0) {
+      copy.call(RECMGR_OP_OPEN, copy_path.data(), 0, copy_path.data(), RECMGR_MODE_ACCELERATED) !=
+          0) {
     return -1;
   }
   constexpr std::size_t kBlock = 10000;
@@ -223,8 +223,9 @@ int main(int argc, char** argv) {
     std::printf("physical work: the report's lines file cannot be read\n");
   } else {
     const double physical = walk + inserts;
-    std::printf("physical work                 %10.3f s  (the walk, and %llu line inserts %.3f s)\n",
-                physical, static_cast<unsigned long long>(lines), inserts);
+    std::printf(
+        "physical work                 %10.3f s  (the walk, and %llu line inserts %.3f s)\n",
+        physical, static_cast<unsigned long long>(lines), inserts);
     std::printf("report / physical work        %10.2fx  (target within 2x: %s)\n",
                 reported / physical, reported / physical <= 2.0 ? "met" : "MISSED");
   }

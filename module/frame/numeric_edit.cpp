@@ -1,14 +1,22 @@
 #include "module/frame/numeric_edit.hpp"
 
+#include <cstdint>
+
 namespace cambio::fx {
 
 std::string unit_digits(fields::Decimal value, int decimals, std::size_t count) {
   fields::Int128 units = value.rescaled(decimals).units();
   if (units < 0) units = -units;
   std::string out(count, '0');
-  for (std::size_t i = count; i-- > 0;) {
-    out[i] = static_cast<char>('0' + static_cast<int>(units % 10));
-    units /= 10;
+  std::size_t i = count;
+  // The digits past 64 bits first: dividing a 64-bit number is many times cheaper, and almost
+  // every amount fits one.
+  constexpr auto kMost64 = static_cast<fields::Int128>(UINT64_MAX);
+  for (; i > 0 && units > kMost64; units /= 10) {
+    out[--i] = static_cast<char>('0' + static_cast<int>(units % 10));
+  }
+  for (auto small = static_cast<std::uint64_t>(units); i > 0; small /= 10) {
+    out[--i] = static_cast<char>('0' + static_cast<int>(small % 10));
   }
   return out;
 }
