@@ -1,5 +1,6 @@
 #include "module/frame/frame.hpp"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -15,6 +16,24 @@ namespace access = records::access;
 namespace trace = usage_trace;
 namespace common = records::common_area;
 
+// A trace record as every call begins it, before what the call and the common area give it:
+// zeros and spaces, made once.
+const std::array<char, trace::kLength>& blank_trace() {
+  static const std::array<char, trace::kLength> blank = [] {
+    std::array<char, trace::kLength> bytes;
+    bytes.fill(' ');
+    fields::Record record(bytes.data(), bytes.size());
+    for (const fields::Zoned zero :
+         {trace::user_code, trace::start_date, trace::start_time, trace::end_date, trace::end_time,
+          trace::audit_code, trace::reserved_code, trace::reserved_count, trace::inserts,
+          trace::updates, trace::deletes}) {
+      fields::write(record, zero, 0);
+    }
+    return bytes;
+  }();
+  return blank;
+}
+
 }  // namespace
 
 Frame::Frame(void* common, UsageTrace& trace, std::string_view trace_name, const char* operation)
@@ -23,26 +42,19 @@ Frame::Frame(void* common, UsageTrace& trace, std::string_view trace_name, const
   fields::Record record(trace_.record.data(), trace::kLength);
   const std::string_view op(operation, 5);
 
+  std::memcpy(record.data(), blank_trace().data(), trace::kLength);
   fields::copy(record, trace::audit_id, area, common::audit_id);
   fields::copy(record, trace::user_code, area, common::user_code);
   rt::current_date(record.data() + trace::start_date.offset);
   rt::current_time(record.data() + trace::start_time.offset);
-  fields::write(record, trace::end_date, 0);
-  fields::write(record, trace::end_time, 0);
   fields::copy(record, trace::audit_text, area, common::audit_text);
-  fields::fill(record, trace::reserved_text, ' ');
   fields::copy(record, trace::branch_code, area, common::branch_code);
-  fields::write(record, trace::trace_name,
-                op == access::get_next ? std::string_view{} : trace_name_);
+  if (op != access::get_next) fields::write(record, trace::trace_name, trace_name_);
   fields::copy(record, trace::audit_code, area, common::audit_code);
-  fields::write(record, trace::reserved_code, 0);
-  fields::write(record, trace::reserved_count, 0);
-  fields::fill(record, trace::reserved_flags, ' ');
-  fields::write(record, trace::inserts, op == access::insert ? 1 : 0);
-  fields::write(record, trace::updates, op == access::update ? 1 : 0);
-  fields::write(record, trace::deletes, op == access::erase ? 1 : 0);
+  if (op == access::insert) fields::write(record, trace::inserts, 1);
+  if (op == access::update) fields::write(record, trace::updates, 1);
+  if (op == access::erase) fields::write(record, trace::deletes, 1);
   fields::copy(record, trace::run_mode, area, common::run_mode);
-  fields::fill(record, trace::filler, ' ');
 }
 
 int Frame::exit(char* operation, char* status, char* key_number, char* open_mode) {

@@ -20,9 +20,9 @@ TEST(NumericEditTest, UnitDigitsKeepTheLowOrderDigitsOfAnyValue) {
   };
   const Case cases[] = {
       {"0", 2, 4, "0000"},
-      {"1234.567", 2, 8, "00123456"},   // further decimals truncated
-      {"-1234.5", 2, 6, "123450"},      // the sign is not a digit
-      {"987654.32", 2, 6, "765432"},    // high-order digits lost, as in a shorter field
+      {"1234.567", 2, 8, "00123456"},  // further decimals truncated
+      {"-1234.5", 2, 6, "123450"},     // the sign is not a digit
+      {"987654.32", 2, 6, "765432"},   // high-order digits lost, as in a shorter field
       {"18446744073709551615", 0, 20, "18446744073709551615"},  // the most 64 bits hold
       {"18446744073709551616", 0, 20, "18446744073709551616"},  // one past it
       {"123456789012345678901234567.89", 2, 29, "12345678901234567890123456789"},
