@@ -4,7 +4,9 @@
 #   - Get Next against bare LMDB walking the same tables (target: within 2 times);
 #   - Get Next against GnuCOBOL's READ NEXT on its indexed files (target: at least 2 times faster);
 #   - Insert on an accelerated open against GnuCOBOL's WRITE (target: at least 1.5 times faster);
-#   - Insert on a normal open against a 4 KiB write and fdatasync (target: within 1.5 times).
+#   - Insert on a normal open against a 4 KiB write and fdatasync (target: within 1.5 times), and
+#     against SQLite in WAL mode with synchronous=FULL, one insert a transaction (target: no
+#     slower).
 # Builds recmgr_bench (release) in BUILD_DIR (default build/release), compiles
 # bench/cobol/indexed_bench.cob with cobc, runs both in a new folder under TMPDIR (default /tmp),
 # removed at the end, and prints one table. Exits 1 when a figure could not be measured.
@@ -103,6 +105,8 @@ awk '
          figure("BM_RecmgrInsertAccelerated"), figure("COBOL_WRITE-CLOSE-US"), "faster", 1.5)
     line("normal Insert vs 4 KiB write+fdatasync (time)", figure("BM_RecmgrInsertNormal"),
          figure("BM_Fdatasync4KiB"), "slower", 1.5)
+    line("normal Insert vs SQLite WAL, synchronous=FULL (time)", figure("BM_RecmgrInsertNormal"),
+         figure("BM_SqliteInsertWalFull"), "slower", 1.0)
     printf "\nalso: GnuCOBOL WRITE without its CLOSE %s; bare LMDB unsynced put %s, " \
       "the same in a written map %s; bare LMDB synced put %s\n", show(figure("COBOL_WRITE-US")),
       show(figure("BM_LmdbPutNoSync")), show(figure("BM_LmdbPutNoSyncWriteMap")),

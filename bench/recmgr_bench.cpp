@@ -31,6 +31,9 @@
 #include <vector>
 
 #include "bench/ops_records.hpp"
+#if CAMBIO_HAVE_SQLITE
+#include "bench/sqlite_peer.hpp"
+#endif
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 
@@ -513,6 +516,26 @@ void BM_LmdbPutSynced(benchmark::State& state) {
   if (rc != 0) state.SkipWithError(lmdb_text("put", rc).c_str());
 }
 
+#if CAMBIO_HAVE_SQLITE
+// SQLite in WAL mode with synchronous=FULL: one insert a transaction, after the same records.
+void BM_SqliteInsertWalFull(benchmark::State& state) {
+  cambio::bench::SqlitePeer sqlite;
+  const std::string failed = sqlite.open(g_folder, record, g_records);
+  if (!failed.empty()) {
+    state.SkipWithError(("SQLite: " + failed).c_str());
+    return;
+  }
+  bool ok = true;
+  std::uint64_t i = g_records;
+  for (auto _ : state) {
+    ok = sqlite.insert(record(i));
+    if (!ok) break;
+    if (++i == g_records + g_normal_inserts) i = g_records;
+  }
+  if (!ok) state.SkipWithError(("SQLite insert: " + sqlite.error()).c_str());
+}
+#endif
+
 // ---------------------------------------------------------------------------------------------
 // The disk: 4 KiB written in place and fdatasync, in the folder of the data.
 
@@ -600,6 +623,13 @@ void print_ratios(const RatioReporter& reporter) {
         "%.2fx (target: within 1.50x) %s\n",
         normal / 1e3, fsync / 1e3, 1e9 / normal, 1e9 / fsync, normal / fsync,
         verdict(normal / fsync <= 1.5));
+  }
+  const double sqlite = reporter.ns("BM_SqliteInsertWalFull");
+  if (normal > 0 && sqlite > 0) {
+    std::printf(
+        "  normal Insert / SQLite insert, WAL, synchronous=FULL: %.1f / %.1f us = %.2fx (target: "
+        "within 1.00x) %s\n",
+        normal / 1e3, sqlite / 1e3, normal / sqlite, verdict(normal / sqlite <= 1.0));
   }
   const double accelerated = reporter.ns("BM_RecmgrInsertAccelerated");
   const double put = reporter.ns("BM_LmdbPutNoSync");
@@ -725,6 +755,11 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_RecmgrInsertNormal", BM_RecmgrInsertNormal)
       ->Iterations(synced)
       ->UseRealTime();
+#if CAMBIO_HAVE_SQLITE
+  benchmark::RegisterBenchmark("BM_SqliteInsertWalFull", BM_SqliteInsertWalFull)
+      ->Iterations(synced)
+      ->UseRealTime();
+#endif
 
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
