@@ -40,8 +40,7 @@ std::string SqlitePeer::open(const std::filesystem::path& folder,
   }
   state_ = new State;
   if (sqlite3_open(path.c_str(), &state_->db) != SQLITE_OK) return error();
-  if (!run(state_->db, "PRAGMA journal_mode=WAL") ||
-      !run(state_->db, "PRAGMA synchronous=FULL") ||
+  if (!run(state_->db, "PRAGMA journal_mode=WAL") || !run(state_->db, "PRAGMA synchronous=FULL") ||
       !run(state_->db,
            "CREATE TABLE ops(id INTEGER PRIMARY KEY, k0 BLOB, k1 BLOB, k2 BLOB, k3 BLOB, k4 BLOB,"
            " record BLOB)") ||

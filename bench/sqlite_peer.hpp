@@ -15,8 +15,8 @@ class SqlitePeer {
   ~SqlitePeer();
   // A new database in folder with the records 0 .. count - 1 (inserted in one transaction);
   // empty, or what failed.
-  std::string open(const std::filesystem::path& folder, const unsigned char* (*record)(std::uint64_t),
-                   std::uint64_t count);
+  std::string open(const std::filesystem::path& folder,
+                   const unsigned char* (*record)(std::uint64_t), std::uint64_t count);
   // One insert in its own transaction; false when it failed.
   bool insert(const unsigned char* record);
   std::string error() const;

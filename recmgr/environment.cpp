@@ -350,20 +350,35 @@ Status Environment::make_room() {
   const std::size_t used = (info.me_last_pgno + 1) * stat.ms_psize;
   if (used > info.me_mapsize / 4 * 3) grow_map();
   // Disk room for the next writes is reserved ahead, so a full disk answers before anything is
-  // written rather than in the middle of a commit.
-  if (used + kLeastReserve / 2 <= reserved_) return Status::ok;
+  // written rather than in the middle of a commit. Written through the map, a page without disk
+  // room behind it would fault instead of failing: there the room of the largest write the file
+  // can take is always kept ahead.
+  const std::size_t one_write =
+      written_map_ ? most_one_write_takes(stat.ms_psize) : kLeastReserve / 4;
+  if (used + std::max(kLeastReserve / 2, one_write) <= reserved_) return Status::ok;
   int fd = -1;
   if (mdb_env_get_fd(env_, &fd) != MDB_SUCCESS) return Status::ok;
-  const std::size_t ahead = std::clamp(used / 8, kLeastReserve, kMostReserve);
+  const std::size_t ahead = std::clamp(used / 8, std::max(kLeastReserve, 2 * one_write),
+                                       std::max(kMostReserve, 2 * one_write));
   int error = storage_io().reserve(fd, static_cast<off_t>(used + ahead));
   if (error == ENOSPC || error == EDQUOT) {
     // Not that much room: what one more write needs may still be there.
-    error = storage_io().reserve(fd, static_cast<off_t>(used + kLeastReserve / 4));
+    error = storage_io().reserve(fd, static_cast<off_t>(used + one_write));
     if (error == ENOSPC || error == EDQUOT) return Status::disk_full;
     return Status::ok;
   }
   if (error == 0) reserved_ = used + ahead;
   return Status::ok;
+}
+
+std::size_t Environment::most_one_write_takes(std::size_t page_size) const {
+  // The record's own pages (a long record lies on pages of its own), and in every table it
+  // touches (the records, each key, the file's entries, the table of tables and the free
+  // list) a new page for each level of a deep tree, split in two.
+  constexpr std::size_t kLevels = 8;
+  const std::size_t longest = spec_.variable_length() ? 65535 : spec_.record_length;
+  const std::size_t record_pages = (longest + 16 + page_size - 1) / page_size + 1;
+  return page_size * (record_pages + 2 * kLevels * (spec_.keys.size() + 4));
 }
 
 bool Environment::disk_nearly_full() const { return storage_io().disk_nearly_full(path_); }
