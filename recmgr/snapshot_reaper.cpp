@@ -24,7 +24,7 @@ class SnapshotReaper {
     if (watching_) return;
     watching_ = true;
     if (!started_) start();
-    wake_.notify_one();
+    wake_->notify_one();
   }
 
   // Ends the thread and waits (a short while at most) until it has left its loop.
@@ -32,16 +32,21 @@ class SnapshotReaper {
     std::unique_lock<std::mutex> lock(entry_lock());
     if (!started_) return;
     stopping_ = true;
-    wake_.notify_one();
-    done_.wait_for(lock, std::chrono::seconds(1), [this] { return !running_; });
+    wake_->notify_one();
+    done_->wait_for(lock, std::chrono::seconds(1), [this] { return !running_; });
   }
 
  private:
   SnapshotReaper() {
     pthread_atfork([] { entry_lock().lock(); }, [] { entry_lock().unlock(); },
                    [] {
-                     // The child has no thread of ours: it starts one when it needs one.
+                     // The child has no thread of ours: it starts one when it needs one. The
+                     // condition variables still count the parent's thread as waiting, and
+                     // signalling them would wait for it forever: the child takes new ones
+                     // (the old ones are left as they are).
                      SnapshotReaper& reaper = instance();
+                     reaper.wake_ = new std::condition_variable;
+                     reaper.done_ = new std::condition_variable;
                      reaper.started_ = false;
                      reaper.running_ = false;
                      reaper.watching_ = false;
@@ -60,19 +65,19 @@ class SnapshotReaper {
     std::unique_lock<std::mutex> lock(entry_lock());
     while (!stopping_) {
       if (!watching_) {
-        wake_.wait(lock);
+        wake_->wait(lock);
         continue;
       }
-      wake_.wait_for(lock, kIdleRound);
+      wake_->wait_for(lock, kIdleRound);
       if (stopping_) break;
       watching_ = HandleTable::instance().reap_idle_snapshots();
     }
     running_ = false;
-    done_.notify_all();
+    done_->notify_all();
   }
 
-  std::condition_variable wake_;
-  std::condition_variable done_;
+  std::condition_variable* wake_ = new std::condition_variable;
+  std::condition_variable* done_ = new std::condition_variable;
   bool started_ = false;
   bool running_ = false;
   bool stopping_ = false;

@@ -63,6 +63,9 @@ class IdleReaderTest : public RecmgrTest {
 // snapshot made the same inserts take about a hundred.
 constexpr long long kSizeBound = 4 << 20;
 
+// Long enough for the snapshot thread to have looked and be waiting again.
+constexpr std::chrono::milliseconds kIdleRoundsToWait{7};
+
 TEST_F(IdleReaderTest, AnIdleReaderDoesNotGrowTheFile) {
   Child writer([](Channel& channel) { return insert_when_told(channel, 1, kInserts); });
   RecordFile reader(small_layout());
@@ -84,6 +87,29 @@ TEST_F(IdleReaderTest, AnIdleReaderDoesNotGrowTheFile) {
     ASSERT_EQ(got.record, small_record(n));
   }
   EXPECT_EQ(reader.get(RECMGR_OP_GET_NEXT, 0).status, kEndOfFile);
+}
+
+// A process forked after it used the record manager, its snapshot thread waiting, uses the
+// record manager in the child: the child's calls end, they do not wait for the parent's thread.
+TEST_F(IdleReaderTest, AChildForkedWhileTheSnapshotThreadWaitsCanUseTheRecordManager) {
+  RecordFile file(small_layout());
+  make_file(file);
+  for (int round = 0; round < 3; ++round) {
+    // A snapshot held, then let go: the thread wakes to look, and waits again once it is gone.
+    ASSERT_EQ(file.get(RECMGR_OP_GET_FIRST, 0).status, kOk);
+    std::this_thread::sleep_for(kIdleRoundsToWait * (round + 1));
+    Child child([](Channel&) {
+      RecordFile again(small_layout());
+      if (again.open(kPath, RECMGR_MODE_READ_ONLY) != kOk) return 3;
+      // Its own thread starts, looks, and waits again between the reads.
+      for (int n = 0; n < 4; ++n) {
+        if (again.get(RECMGR_OP_GET_FIRST, 0).status != kOk) return 4;
+        std::this_thread::sleep_for(kIdleRoundsToWait * 3);
+      }
+      return again.close() == kOk ? 0 : 5;
+    });
+    EXPECT_EQ(child.wait(10000), 0) << "round " << round;
+  }
 }
 
 }  // namespace
