@@ -170,8 +170,10 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, Status* 
       *status = errno == ELOOP ? Status::invalid_file_name : Status::io_error;
       return nullptr;
     }
-    if (const int error = environment->writer_gate_.attach(environment->lock_fd_); error != 0) {
-      *status = error == ENOSPC || error == EDQUOT ? Status::disk_full : Status::io_error;
+    // On a full disk the writer lock's page may not be given room yet: the file opens for
+    // reading, and its writes answer 18 until there is room for it.
+    if (environment->attach_writer_gate() == Status::io_error) {
+      *status = Status::io_error;
       return nullptr;
     }
   }
@@ -296,6 +298,13 @@ void Environment::remove_holder(SnapshotHolder* holder) {
   holders_.erase(std::remove(holders_.begin(), holders_.end(), holder), holders_.end());
 }
 
+Status Environment::attach_writer_gate() {
+  if (writer_gate_.attached()) return Status::ok;
+  const int error = writer_gate_.attach(lock_fd_);
+  if (error == 0) return Status::ok;
+  return error == ENOSPC || error == EDQUOT ? Status::disk_full : Status::io_error;
+}
+
 Status Environment::map_for_unsynced_writes() {
   if (written_map_ || read_only_medium_ || !holders_.empty()) return Status::ok;
   return remap(true);
@@ -404,6 +413,7 @@ int Environment::renew_read(MDB_txn* txn) {
 }
 
 Status Environment::begin_write(MDB_txn** txn) {
+  if (const Status gate = attach_writer_gate(); gate != Status::ok) return gate;
   if (!writer_gate_.lock_within(kWriterWaitMs)) return Status::record_locked;
   // Snapshots of this process's handles would keep the pages this write frees from being used
   // again; they need a fresh one after the commit anyway.
@@ -429,6 +439,9 @@ Status Environment::begin_write(MDB_txn** txn) {
 
 bool Environment::wait_for_writers() {
   if (read_only_medium_) return true;
+  // Without its writer lock (a full disk gave it no room) this process cannot wait for the
+  // writers of other processes; the record is read as it is.
+  if (attach_writer_gate() != Status::ok) return true;
   if (!writer_gate_.lock_within(kWriterWaitMs)) return false;
   writer_gate_.unlock();
   return true;

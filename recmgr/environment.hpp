@@ -118,6 +118,8 @@ class Environment {
   Status load(MDB_txn* txn);
   void drop_snapshots();
   Status make_room();  // 18 when the disk cannot give the room
+  // Maps the writer lock's page when it is not yet: 18 while the disk has no room for it.
+  Status attach_writer_gate();
   // The most disk room one write of a record can take in new pages.
   std::size_t most_one_write_takes(std::size_t page_size) const;
   bool disk_nearly_full() const;

@@ -31,6 +31,8 @@ int StorageIo::make_side_file(const std::string& path) {
   return regular ? 0 : ELOOP;
 }
 
+int StorageIo::extend(int fd, off_t length) { return ::posix_fallocate(fd, 0, length); }
+
 int StorageIo::reserve(int fd, off_t length) {
   return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) == 0 ? 0 : errno;
 }

@@ -29,6 +29,9 @@ class StorageIo {
   // Reserves disk room for the file of fd up to length bytes without changing its size: 0, or
   // errno (ENOSPC, EDQUOT; EOPNOTSUPP where the file system cannot).
   virtual int reserve(int fd, off_t length);
+  // Gives the file of fd disk room for its first length bytes, growing it when shorter: 0, or
+  // errno (ENOSPC, EDQUOT).
+  virtual int extend(int fd, off_t length);
   // A private folder beside path for Create to build in: its path, or empty with errno set.
   virtual std::string make_build_folder(const std::string& path);
   // rename: 0, or errno.

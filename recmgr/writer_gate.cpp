@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "recmgr/lock_file.hpp"
+#include "recmgr/storage_io.hpp"
 
 namespace cambio::recmgr {
 
@@ -64,7 +65,7 @@ int WriterGate::attach(int fd) {
     error = errno;
   } else if (info.st_size < static_cast<off_t>(kPageLength)) {
     // Disk room first: a page of the map without a block behind it cannot be written.
-    error = ::posix_fallocate(fd, 0, kPageLength);
+    error = storage_io().extend(fd, static_cast<off_t>(kPageLength));
   }
   void* place = MAP_FAILED;
   if (error == 0) {
@@ -90,7 +91,7 @@ int WriterGate::attach(int fd) {
 }
 
 bool WriterGate::lock_within(int wait_ms) {
-  if (page_ == nullptr) return true;  // no lock file: nobody can write
+  if (page_ == nullptr) return false;
   int result = pthread_mutex_trylock(&page_->mutex);
   if (result == EBUSY) {
     timespec until{};

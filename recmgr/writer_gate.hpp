@@ -26,7 +26,9 @@ class WriterGate {
   // errno of what failed.
   int attach(int fd);
 
-  // Takes the writer lock, trying for at most wait_ms milliseconds.
+  bool attached() const { return page_ != nullptr; }
+
+  // Takes the writer lock, trying for at most wait_ms milliseconds; false when not attached.
   bool lock_within(int wait_ms);
   void unlock();
 

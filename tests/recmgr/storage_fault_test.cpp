@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,12 +32,16 @@ using cambio::recmgr::StorageIo;
 class FaultyIo : public StorageIo {
  public:
   int reserve_error = 0;
+  int extend_error = 0;
   int commit_error = 0;
   int build_folder_error = 0;
   bool disk_full = false;
 
   int reserve(int fd, off_t length) override {
     return reserve_error != 0 ? reserve_error : StorageIo::reserve(fd, length);
+  }
+  int extend(int fd, off_t length) override {
+    return extend_error != 0 ? extend_error : StorageIo::extend(fd, length);
   }
   int commit(MDB_txn* txn) override {
     if (commit_error == 0) return StorageIo::commit(txn);
@@ -107,6 +112,27 @@ TEST_F(StorageFaultTest, AFullDiskAnswers18AndLosesNothing) {
       EXPECT_EQ(file.insert(second_), kOk);
       ASSERT_EQ(file.close(), kOk);
     }
+  }
+}
+
+// The writer lock lives in the first page of NAME-locks, which needs disk room of its own: on a
+// disk that cannot give it, the file still opens and reads, and its writes answer 18 until the
+// room is there.
+TEST_F(StorageFaultTest, AFileWhoseWriterLockHasNoRoomOpensForReading) {
+  for (const int mode : {RECMGR_MODE_NORMAL, RECMGR_MODE_ACCELERATED}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    const std::string path = "C:\\DATA\\ROOMLESS" + std::to_string(-mode) + ".DAT";
+    RecordFile file(one_key_layout());
+    ASSERT_EQ(file.create(path), kOk);
+    io_ = FaultyIo{};
+    io_.extend_error = ENOSPC;
+    ASSERT_EQ(file.open(path, mode), kOk);
+    EXPECT_EQ(file.get(RECMGR_OP_GET_FIRST, 0).status, kEndOfFile);
+    EXPECT_EQ(file.insert(first_), RECMGR_STATUS_DISK_FULL);
+    io_ = FaultyIo{};
+    EXPECT_EQ(file.insert(first_), kOk);
+    EXPECT_EQ(walk(file, 0), std::vector<Bytes>{first_});
+    ASSERT_EQ(file.close(), kOk);
   }
 }
 
@@ -222,6 +248,8 @@ TEST_F(StorageFaultTest, AFullTmpfsAnswers18AndKeepsEveryRecordWritten) {
         const std::string name = entry.path().filename().string();
         if (!name.starts_with("ACCOUNTS.DAT")) channel.send("left behind: " + name);
       }
+      // Moved, without its lock file, on the full disk: the file opens and reads, and a write
+      // answers 18 while the disk has no room for the writer lock.
     }
     return 0;
   });
