@@ -28,6 +28,7 @@
 #include "cambio/runtime.h"
 #include "records/common_area.hpp"
 #include "records/exchange_amounts.hpp"
+#include "records/file_specification.hpp"
 #include "runtime/fields/copy.hpp"
 
 namespace {
@@ -67,9 +68,12 @@ double reinsert_lines(const std::filesystem::path& root, std::uint64_t* lines) {
                   source_path.data(), 0) != 0) {
     return -1;
   }
-  std::uint16_t record_length = 0;
-  std::memcpy(&record_length, spec.data(), 2);
-  const std::size_t spec_length = 16 + 16 * static_cast<std::size_t>(spec[4]);
+  // The definition as Stat gives it: its file part and every segment of every key.
+  const cambio::records::file_specification::Reading definition =
+      cambio::records::file_specification::read({spec.data(), spec.size()}, false);
+  if (definition.fault != cambio::records::file_specification::Fault::none) return -1;
+  const std::uint16_t record_length = definition.record_length;
+  const std::size_t spec_length = definition.length;
   if (copy.call(RECMGR_OP_CREATE, spec.data(), static_cast<std::int16_t>(spec_length),
                 copy_path.data(), 0) != 0 ||
       copy.call(RECMGR_OP_OPEN, copy_path.data(), 0, copy_path.data(), RECMGR_MODE_ACCELERATED) !=

@@ -8,7 +8,7 @@
 namespace cambio::recmgr {
 namespace {
 
-bool set_lock(int fd, std::int64_t byte, short type) {
+bool set_lock(int fd, std::int64_t byte, short type, bool wait = false) {
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
@@ -17,7 +17,7 @@ bool set_lock(int fd, std::int64_t byte, short type) {
   lock.l_pid = 0;  // open-file-description locks require 0
   int result;
   do {
-    result = ::fcntl(fd, F_OFD_SETLK, &lock);
+    result = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
   } while (result != 0 && errno == EINTR);
   return result == 0;
 }
@@ -33,6 +33,8 @@ int open_lock_file(const std::string& data_path) {
 bool try_lock(int fd, std::int64_t byte, LockKind kind) {
   return set_lock(fd, byte, kind == LockKind::kShared ? F_RDLCK : F_WRLCK);
 }
+
+bool lock_waiting(int fd, std::int64_t byte) { return set_lock(fd, byte, F_WRLCK, true); }
 
 void unlock(int fd, std::int64_t byte) {
   if (fd >= 0) set_lock(fd, byte, F_UNLCK);

@@ -32,6 +32,9 @@ enum class LockKind { kShared, kExclusive };
 // Takes the lock on one byte without waiting; false when another descriptor holds it.
 bool try_lock(int fd, std::int64_t byte, LockKind kind);
 void unlock(int fd, std::int64_t byte);
+// Takes an exclusive lock, waiting for it: for locks held only for a moment. false (errno set)
+// when it fails.
+bool lock_waiting(int fd, std::int64_t byte);
 
 }  // namespace cambio::recmgr
 

@@ -25,19 +25,6 @@ namespace {
 constexpr std::size_t kPageLength = 4096;
 constexpr char kMark[16] = "cambio writer 1";
 
-int lock_byte(int fd, std::int64_t byte, short type, bool wait) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = byte;
-  lock.l_len = 1;
-  int result;
-  do {
-    result = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
-  } while (result != 0 && errno == EINTR);
-  return result == 0 ? 0 : errno;
-}
-
 int set_up(void* place) {
   std::memset(place, 0, kPageLength);
   pthread_mutexattr_t attributes;
@@ -58,7 +45,7 @@ WriterGate::~WriterGate() {
 
 int WriterGate::attach(int fd) {
   // Set-ups happen one at a time; a process that has the file open holds the users byte shared.
-  if (const int error = lock_byte(fd, kGateSetUpByte, F_WRLCK, true); error != 0) return error;
+  if (!lock_waiting(fd, kGateSetUpByte)) return errno;
   int error = 0;
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
@@ -74,14 +61,14 @@ int WriterGate::attach(int fd) {
   }
   if (error == 0) {
     auto* page = static_cast<Page*>(place);
-    const bool alone = lock_byte(fd, kGateUsersByte, F_WRLCK, false) == 0;
+    const bool alone = try_lock(fd, kGateUsersByte, LockKind::kExclusive);
     if (alone || std::memcmp(page->mark, kMark, sizeof kMark) != 0) {
       error = set_up(place);
       if (error == 0) std::memcpy(page->mark, kMark, sizeof kMark);
     }
-    if (error == 0) error = lock_byte(fd, kGateUsersByte, F_RDLCK, false);
+    if (error == 0 && !try_lock(fd, kGateUsersByte, LockKind::kShared)) error = errno;
   }
-  lock_byte(fd, kGateSetUpByte, F_UNLCK, false);
+  recmgr::unlock(fd, kGateSetUpByte);
   if (error != 0) {
     if (place != MAP_FAILED) ::munmap(place, kPageLength);
     return error;

@@ -67,6 +67,18 @@ bool step(std::string_view what, const std::string& status) {
   return done;
 }
 
+// Writes one record through an access routine, shows the step, and closes the routine's file.
+bool insert_and_close(Session& session, std::string_view what, const char* routine,
+                      std::string& record, bool with_work_area = false) {
+  auto call = [&](std::string_view operation) {
+    return with_work_area ? call_routine_with_work_area(session, routine, operation, record)
+                          : call_routine(session, routine, operation, record);
+  };
+  const bool ok = step(what, call(access::insert));
+  call(access::close);
+  return ok;
+}
+
 bool prepare_journal(Session& session) {
   auto* prepare = reinterpret_cast<Prepare>(rt_resolve("CAMBIO_HOST_PREPARE_JOURNAL"));
   return step(
@@ -82,10 +94,8 @@ bool write_accounting_configuration(Session& session) {
                 session.field(ca::branch_code.offset, 4));
   fields::write(c, records::accounting_configuration::branch_name, "AGENCIA CENTRAL");
   fields::write(c, records::accounting_configuration::account_layout, "01");
-  const bool ok = step("accounting configuration (GLIRA133): layout 1",
-                       call_routine(session, "GLIRA133", access::insert, configuration));
-  call_routine(session, "GLIRA133", access::close, configuration);
-  return ok;
+  return insert_and_close(session, "accounting configuration (GLIRA133): layout 1", "GLIRA133",
+                          configuration);
 }
 
 bool write_accounting_rates(Session& session) {
@@ -139,10 +149,8 @@ bool write_account_configuration(Session& session) {
   fields::write(a, ac::foreign_position_account, "2825030840");
   fields::write(a, ac::local_cash_account, "111101");
   fields::write(a, ac::foreign_cash_account, "112840");
-  const bool ok = step("account configuration (ZUVOA04): the accounts of 840",
-                       call_routine(session, "ZUVOA04", access::insert, accounts));
-  call_routine(session, "ZUVOA04", access::close, accounts);
-  return ok;
+  return insert_and_close(session, "account configuration (ZUVOA04): the accounts of 840",
+                          "ZUVOA04", accounts);
 }
 
 // The counter's voucher printing: the operator (a narrow voucher printer besides the wide
@@ -154,10 +162,8 @@ bool write_operator(Session& session) {
   fields::write(o, op::user_code, session.field(ca::user_code.offset, 8));
   fields::write(o, op::voucher_printer_type, "5");
   fields::write(o, op::operator_name, "CAJERA MARTA");
-  const bool ok = step("operator (KEPLA06): narrow voucher printer, type 5",
-                       call_routine(session, "KEPLA06", access::insert, operator_record));
-  call_routine(session, "KEPLA06", access::close, operator_record);
-  return ok;
+  return insert_and_close(session, "operator (KEPLA06): narrow voucher printer, type 5", "KEPLA06",
+                          operator_record);
 }
 
 bool write_branch_note(Session& session) {
@@ -166,10 +172,7 @@ bool write_branch_note(Session& session) {
   const fields::Record n(note.data(), note.size());
   fields::write(n, bn::branch_code, session.field(ca::branch_code.offset, 4));
   fields::write(n, bn::note, "CONSERVE ESTE COMPROBANTE. GRACIAS");
-  const bool ok =
-      step("branch note (VANTA12)", call_routine(session, "VANTA12", access::insert, note));
-  call_routine(session, "VANTA12", access::close, note);
-  return ok;
+  return insert_and_close(session, "branch note (VANTA12)", "VANTA12", note);
 }
 
 bool write_branch_parameters(Session& session) {
@@ -179,10 +182,8 @@ bool write_branch_parameters(Session& session) {
   fields::write(p, bp::branch_code, session.field(ca::branch_code.offset, 4));
   fields::write(p, bp::branch_name, "AGENCIA CENTRAL");
   fields::write(p, bp::copies, "02");
-  const bool ok = step("branch parameters (VANTA73): two narrow copies",
-                       call_routine(session, "VANTA73", access::insert, parameters));
-  call_routine(session, "VANTA73", access::close, parameters);
-  return ok;
+  return insert_and_close(session, "branch parameters (VANTA73): two narrow copies", "VANTA73",
+                          parameters);
 }
 
 // The key of all zeros is the branch's default printer.
@@ -193,10 +194,7 @@ bool write_default_printer(Session& session) {
   fields::write(d, pa::key, "00000000");
   fields::write(d, pa::description, "IMPRESORA DE LA AGENCIA");
   fields::write(d, pa::printer_code, "P1");
-  const bool ok = step("default printer (KEPLA54): P1",
-                       call_routine_with_work_area(session, "KEPLA54", access::insert, printer));
-  call_routine_with_work_area(session, "KEPLA54", access::close, printer);
-  return ok;
+  return insert_and_close(session, "default printer (KEPLA54): P1", "KEPLA54", printer, true);
 }
 
 // In this order; a step that fails does not stop the ones after it (each writes its own file),

@@ -9,94 +9,61 @@
 
 #include "runtime/call_site.hpp"
 #include "runtime/cancel.hpp"
+#include "runtime/routine.hpp"
 
 namespace cambio::fx {
 
 // KEPLR31 (common area, routine name of 8, operation as 16-bit binary, status as 16-bit
 // binary): shows a record-manager failure to the operator; nothing is read back. The caller
 // cancels it right after the call.
-class Keplr31 {
+class Keplr31 : public rt::Routine<void*, char*, char*, char*> {
  public:
-  int operator()(void* common, char* routine_name, char* operation, char* status) {
-    return site_(common, routine_name, operation, status);
-  }
+  Keplr31() : Routine("KEPLR31") {}
   static void cancel() { rt::cancel("KEPLR31"); }
-
- private:
-  rt::CallSite site_{"KEPLR31"};
 };
 
 // Keplr974 (common area, usage trace record): takes the trace at the end of every call.
-class Keplr974 {
+class Keplr974 : public rt::Routine<void*, char*> {
  public:
-  int operator()(void* common, char* usage_trace) { return site_(common, usage_trace); }
-
- private:
-  rt::CallSite site_{"Keplr974"};
+  Keplr974() : Routine("Keplr974") {}
 };
 
 // Tobra04 (common area, operation "00002", usage trace record, trace extension area, status of
 // 7 zoned digits, key number "0000", open mode "000"): records the trace and leaves the status
 // as it found it.
-class Tobra04 {
+class Tobra04 : public rt::Routine<void*, char*, char*, char*, char*, char*, char*> {
  public:
-  int operator()(void* common, char* operation, char* usage_trace, char* extension, char* status,
-                 char* key_number, char* open_mode) {
-    return site_(common, operation, usage_trace, extension, status, key_number, open_mode);
-  }
-
- private:
-  rt::CallSite site_{"Tobra04"};
+  Tobra04() : Routine("Tobra04") {}
 };
 
 // KEPLA02 (common area, operation "00005", file-location record, status of 7 zoned digits,
 // key number "0000", open mode "00r"): reads the file-location entry keyed by the routine name
 // at the start of the record. Status "0000000" found, "0000004" no entry, "0000084" locked.
-class Kepla02 {
+class Kepla02 : public rt::Routine<void*, char*, char*, char*, char*, char*> {
  public:
-  int operator()(void* common, char* operation, char* location_record, char* status,
-                 char* key_number, char* open_mode) {
-    return site_(common, operation, location_record, status, key_number, open_mode);
-  }
-
- private:
-  rt::CallSite site_{"KEPLA02"};
+  Kepla02() : Routine("KEPLA02") {}
 };
 
 // Keplr995 (common area, routine name, first location of 44, second location of 44): completes
 // both locations of a found entry in place. The caller cancels it after each call, by the name
 // it writes in lower case.
-class Keplr995 {
+class Keplr995 : public rt::Routine<void*, char*, char*, char*> {
  public:
-  int operator()(void* common, char* routine_name, char* first_location, char* second_location) {
-    return site_(common, routine_name, first_location, second_location);
-  }
+  Keplr995() : Routine("Keplr995") {}
   static void cancel() { rt::cancel("keplr995"); }
-
- private:
-  rt::CallSite site_{"Keplr995"};
 };
 
 // KEPLR01 (common area, routine name, location of 44, record length as 16-bit binary, page size
 // as 16-bit binary, result of 2): the default location of a routine without a table entry.
-class Keplr01 {
+class Keplr01 : public rt::Routine<void*, char*, char*, char*, char*, char*> {
  public:
-  int operator()(void* common, char* routine_name, char* location, char* record_length,
-                 char* page_size, char* result) {
-    return site_(common, routine_name, location, record_length, page_size, result);
-  }
-
- private:
-  rt::CallSite site_{"KEPLR01"};
+  Keplr01() : Routine("KEPLR01") {}
 };
 
 // EXIST (file path of 44, result of 2): "00" when the file exists.
-class Exist {
+class Exist : public rt::Routine<char*, char*> {
  public:
-  int operator()(char* file_path, char* result) { return site_(file_path, result); }
-
- private:
-  rt::CallSite site_{"EXIST"};
+  Exist() : Routine("EXIST") {}
 };
 
 // RT_TOUPPER (field, length), through the common area: the length goes into upcase-length,
