@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,10 +62,13 @@ std::string describe_operation(std::string_view bytes) {
                      fields::read(r, ea::customer_name));
 }
 
-void list_operations(Session& session) {
+// Walks the branch's operations through ZUVOA02 by key 0, as a teller's listing does; visit
+// gets each record and answers whether to go on. The status the walk ended on ("0000009" at
+// the end of the branch's operations, "0000000" when visit stopped it).
+std::string walk_operations(Session& session,
+                            const std::function<bool(const std::string&)>& visit) {
   auto* zuvoa02 = reinterpret_cast<OperationsAccess>(rt_resolve("ZUVOA02"));
-  if (zuvoa02 == nullptr) return;
-  fmt::print("\nOperations file (ZUVOA02), by branch, date, currency and type:\n");
+  if (zuvoa02 == nullptr) return "routine ZUVOA02 not found";
   std::string record(ea::kLength, ' ');
   std::memcpy(record.data(), session.field(ca::branch_code.offset, 4).data(), 4);
   std::string key_2(ea::kKey2Length, ' '), key_4(ea::kKey4Length, ' ');
@@ -74,20 +78,49 @@ void list_operations(Session& session) {
     status = "XXXXXXX";
     zuvoa02(session.common(), operation.data(), record.data(), key_2.data(), key_4.data(),
             status.data(), key.data(), mode.data());
-    if (status != "0000000") {
-      if (status != "0000009") fmt::print("  (the listing stops: ZUVOA02 answered {})\n", status);
+    if (status != "0000000") break;
+    if (record.compare(0, 4, session.field(ca::branch_code.offset, 4)) != 0) {
+      status = "0000009";
       break;
     }
-    if (record.compare(0, 4, session.field(ca::branch_code.offset, 4)) != 0) break;
-    fmt::print("  {}\n", describe_operation(record));
+    if (!visit(record)) break;
     operation = "00006";
     key = "0000";
     mode = "000";
   }
   std::string close(ea::kLength, ' ');
-  operation = "00001";
-  zuvoa02(session.common(), operation.data(), close.data(), key_2.data(), key_4.data(),
-          status.data(), key.data(), mode.data());
+  std::string close_operation = "00001", close_status;
+  zuvoa02(session.common(), close_operation.data(), close.data(), key_2.data(), key_4.data(),
+          close_status.data(), key.data(), mode.data());
+  return status;
+}
+
+void list_operations(Session& session) {
+  fmt::print("\nOperations file (ZUVOA02), by branch, date, currency and type:\n");
+  const std::string status = walk_operations(session, [](const std::string& record) {
+    fmt::print("  {}\n", describe_operation(record));
+    return true;
+  });
+  if (status != "0000009") fmt::print("  (the listing stops: ZUVOA02 answered {})\n", status);
+}
+
+// Whether the operations file holds what a posting the host accepted must have left there: the
+// operation in force, or for a reversal the operation it reverses marked reversed. The module
+// ends a posting whose operation cannot be stored without the host's error flag.
+bool operation_recorded(Session& session, const CounterOperation& op, std::string_view today) {
+  const bool reversal = op.type == "05" || op.type == "06";
+  const std::string_view date = reversal ? std::string_view(op.reversed_date) : today;
+  const std::string_view transaction = reversal ? op.reversed_transaction : op.transaction;
+  const char state = reversal ? '2' : '1';
+  bool found = false;
+  walk_operations(session, [&](const std::string& record) {
+    const fields::ConstRecord r(record.data(), record.size());
+    found = fields::read(r, fields::as_text(ea::operation_date)) == date &&
+            fields::read(r, fields::as_text(ea::transaction_number)) == transaction &&
+            record[ea::operation_state.offset] == state;
+    return !found;
+  });
+  return found;
 }
 
 void list_file(Session& session, std::string_view title, const host::HostFileLayout& file,
@@ -219,11 +252,14 @@ int run_posting_demo(Session& session) {
   for (const auto& entry : kDay) {
     const PostingOutcome outcome = counter.post(entry.operation);
     const bool accepted = outcome.loaded && outcome.error_flag == "0";
+    const bool recorded = accepted && operation_recorded(session, entry.operation, today);
     fmt::print("  {:<62} {}\n", entry.what,
                !outcome.loaded ? "the module cannot be called"
-               : accepted      ? "posted, voucher printed"
+               : recorded      ? "posted, voucher printed"
+               : accepted      ? "NOT RECORDED: the operations file does not hold it"
                                : "refused by the host (see HOST\\ALERTS.LOG, HOST\\ERRORS.LOG)");
-    if (accepted != entry.accepted) ++failures;
+    if (accepted != entry.accepted || (accepted && !recorded)) ++failures;
+    if (accepted && !recorded) continue;
     if (accepted && !counter.print_voucher(outcome)) ++failures;
   }
 

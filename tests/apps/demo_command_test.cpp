@@ -161,4 +161,33 @@ TEST_F(DemoCommandTest, ReadCommandsWorkOnARootThatCannotBeWritten) {
                                        "4: the demonstration did not say why it cannot run";
 }
 
+// On a disk too small for the operations file, no operation reads as posted: the host accepts
+// them, the module cannot store them, and the demonstration says so and fails.
+TEST_F(DemoCommandTest, OnAFullDiskNoOperationReadsAsPosted) {
+  const std::string root = root_.path().string() + "/SMALL";
+  std::filesystem::create_directories(root);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", root.c_str(), "tmpfs", 0, "size=700k") != 0) {
+      ::_exit(77);
+    }
+    const ToolRun run = cambio::testing::run_cambio(
+        {"--root", root + "/ROOT", "--clock", "2026122210000000", "demo"});
+    int failed = 0;
+    if (run.exit_code != 1) failed |= 1;
+    if (run.out.find("posted, voucher printed") != std::string::npos) failed |= 2;
+    if (run.out.find("NOT RECORDED") == std::string::npos) failed |= 4;
+    ::_exit(failed);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no small disk of its own for this test";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the demonstration did not fail, 2: an operation read "
+                                       "as posted, 4: no operation said it was not recorded";
+}
+
 }  // namespace
