@@ -1,7 +1,9 @@
 // RECMGR: the record manager's one entry point. Decodes the arguments, finds the handle the
 // position block names, runs the operation and writes the status.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cambio/recmgr.h"
 #include "recmgr/entry_lock.hpp"
@@ -9,6 +11,8 @@
 #include "recmgr/file_names.hpp"
 #include "recmgr/handle_table.hpp"
 #include "recmgr/operations.hpp"
+#include "recmgr/postgresql/file_operations.hpp"
+#include "recmgr/storage_choice.hpp"
 #include "recmgr/transaction.hpp"
 
 namespace cambio::recmgr {
@@ -51,7 +55,18 @@ Status run_operation(Handle* handle, const Request& request) {
   }
 }
 
+Status run_on_server_file(const Request& request) {
+  auto& table = postgresql::OpenFileTable::instance();
+  if (request.operation == RECMGR_OP_CLOSE) {
+    return table.close(request.block) ? Status::ok : Status::file_not_open;
+  }
+  return postgresql::run_on_file(*table.find(request.block), request);
+}
+
 Status run_on_handle(const Request& request) {
+  if (postgresql::OpenFileTable::instance().find(request.block) != nullptr) {
+    return run_on_server_file(request);
+  }
   HandleTable& table = HandleTable::instance();
   if (request.operation == RECMGR_OP_CLOSE) {
     return table.close(request.block) ? Status::ok : Status::file_not_open;
@@ -71,27 +86,69 @@ Status run_on_handle(const Request& request) {
   return status;
 }
 
+// Settings that cannot be used are told once on stderr; every Open and Create of the root
+// answers 2 until they are mended.
+Status refuse(const StorageChoice& choice) {
+  static auto* told = new std::string;
+  if (*told != choice.problem) {
+    *told = choice.problem;
+    std::fprintf(stderr, "RECMGR: %s\n", choice.problem.c_str());
+  }
+  return Status::io_error;
+}
+
+Status open_or_create(const Request& request) {
+  const StorageChoice& choice = storage_choice();
+  const bool open = request.operation == RECMGR_OP_OPEN;
+  switch (choice.backend) {
+    case StorageChoice::Backend::unusable:
+      return refuse(choice);
+    case StorageChoice::Backend::postgresql:
+      if (open) HandleTable::instance().close(request.block);
+      return open ? postgresql::open_file(request, choice)
+                  : postgresql::create_file(request, choice);
+    case StorageChoice::Backend::lmdb:
+      break;
+  }
+  if (open) postgresql::OpenFileTable::instance().close(request.block);
+  return open ? open_file(request) : create_file(request);
+}
+
+Status end_transaction() {
+  Status status = Transaction::instance().end();
+  if (status == Status::no_transaction) return status;
+  const Status server = postgresql::end_transaction();
+  return status == Status::ok ? server : status;
+}
+
 Status run(const void* argument) {
   const Request& request = *static_cast<const Request*>(argument);
   switch (request.operation) {
     case RECMGR_OP_OPEN:
-      return open_file(request);
     case RECMGR_OP_CREATE:
-      return create_file(request);
+      return open_or_create(request);
     case RECMGR_OP_SET_DIRECTORY:
       return set_directory(request.key);
     case RECMGR_OP_GET_DIRECTORY:
       get_directory(request.key);
       return Status::ok;
-    case RECMGR_OP_BEGIN_TRANSACTION:
-      return Transaction::instance().begin();
+    case RECMGR_OP_BEGIN_TRANSACTION: {
+      const Status status = Transaction::instance().begin();
+      if (status == Status::ok) postgresql::begin_transaction();
+      return status;
+    }
     case RECMGR_OP_END_TRANSACTION:
-      return Transaction::instance().end();
-    case RECMGR_OP_ABORT_TRANSACTION:
-      return Transaction::instance().abort();
+      return end_transaction();
+    case RECMGR_OP_ABORT_TRANSACTION: {
+      const Status status = Transaction::instance().abort();
+      if (status == Status::ok) postgresql::abort_transaction();
+      return status;
+    }
     case RECMGR_OP_RESET:
       if (Transaction::instance().active()) Transaction::instance().abort();
+      postgresql::abort_transaction();
       HandleTable::instance().close_all();
+      postgresql::OpenFileTable::instance().close_all();
       clear_directory();
       return Status::ok;
     case RECMGR_OP_CLOSE:

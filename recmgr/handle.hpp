@@ -20,17 +20,9 @@
 #include <vector>
 
 #include "recmgr/environment.hpp"
+#include "recmgr/position.hpp"
 
 namespace cambio::recmgr {
-
-struct Position {
-  bool valid = false;      // there is a place to go on from (Get Next, Get Previous)
-  bool on_record = false;  // and the record is still there (Update, Delete)
-  int key = -1;            // -1: reached by Step or Get Direct on no key
-  std::string key_value;
-  std::uint64_t id = 0;
-  std::uint64_t version = 0;
-};
 
 class Handle : public SnapshotHolder {
  public:

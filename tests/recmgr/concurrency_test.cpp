@@ -399,15 +399,18 @@ TEST_F(ConcurrencyTest, LocksVanishWithAKilledProcess) {
   ASSERT_EQ(local.open(kOneKeyPath), kOk) << "the exclusive open went with the process";
 
   // A process in a transaction holds the file's writer: another writer answers 84 at once and
-  // changes nothing, until the holder is gone and its transaction with it.
+  // changes nothing, until the holder is gone and its transaction with it. On a server the
+  // transaction holds only the records it wrote, and other writers go on.
   ASSERT_EQ(writer.open(kOneKeyPath), kOk);
   ASSERT_EQ(writer.call(RECMGR_OP_BEGIN_TRANSACTION), kOk);
   ASSERT_EQ(writer.insert(account("IN-TRANSACTION")), kOk);
-  EXPECT_EQ(local.insert(account("BLOCKED")), RECMGR_STATUS_RECORD_LOCKED);
+  EXPECT_EQ(local.insert(account("BLOCKED")), on_server() ? kOk : RECMGR_STATUS_RECORD_LOCKED);
   EXPECT_EQ(local.get(RECMGR_OP_GET_EQUAL, 0, key15("X")).record, account("X")) << "readers go on";
   writer.child().kill(SIGKILL);
   EXPECT_EQ(local.insert(account("AFTER")), kOk);
-  EXPECT_EQ(contents(), (std::vector<Bytes>{account("AFTER"), account("X"), account("Y")}));
+  std::vector<Bytes> expected{account("AFTER"), account("X"), account("Y")};
+  if (on_server()) expected.insert(expected.begin() + 1, account("BLOCKED"));
+  EXPECT_EQ(contents(), expected) << "the killed process's transaction is undone";
 }
 
 // NAME-locks as a machine crash or a copy can leave it: its writer lock marked as held by a

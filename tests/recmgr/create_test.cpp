@@ -96,7 +96,7 @@ TEST_F(CreateTest, GoodDefinitionsMakeTheFileThatStatShows) {
     const std::string path = std::string("C:\\DATA\\") + name;
     RecordFile file(c.layout);
     ASSERT_EQ(file.create(path), kOk);
-    EXPECT_TRUE(fs::is_regular_file(data_folder() / name));
+    EXPECT_TRUE(has_record_file(data_folder() / name));
     ASSERT_EQ(file.open(path), kOk);
     expect_stat(file, c.layout, 0);
     EXPECT_EQ(file.close(), kOk);
@@ -281,7 +281,7 @@ TEST_F(CreateTest, CreateMakesAMissingFolderWithItsParents) {
   RecordFile file(one_key_layout());
   ASSERT_FALSE(fs::exists(root_.path() / "C"));
   ASSERT_EQ(file.create(path), kOk);
-  EXPECT_TRUE(fs::is_regular_file(root_.path() / "C/NEW/DEEP/FOLDER/F.DAT"));
+  EXPECT_TRUE(has_record_file(root_.path() / "C/NEW/DEEP/FOLDER/F.DAT"));
   ASSERT_EQ(file.open(path), kOk);
   expect_stat(file, one_key_layout(), 0);
 }
@@ -289,7 +289,7 @@ TEST_F(CreateTest, CreateMakesAMissingFolderWithItsParents) {
 TEST_F(CreateTest, HostPathsAreCaseInsensitive) {
   RecordFile file(one_key_layout());
   ASSERT_EQ(file.create("c:\\data\\accounts.dat"), kOk);
-  EXPECT_TRUE(fs::is_regular_file(data_folder() / "ACCOUNTS.DAT"));
+  EXPECT_TRUE(has_record_file(data_folder() / "ACCOUNTS.DAT"));
   EXPECT_EQ(file.open("C:\\DATA\\ACCOUNTS.DAT"), kOk);
 }
 

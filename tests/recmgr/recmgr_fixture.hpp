@@ -21,6 +21,17 @@ class RecmgrTest : public ::testing::Test {
   // C:\DATA\NAME.DAT lies at ROOT/C/DATA/NAME.DAT.
   std::filesystem::path data_folder() const { return root_.path() / "C" / "DATA"; }
 
+  // Whether this run keeps the record files on the test's PostgreSQL server rather than in
+  // files below the root.
+  bool on_server() const { return std::filesystem::exists(root_.path() / "recmgr.toml"); }
+
+  // Whether Create left a record file at a place below the root: the file itself, or on a
+  // server its folder (the file is in the server's catalogue, and Open finds it there).
+  bool has_record_file(const std::filesystem::path& place) const {
+    return on_server() ? std::filesystem::is_directory(place.parent_path())
+                       : std::filesystem::is_regular_file(place);
+  }
+
   // The names of the entries of a folder below the root (empty when it is missing).
   std::set<std::string> entries(const std::filesystem::path& folder) const {
     std::set<std::string> names;
@@ -30,12 +41,13 @@ class RecmgrTest : public ::testing::Test {
     return names;
   }
 
-  // Everything below the root, as relative paths.
+  // Everything below the root, as relative paths, but for the root's storage settings.
   std::set<std::string> everything() const {
     std::set<std::string> names;
     std::error_code error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root_.path(), error))
       names.insert(std::filesystem::relative(entry.path(), root_.path()).string());
+    names.erase("recmgr.toml");
     return names;
   }
 

@@ -1,5 +1,8 @@
 #include "tests/support/temp_root.hpp"
 
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -7,14 +10,36 @@
 #include <system_error>
 
 #include "cambio/runtime.h"
+#include "tests/support/postgresql_test_server.hpp"
 
 namespace cambio::testing {
+namespace {
+
+// A run of the tests on PostgreSQL (CAMBIO_TEST_RECMGR_BACKEND=postgresql) gives every root a
+// schema of its own on the test server.
+void choose_storage(const std::filesystem::path& root) {
+  const char* backend = std::getenv("CAMBIO_TEST_RECMGR_BACKEND");
+  if (backend == nullptr || std::string(backend) != "postgresql") return;
+  if (!use_postgresql_test_server()) return;
+  static int roots = 0;
+  const std::string schema = "t" + std::to_string(::getpid()) + "_" + std::to_string(++roots) +
+                             "_" + root.filename().string().substr(12);
+  std::string lower;
+  for (const char c : schema)
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::ofstream settings(root / "recmgr.toml");
+  settings << "[storage]\nbackend = \"postgresql\"\nschema = \"" << lower << "\"\n";
+  if (!settings) throw std::runtime_error("cannot write the root's storage settings");
+}
+
+}  // namespace
 
 TempRoot::TempRoot() {
   std::string pattern = (std::filesystem::temp_directory_path() / "cambio-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr)
     throw std::runtime_error("cannot make a temporary root");
   path_ = pattern;
+  choose_storage(path_);
   rt_set_root(path_.c_str());
 }
 

@@ -1,0 +1,128 @@
+#include "recmgr/postgresql/file_operations.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "cambio/recmgr.h"
+#include "recmgr/file_names.hpp"
+#include "recmgr/postgresql/operations.hpp"
+#include "runtime/host_path.hpp"
+
+namespace cambio::recmgr::postgresql {
+namespace {
+
+bool valid_mode(int mode) {
+  return mode == RECMGR_MODE_NORMAL || mode == RECMGR_MODE_ACCELERATED ||
+         mode == RECMGR_MODE_READ_ONLY || mode == RECMGR_MODE_VERIFY ||
+         mode == RECMGR_MODE_EXCLUSIVE;
+}
+
+// A file is known on the server by its path below the root, so the same root reached through
+// another folder name names the same files.
+std::string path_below_root(const std::string& path) {
+  const std::string root = rt::data_root();
+  if (path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 &&
+      path[root.size()] == '/') {
+    return path.substr(root.size() + 1);
+  }
+  return path;
+}
+
+std::shared_ptr<Session> session_of(const StorageChoice& choice, Status* status) {
+  return Session::of(choice.connection, choice.schema, status);
+}
+
+}  // namespace
+
+OpenFileTable& OpenFileTable::instance() {
+  static auto* table = new OpenFileTable;
+  return *table;
+}
+
+Status open_file(const Request& request, const StorageChoice& choice) {
+  const int mode = request.key_number;
+  if (!valid_mode(mode)) return Status::invalid_key_number;
+  const ResolvedName name = resolve_file_name(request.key);
+  if (name.status != Status::ok) return name.status;
+  const std::string& path = name.path;
+  // A block that still holds an open handle is reused: its handle is closed first.
+  OpenFileTable::instance().close(request.block);
+  Status status = Status::ok;
+  const std::shared_ptr<Session> session = session_of(choice, &status);
+  if (!session) return status;
+  CatalogueEntry entry;
+  status = find_file(*session, path_below_root(path), &entry);
+  if (status != Status::ok) return status;
+  auto file = std::make_unique<OpenFile>(session, std::move(entry), mode);
+  status = file->take_open_lock();
+  if (status != Status::ok) return status;
+  OpenFileTable::instance().add(std::move(file), request.block);
+  return Status::ok;
+}
+
+Status create_file(const Request& request, const StorageChoice& choice) {
+  const ParsedSpec parsed = parse_file_spec(request.data, request.data_length);
+  if (parsed.status != Status::ok) return parsed.status;
+  if (request.key_number != 0 && request.key_number != -1) return Status::invalid_key_number;
+  const ResolvedName name = resolve_file_name(request.key);
+  if (name.status != Status::ok) return name.status;
+  const std::string& path = name.path;
+  Status status = Status::ok;
+  const std::shared_ptr<Session> session = session_of(choice, &status);
+  if (!session) return status;
+  status = make_file(*session, path_below_root(path), parsed.spec, request.key_number == 0,
+                     [&](std::uint32_t oid) { return OpenFile::open_here(*session, oid); });
+  if (status != Status::ok) return status;
+  // The file's folder is made below the root as for a file on disk: Set Directory and the
+  // host's own files beside it find it there.
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  return Status::ok;
+}
+
+Status run_on_file(OpenFile& file, const Request& request) {
+  if (!file.usable()) return Status::reopen;
+  switch (request.operation) {
+    case RECMGR_OP_INSERT:
+      return insert(file, request);
+    case RECMGR_OP_UPDATE:
+      return update(file, request);
+    case RECMGR_OP_DELETE:
+      return erase(file, request);
+    case RECMGR_OP_GET_DIRECT:
+      return get_direct(file, request);
+    case RECMGR_OP_STEP_NEXT:
+      return step_next(file, request);
+    case RECMGR_OP_GET_POSITION:
+      return get_position(file, request);
+    case RECMGR_OP_STAT:
+      return stat(file, request);
+    case RECMGR_OP_EXTEND:
+      return Status::not_allowed;
+    case RECMGR_OP_UNLOCK:
+      file.unlock_all();
+      return file.usable() ? Status::ok : Status::reopen;
+    default:
+      return get_by_key(file, request);
+  }
+}
+
+void begin_transaction() { set_transaction_wanted(true); }
+
+Status end_transaction() {
+  Status status = Status::ok;
+  for (const auto& session : Session::all()) {
+    const Status committed = session->commit_transaction();
+    if (status == Status::ok) status = committed;
+  }
+  set_transaction_wanted(false);
+  return status;
+}
+
+void abort_transaction() {
+  for (const auto& session : Session::all()) session->roll_back_transaction();
+  set_transaction_wanted(false);
+}
+
+}  // namespace cambio::recmgr::postgresql

@@ -1,0 +1,97 @@
+// One open of a record file on PostgreSQL: its mode, its current record, its record locks and
+// the records read ahead for a walk.
+//
+// Locks are the session's advisory locks, so they vanish with the connection. The handles of
+// one process share its session, and the server does not set a session's locks against each
+// other: between the handles of this process the same locks are kept here.
+//
+// A walk (Get Next, Get Previous, Step Next) reads the records after the current one in
+// batches, one statement each, and hands them over one by one. A batch is dropped as soon as
+// this process writes the file; what other processes committed meanwhile is seen from the next
+// batch on. A Get with a lock never comes from a batch.
+#ifndef CAMBIO_RECMGR_POSTGRESQL_OPEN_FILE_HPP_
+#define CAMBIO_RECMGR_POSTGRESQL_OPEN_FILE_HPP_
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "recmgr/position.hpp"
+#include "recmgr/postgresql/catalogue.hpp"
+#include "recmgr/postgresql/session.hpp"
+#include "recmgr/request.hpp"
+
+namespace cambio::recmgr::postgresql {
+
+struct ReadRecord {
+  std::uint64_t id = 0;
+  std::uint64_t version = 0;
+  std::string bytes;
+};
+
+// Records read ahead, in the order a walk hands them over.
+struct Batch {
+  int operation = -1;  // Get Next, Get Previous or Step Next
+  int key = -1;
+  std::uint64_t writes_seen = 0;  // this process's writes to the file when it was read
+  bool last = false;              // the statement found fewer than it asked for
+  std::size_t asked = 0;
+  std::deque<ReadRecord> records;
+};
+
+class OpenFile {
+ public:
+  OpenFile(std::shared_ptr<Session> session, CatalogueEntry entry, int mode);
+  ~OpenFile();
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  // Takes the open lock of the mode: 85 when another handle holds the file exclusive (or, for
+  // an exclusive open, 88 when anyone else has it open).
+  Status take_open_lock();
+
+  Session& session() { return *session_; }
+  const CatalogueEntry& file() const { return entry_; }
+  const FileSpec& spec() const { return entry_.spec; }
+  int mode() const { return mode_; }
+  bool read_only() const;
+  bool synced() const;
+  // A handle whose connection was lost answers 3006 until it is opened again.
+  bool usable() const { return !session_->lost(); }
+
+  Position& position() { return position_; }
+  Batch& batch() { return batch_; }
+
+  bool holds_lock(std::uint64_t id) const;
+  // 0 when the lock is held now; 84 when another handle (here or in another process) holds it.
+  Status lock_record(std::uint64_t id, bool single);
+  void unlock_record(std::uint64_t id);
+  void unlock_all();
+  // Whether another handle of this process holds the lock of a record.
+  bool locked_here_by_other(std::uint64_t id) const;
+
+  // This process's writes to the file, counted so read-ahead batches know they are stale.
+  std::uint64_t writes() const;
+  void wrote();
+
+  // Whether this process has the file of a table open.
+  static bool open_here(const Session& session, std::uint32_t table_oid);
+
+ private:
+  void let_go(std::uint64_t id);
+
+  std::shared_ptr<Session> session_;
+  CatalogueEntry entry_;
+  int mode_;
+  bool open_locked_ = false;
+  Position position_;
+  Batch batch_;
+  std::set<std::uint64_t> single_locks_;
+  std::set<std::uint64_t> multiple_locks_;
+};
+
+}  // namespace cambio::recmgr::postgresql
+
+#endif  // CAMBIO_RECMGR_POSTGRESQL_OPEN_FILE_HPP_

@@ -1,0 +1,22 @@
+// The operations on an open record file on PostgreSQL.
+#ifndef CAMBIO_RECMGR_POSTGRESQL_OPERATIONS_HPP_
+#define CAMBIO_RECMGR_POSTGRESQL_OPERATIONS_HPP_
+
+#include "recmgr/postgresql/open_file.hpp"
+#include "recmgr/request.hpp"
+
+namespace cambio::recmgr::postgresql {
+
+Status get_by_key(OpenFile& file, const Request& request);
+Status get_direct(OpenFile& file, const Request& request);
+Status step_next(OpenFile& file, const Request& request);
+Status get_position(OpenFile& file, const Request& request);
+Status stat(OpenFile& file, const Request& request);
+
+Status insert(OpenFile& file, const Request& request);
+Status update(OpenFile& file, const Request& request);
+Status erase(OpenFile& file, const Request& request);
+
+}  // namespace cambio::recmgr::postgresql
+
+#endif  // CAMBIO_RECMGR_POSTGRESQL_OPERATIONS_HPP_

@@ -1,0 +1,129 @@
+// This process's connection to the PostgreSQL server of a data root, and how its answers
+// become statuses.
+//
+// One connection serves every handle of the root in the process, so its session advisory
+// locks are the process's locks: they vanish with the connection, as byte locks on a lock file
+// vanish with the process. A connection that is lost is never used again: every handle opened
+// through it answers 3006, and the next Open connects afresh.
+#ifndef CAMBIO_RECMGR_POSTGRESQL_SESSION_HPP_
+#define CAMBIO_RECMGR_POSTGRESQL_SESSION_HPP_
+
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "recmgr/status.hpp"
+
+namespace cambio::recmgr::postgresql {
+
+// One result, freed with it.
+class Result {
+ public:
+  Result() = default;
+  explicit Result(PGresult* result) : result_(result) {}
+  Result(Result&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
+  Result& operator=(Result&& other) noexcept;
+  ~Result();
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+
+  PGresult* get() const { return result_; }
+  int rows() const { return result_ ? PQntuples(result_) : 0; }
+  std::string_view bytes(int row, int column) const;
+  std::int64_t number(int row, int column) const;  // an int8 column in binary form
+  bool is_null(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
+
+ private:
+  PGresult* result_ = nullptr;
+};
+
+// Parameters in binary form: byte strings and 64-bit numbers.
+class Parameters {
+ public:
+  Parameters& bytes(std::string_view value);
+  Parameters& number(std::int64_t value);
+  int count() const { return static_cast<int>(values_.size()); }
+  // The arrays libpq takes, made afresh from the values (which may have moved since).
+  void refresh() const;
+  const char* const* values() const { return pointers_.data(); }
+  const int* lengths() const { return lengths_.data(); }
+  const int* formats() const { return formats_.data(); }
+
+ private:
+  std::vector<std::string> values_;
+  mutable std::vector<const char*> pointers_;
+  mutable std::vector<int> lengths_;
+  mutable std::vector<int> formats_;
+};
+
+class Session {
+ public:
+  // The session of a connection string and schema, connected when first asked for (or after
+  // the last one was lost). Null with a status when the server cannot be reached.
+  static std::shared_ptr<Session> of(const std::string& connection, const std::string& schema,
+                                     Status* status);
+  // Every session of the process (Reset, Transaction).
+  static std::vector<std::shared_ptr<Session>> all();
+
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool lost() const { return lost_; }
+  const std::string& schema() const { return schema_; }
+  // The schema's name quoted for a statement.
+  const std::string& quoted_schema() const { return quoted_schema_; }
+
+  // Runs a statement with parameters (text of the statement prepared once by its name).
+  // The status of a failure: 3006 when the connection is gone, 84 for a lock that did not come
+  // in time, 18 for a full disk, 2 for anything else.
+  Status run(const std::string& name, const std::string& text, const Parameters& parameters,
+             Result* out);
+  // Runs plain statements without parameters.
+  Status run_plain(const std::string& text, Result* out = nullptr);
+
+  // The SQLSTATE of the last failure ("" when none).
+  const std::string& last_state() const { return last_state_; }
+
+  // Whether commits wait for the server's write-ahead log to reach its disk.
+  Status set_synced(bool synced);
+
+  // The process's transaction on this server: begun with the first statement that needs it.
+  bool in_transaction() const { return in_transaction_; }
+  Status join_transaction();
+  Status commit_transaction();
+  Status roll_back_transaction();
+
+  // A write inside the process's transaction runs behind a savepoint, so a refused write
+  // (a duplicate key) leaves the transaction's earlier writes in place.
+  Status begin_write();
+  Status end_write(bool keep);
+
+ private:
+  Session(PGconn* connection, std::string schema);
+  Status fail(PGresult* result);
+  Status set_up_schema();
+
+  PGconn* connection_;
+  std::string schema_;
+  std::string quoted_schema_;
+  std::unordered_set<std::string> prepared_;
+  std::string last_state_;
+  bool lost_ = false;
+  int synced_ = -1;  // unknown
+  bool in_transaction_ = false;
+};
+
+// Whether the process's transaction is active (Begin Transaction answered 0 and no End or
+// Abort since).
+bool transaction_wanted();
+void set_transaction_wanted(bool wanted);
+
+}  // namespace cambio::recmgr::postgresql
+
+#endif  // CAMBIO_RECMGR_POSTGRESQL_SESSION_HPP_

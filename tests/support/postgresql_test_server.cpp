@@ -1,0 +1,47 @@
+#include "tests/support/postgresql_test_server.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace cambio::testing {
+
+std::optional<std::map<std::string, std::string>> postgresql_test_environment() {
+  const char* name = std::getenv("CAMBIO_TEST_PG_ENV");
+  if (name == nullptr || *name == '\0') return std::nullopt;
+  const std::filesystem::path path(name);
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return std::nullopt;
+  std::ifstream file(path);
+  if (!file) throw std::runtime_error("cannot read the PostgreSQL test settings " + path.string());
+  std::map<std::string, std::string> settings;
+  std::string line;
+  for (int number = 1; std::getline(file, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const auto equals = line.find('=');
+    if (equals == std::string::npos || equals == 0)
+      throw std::runtime_error(path.string() + ":" + std::to_string(number) +
+                               ": not a setting NAME=VALUE: \"" + line + "\"");
+    settings[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  if (file.bad())
+    throw std::runtime_error("cannot read the PostgreSQL test settings " + path.string());
+  if (settings.empty())
+    throw std::runtime_error(path.string() + ": no settings in the PostgreSQL test settings");
+  return settings;
+}
+
+bool use_postgresql_test_server() {
+  const auto settings = postgresql_test_environment();
+  if (!settings) return false;
+  for (const auto& [name, value] : *settings) {
+    if (::setenv(name.c_str(), value.c_str(), 1) != 0)
+      throw std::runtime_error("cannot set " + name + " in the environment");
+  }
+  return true;
+}
+
+}  // namespace cambio::testing
