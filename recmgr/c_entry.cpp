@@ -209,3 +209,34 @@ extern "C" CAMBIO_RECMGR_API int RECMGR(void* op, void* status, void* pos_block,
   }
   return code(answer);
 }
+
+extern "C" CAMBIO_RECMGR_API int recmgr_files_on_server(void) {
+  using cambio::recmgr::StorageChoice;
+  std::lock_guard<std::mutex> guard(cambio::recmgr::entry_lock());
+  switch (cambio::recmgr::storage_choice().backend) {
+    case StorageChoice::Backend::postgresql:
+      return 1;
+    case StorageChoice::Backend::unusable:
+      return -1;
+    case StorageChoice::Backend::lmdb:
+      break;
+  }
+  return 0;
+}
+
+extern "C" CAMBIO_RECMGR_API int recmgr_server_file_exists(const char* host_path) {
+  using namespace cambio::recmgr;
+  std::lock_guard<std::mutex> guard(entry_lock());
+  const StorageChoice& choice = storage_choice();
+  if (host_path == nullptr || choice.backend != StorageChoice::Backend::postgresql) return 0;
+  return postgresql::file_exists(host_path, choice) == Status::ok ? 1 : 0;
+}
+
+extern "C" CAMBIO_RECMGR_API int recmgr_remove_server_file(const char* host_path) {
+  using namespace cambio::recmgr;
+  std::lock_guard<std::mutex> guard(entry_lock());
+  const StorageChoice& choice = storage_choice();
+  if (host_path == nullptr) return code(Status::invalid_file_name);
+  if (choice.backend != StorageChoice::Backend::postgresql) return code(Status::file_not_found);
+  return code(postgresql::remove_file(host_path, choice));
+}

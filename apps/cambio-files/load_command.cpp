@@ -131,12 +131,17 @@ int run_load(const LoadOptions& options, std::ostream& out) {
   // A file that is not there yet is made under another name beside its place, loaded in
   // batches and put in place only whole: a load cut short leaves no part of it where the file
   // belongs.
+  // On a root whose files are on a server nothing is renamed: the file is made and loaded in
+  // one transaction there, and appears with all its records when it commits.
+  const bool on_server = recmgr_files_on_server() == 1;
   std::string loading_into = options.file;
   bool created = false;
   {
     RecordFile probe(options.file);
     const int status = probe.open(RECMGR_MODE_READ_ONLY);
-    if (status == RECMGR_STATUS_FILE_NOT_FOUND && path_refusal(options.file).empty()) {
+    if (status == RECMGR_STATUS_FILE_NOT_FOUND && path_refusal(options.file).empty() && on_server) {
+      created = true;
+    } else if (status == RECMGR_STATUS_FILE_NOT_FOUND && path_refusal(options.file).empty()) {
       loading_into = building_path(options.file);
       if (loading_into.empty())
         throw Failure(
@@ -149,7 +154,21 @@ int run_load(const LoadOptions& options, std::ostream& out) {
   RecordFile records(loading_into);
   LoadUndo undo(records);
   int status = RECMGR_STATUS_OK;
-  if (created) {
+  auto transaction = [&](int (*operation)(), const char* doing) {
+    const int answer = operation();
+    if (answer != RECMGR_STATUS_OK)
+      throw Failure(fmt::format("{}: {} the transaction: {}{}", options.file, doing,
+                                describe_status(answer), nothing_loaded));
+    undo.in_transaction(operation == begin_transaction);
+  };
+  if (created && on_server) {
+    transaction(begin_transaction, "beginning");
+    status = create_record_file(loading_into, saved.image, false);
+    if (status != RECMGR_STATUS_OK)
+      throw Failure(fmt::format("{}: creating it: {}{}", options.file, describe_status(status),
+                                nothing_loaded));
+    status = records.open(RECMGR_MODE_EXCLUSIVE);
+  } else if (created) {
     undo.creating(loading_into);
     // A file left by a load that was cut short under this name is made anew.
     status = create_record_file(loading_into, saved.image, true);
@@ -171,18 +190,11 @@ int run_load(const LoadOptions& options, std::ostream& out) {
     throw Failure(fmt::format("{}: holds {} already (--append adds to them){}", options.file,
                               counted(current.record_count, "record"), nothing_loaded));
 
-  auto transaction = [&](int (*operation)(), const char* doing) {
-    const int answer = operation();
-    if (answer != RECMGR_STATUS_OK)
-      throw Failure(fmt::format("{}: {} the transaction: {}{}", options.file, doing,
-                                describe_status(answer), nothing_loaded));
-    undo.in_transaction(operation == begin_transaction);
-  };
   // What a record costs the file: its bytes and an entry in every key table.
   std::size_t entry_bytes = 0;
   for (const Key& key : saved.keys) entry_bytes += key.length + kEntryOverhead;
 
-  transaction(begin_transaction, "beginning");
+  if (!(created && on_server)) transaction(begin_transaction, "beginning");
   std::ifstream in = open_for_reading(options.in_path);
   SaveReader reader(in, options.in_path);
   std::string record;
@@ -192,7 +204,7 @@ int run_load(const LoadOptions& options, std::ostream& out) {
       throw Failure(fmt::format("{}: record {} of {}: {}{}", options.file, reader.count(),
                                 options.in_path, describe_status(status), nothing_loaded));
     batch += record.size() + kEntryOverhead + entry_bytes;
-    if (created && batch >= options.batch_bytes) {
+    if (created && !on_server && batch >= options.batch_bytes) {
       transaction(end_transaction, "committing");
       transaction(begin_transaction, "beginning");
       batch = 0;
@@ -202,7 +214,7 @@ int run_load(const LoadOptions& options, std::ostream& out) {
     throw Failure(
         fmt::format("{}: changed while it was loaded{}", options.in_path, nothing_loaded));
   transaction(end_transaction, "committing");
-  if (created) {
+  if (created && !on_server) {
     records.close();
     put_in_place(loading_into, options.file);
   }

@@ -36,6 +36,22 @@ std::string writable(const std::string& root) {
   return {};
 }
 
+namespace {
+
+// The root's storage settings (recmgr.toml) are the administrator's, written before the root
+// is used: a root that holds only them is empty, and clearing it keeps them.
+constexpr const char* kStorageSettings = "recmgr.toml";
+
+bool holds_nothing_but_settings(const std::string& root) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(root, error)) {
+    if (entry.path().filename() != kStorageSettings) return false;
+  }
+  return !error;
+}
+
+}  // namespace
+
 std::string prepare_demo_root(const std::string& root, bool fresh) {
   std::error_code error;
   const fs::file_status status = fs::status(root, error);
@@ -43,7 +59,7 @@ std::string prepare_demo_root(const std::string& root, bool fresh) {
   if (!fs::is_directory(status)) {
     return fmt::format("the data root {} is not a folder", root);
   }
-  if (fs::is_empty(root, error)) return writable(root);
+  if (holds_nothing_but_settings(root)) return writable(root);
   if (!fresh) {
     return fmt::format(
         "the data root {} already holds data; the demonstration runs in an empty root, or "
@@ -57,6 +73,7 @@ std::string prepare_demo_root(const std::string& root, bool fresh) {
         root);
   }
   for (const auto& entry : fs::directory_iterator(root, error)) {
+    if (entry.path().filename() == kStorageSettings) continue;
     fs::remove_all(entry.path(), error);
     if (error)
       return fmt::format("{} cannot be cleared: {}", entry.path().string(), error.message());

@@ -90,9 +90,12 @@ int merge_transfer_file(const std::string& host_path) {
     return 1;
   }
   const std::string operations = "C:\\CAMBIO\\DATA\\ZUVOA02.DAT";
+  // The same place below the root, or the same file on disk reached through a link.
   std::error_code same_error;
-  if (std::filesystem::equivalent(rt::map_host_path(host_path).path,
-                                  rt::map_host_path(operations).path, same_error)) {
+  const std::string transfer_place = rt::map_host_path(host_path).path;
+  const std::string operations_place = rt::map_host_path(operations).path;
+  if (transfer_place == operations_place ||
+      std::filesystem::equivalent(transfer_place, operations_place, same_error)) {
     fmt::print(stderr,
                "cambio merge: {} is the operations file itself; it is never merged into "
                "itself\n",

@@ -136,6 +136,59 @@ int place(void* common, const HostFileLayout& layout, const std::string& built,
   return RECMGR_STATUS_OK;
 }
 
+// On a root whose files are on a server, nothing can be renamed into place: the file is made
+// and filled in one transaction of this process, which other processes see whole or not at all.
+int rebuild_on_server(void* common, const HostFileLayout& layout,
+                      std::span<const std::string> records, bool replace, std::string& problem) {
+  HostFileLayout as_is = layout;
+  as_is.make_missing = nullptr;
+  as_is.routine = {};
+  KeyedFile file(as_is);
+  RecordManagerCall record_manager;
+  int status = record_manager(common, RECMGR_OP_BEGIN_TRANSACTION);
+  if (status != RECMGR_STATUS_OK) {
+    problem = status == RECMGR_STATUS_TRANSACTION_ACTIVE
+                  ? std::string(
+                        "a transaction of this process is open, and the records would "
+                        "join it")
+                  : fmt::format("no transaction can be begun: {}", status_text(status));
+    return status;
+  }
+  status = file.create(common, replace ? 0 : -1);
+  if (status == RECMGR_STATUS_FILE_EXISTS && !replace) {
+    // Another process made it meanwhile: that one is kept.
+    record_manager(common, RECMGR_OP_ABORT_TRANSACTION);
+    return RECMGR_STATUS_OK;
+  }
+  if (status != RECMGR_STATUS_OK) {
+    record_manager(common, RECMGR_OP_ABORT_TRANSACTION);
+    problem = status == RECMGR_STATUS_FILE_LOCKED
+                  ? fmt::format("{} is open elsewhere and is not replaced: {}", layout.host_path,
+                                status_text(status))
+                  : fmt::format("{} cannot be created: {}", layout.host_path, status_text(status));
+    return status;
+  }
+  status = file.open_existing(common, RECMGR_MODE_NORMAL);
+  std::size_t count = 0;
+  for (; status == RECMGR_STATUS_OK && count < records.size(); ++count) {
+    status = file.insert(common, records[count]);
+  }
+  if (status != RECMGR_STATUS_OK) {
+    record_manager(common, RECMGR_OP_ABORT_TRANSACTION);
+    file.close(common);
+    problem = count == 0
+                  ? fmt::format("{} cannot be opened: {}", layout.host_path, status_text(status))
+                  : fmt::format("record {} cannot be written: {}", count, status_text(status));
+    return status;
+  }
+  status = record_manager(common, RECMGR_OP_END_TRANSACTION);
+  file.close(common);
+  if (status != RECMGR_STATUS_OK) {
+    problem = fmt::format("the records cannot be committed: {}", status_text(status));
+  }
+  return status;
+}
+
 }  // namespace
 
 int rebuild_host_file(void* common, const HostFileLayout& layout,
@@ -148,6 +201,8 @@ int rebuild_host_file(void* common, const HostFileLayout& layout,
     problem = fmt::format("{} is not a usable host path", layout.host_path);
     return RECMGR_STATUS_INVALID_FILE_NAME;
   }
+  if (recmgr_files_on_server() == 1)
+    return rebuild_on_server(common, layout, records, replace, problem);
   HostFileLayout building = layout;
   building.host_path = built_path;
   building.make_missing = nullptr;

@@ -2,7 +2,8 @@
 //
 // Results: "00" exists / removed; "35" no such file; "30" the path is refused (it would leave
 // the data root) or the removal failed. A record file's reader table and lock file beside it go
-// with it.
+// with it. On a root whose record files are kept on a server, a record file there exists as
+// well, and REMOVE takes it away from the server (not while some process has it open).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "runtime/host_path.hpp"
 
@@ -30,7 +32,10 @@ CAMBIO_RT_API int EXIST(void* file_path, void* result) {
     return 0;
   }
   struct stat info {};
-  set_result(result, ::stat(mapped.path.c_str(), &info) == 0 ? "00" : "35");
+  const bool exists = ::stat(mapped.path.c_str(), &info) == 0 ||
+                      (recmgr_files_on_server() == 1 &&
+                       recmgr_server_file_exists(static_cast<const char*>(file_path)) == 1);
+  set_result(result, exists ? "00" : "35");
   return 0;
 }
 
@@ -41,7 +46,15 @@ CAMBIO_RT_API int REMOVE(void* file_path, void* result) {
     return 0;
   }
   if (::unlink(mapped.path.c_str()) != 0) {
-    set_result(result, errno == ENOENT ? "35" : "30");
+    const int error = errno;
+    if (error == ENOENT && recmgr_files_on_server() == 1) {
+      const int status = recmgr_remove_server_file(static_cast<const char*>(file_path));
+      set_result(result, status == RECMGR_STATUS_OK               ? "00"
+                         : status == RECMGR_STATUS_FILE_NOT_FOUND ? "35"
+                                                                  : "30");
+      return 0;
+    }
+    set_result(result, error == ENOENT ? "35" : "30");
     return 0;
   }
   // A record file's companions: LMDB's reader table and the record manager's lock file.

@@ -115,6 +115,28 @@ extern "C" {
 CAMBIO_RECMGR_API int RECMGR(void* op, void* status, void* pos_block, void* data, void* data_len,
                              void* key_buf, void* key_num, void* arg8, void* arg9);
 
+/* 1 when the current data root keeps its record files on a database server (its recmgr.toml
+   names one), 0 when they are files below the root, -1 when its settings cannot be used. A
+   tool that builds a file under another name and renames it into place on disk builds it in
+   place inside a transaction on a server instead. */
+CAMBIO_RECMGR_API int recmgr_files_on_server(void);
+
+/* On a root whose record files are on a server: whether the record file at a 44-character host
+   path is there (1) or not (0), and its removal (a status: 0 removed, 12 not there, 85 open in
+   some process, 11 a refused path). */
+CAMBIO_RECMGR_API int recmgr_server_file_exists(const char* host_path);
+CAMBIO_RECMGR_API int recmgr_remove_server_file(const char* host_path);
+
+/* The record files of the current data root, for the tools that look after a root as a whole:
+   each(host_path, context) once per file, sorted, the path in host form (C:\DATA\ZUVOA02.DAT;
+   HOST\FILELOC.DAT for a file below no drive). On a root of files, those below it that the
+   record manager would open (a damaged one among them, so that it is not passed over); on a
+   server, the files its catalogue holds. Answers a status: 0, or 12 when the root is no
+   folder, 2 when it or the server cannot be read, each then not called. each may call RECMGR.
+ */
+CAMBIO_RECMGR_API int recmgr_list_files(void (*each)(const char* host_path, void* context),
+                                        void* context);
+
 #ifdef __cplusplus
 }
 #endif

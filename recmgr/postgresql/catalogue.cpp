@@ -76,67 +76,101 @@ Status find_file(Session& session, const std::string& path, CatalogueEntry* entr
   return Status::ok;
 }
 
-Status make_file(Session& session, const std::string& path, const FileSpec& spec, bool replace,
-                 const std::function<bool(std::uint32_t table_oid)>& in_use) {
-  const std::string& schema = session.quoted_schema();
+namespace {
+
+// Runs body in a transaction of its own, or behind a savepoint inside the process's: whole or
+// not at all.
+template <class Body>
+Status all_or_nothing(Session& session, Body&& body) {
   const bool nested = session.in_transaction();
   Status status = nested ? session.begin_write() : session.run_plain("BEGIN");
   if (status != Status::ok) return status;
-  auto undo = [&](Status why) {
+  status = body();
+  if (status != Status::ok) {
     if (nested) {
       session.end_write(false);
     } else {
       session.run_plain("ROLLBACK");
     }
-    return why;
-  };
+    return status;
+  }
+  return nested ? session.end_write(true) : session.run_plain("COMMIT");
+}
+
+// The statements that take the file at a path away (appended to text), once nobody has it
+// open; found says whether there was one. The catalogue's entry stays locked until the end of
+// the transaction.
+Status take_away(Session& session, const std::string& path,
+                 const std::function<bool(std::uint32_t table_oid)>& in_use, bool* found,
+                 std::string* text) {
+  const std::string& schema = session.quoted_schema();
   Result old;
-  status = session.run(
-      "make_file_old",
+  Status status = session.run(
+      "take_away",
       "SELECT f.file_no, c.oid::int8 FROM " + schema +
           ".recmgr_files f LEFT JOIN pg_catalog.pg_class c ON c.relname = 'rec_' || f.file_no "
-          "AND c.relnamespace = $2::text::regnamespace WHERE f.path = $1 "
-          "FOR UPDATE OF f",
+          "AND c.relnamespace = $2::text::regnamespace WHERE f.path = $1 FOR UPDATE OF f",
       Parameters().bytes(path).bytes(session.schema()), &old);
-  if (status != Status::ok) return undo(status);
-  std::string text;
-  if (old.rows() > 0) {
-    if (!replace) return undo(Status::file_exists);
-    const std::int64_t old_no = old.number(0, 0);
-    if (!old.is_null(0, 1)) {
-      const auto oid = static_cast<std::uint32_t>(old.number(0, 1));
-      if (in_use(oid)) return undo(Status::file_locked);
-      Result got;
-      status = session.run("make_file_lock", "SELECT pg_try_advisory_xact_lock($1)",
-                           Parameters().number(open_lock_key(oid)), &got);
-      if (status != Status::ok) return undo(status);
-      if (got.bytes(0, 0) != std::string_view("\1", 1)) return undo(Status::file_locked);
-      text += "DROP TABLE IF EXISTS " + table_name(schema, old_no) + ";";
-    }
-    text +=
-        "DELETE FROM " + schema + ".recmgr_files WHERE file_no = " + std::to_string(old_no) + ";";
+  *found = status == Status::ok && old.rows() > 0;
+  if (!*found) return status;
+  const std::int64_t old_no = old.number(0, 0);
+  if (!old.is_null(0, 1)) {
+    const auto oid = static_cast<std::uint32_t>(old.number(0, 1));
+    if (in_use(oid)) return Status::file_locked;
+    // Another process's open holds this lock shared; taking it exclusive also keeps new opens
+    // out until the end of the transaction.
+    Result got;
+    status = session.run("take_away_lock", "SELECT pg_try_advisory_xact_lock($1)",
+                         Parameters().number(open_lock_key(oid)), &got);
+    if (status != Status::ok) return status;
+    if (got.bytes(0, 0) != std::string_view("\1", 1)) return Status::file_locked;
+    *text += "DROP TABLE IF EXISTS " + table_name(schema, old_no) + ";";
   }
-  Result number;
-  status = session.run("make_file_number",
-                       "SELECT nextval('" + schema + ".recmgr_file_numbers'::regclass)",
-                       Parameters(), &number);
-  if (status != Status::ok) return undo(status);
-  const std::int64_t file_no = number.number(0, 0);
-  text += table_statements(table_name(schema, file_no), file_no, spec);
-  status = session.run_plain(text);
-  if (status != Status::ok) return undo(status);
-  status =
-      session.run("make_file_entry",
-                  "INSERT INTO " + schema +
-                      ".recmgr_files (path, file_no, specification) "
-                      "VALUES ($1, $2, $3)",
-                  Parameters().bytes(path).number(file_no).bytes(stat_image(spec, 0)), nullptr);
-  // Another process made the same file at the same moment.
-  if (status == Status::duplicate_key) return undo(Status::file_locked);
-  if (status != Status::ok) return undo(status);
-  if (nested) return session.end_write(true);
-  status = session.run_plain("COMMIT");
-  return status;
+  *text +=
+      "DELETE FROM " + schema + ".recmgr_files WHERE file_no = " + std::to_string(old_no) + ";";
+  return Status::ok;
+}
+
+}  // namespace
+
+Status make_file(Session& session, const std::string& path, const FileSpec& spec, bool replace,
+                 const std::function<bool(std::uint32_t table_oid)>& in_use) {
+  const std::string& schema = session.quoted_schema();
+  return all_or_nothing(session, [&] {
+    std::string text;
+    bool found = false;
+    Status status = take_away(session, path, in_use, &found, &text);
+    if (status != Status::ok) return status;
+    if (found && !replace) return Status::file_exists;
+    Result number;
+    status = session.run("make_file_number",
+                         "SELECT nextval('" + schema + ".recmgr_file_numbers'::regclass)",
+                         Parameters(), &number);
+    if (status != Status::ok) return status;
+    const std::int64_t file_no = number.number(0, 0);
+    text += table_statements(table_name(schema, file_no), file_no, spec);
+    status = session.run_plain(text);
+    if (status != Status::ok) return status;
+    status =
+        session.run("make_file_entry",
+                    "INSERT INTO " + schema +
+                        ".recmgr_files (path, file_no, specification) VALUES ($1, $2, $3)",
+                    Parameters().bytes(path).number(file_no).bytes(stat_image(spec, 0)), nullptr);
+    // Another process made the same file at the same moment.
+    return status == Status::duplicate_key ? Status::file_locked : status;
+  });
+}
+
+Status drop_file(Session& session, const std::string& path,
+                 const std::function<bool(std::uint32_t table_oid)>& in_use) {
+  return all_or_nothing(session, [&] {
+    std::string text;
+    bool found = false;
+    const Status status = take_away(session, path, in_use, &found, &text);
+    if (status != Status::ok) return status;
+    if (!found) return Status::file_not_found;
+    return session.run_plain(text);
+  });
 }
 
 }  // namespace cambio::recmgr::postgresql

@@ -43,6 +43,11 @@ Status find_file(Session& session, const std::string& path, CatalogueEntry* entr
 Status make_file(Session& session, const std::string& path, const FileSpec& spec, bool replace,
                  const std::function<bool(std::uint32_t table_oid)>& in_use);
 
+// Removes the file at a path, in one transaction of its own (or behind a savepoint in the
+// process's): 12 when there is none, 85 when some process has it open.
+Status drop_file(Session& session, const std::string& path,
+                 const std::function<bool(std::uint32_t table_oid)>& in_use);
+
 // The lock keys of a file: one for its opens, one per record.
 std::int64_t open_lock_key(std::uint32_t table_oid);
 std::int64_t record_lock_key(std::uint32_t table_oid, std::uint64_t id);

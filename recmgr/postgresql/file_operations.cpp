@@ -51,6 +51,9 @@ Status open_file(const Request& request, const StorageChoice& choice) {
   Status status = Status::ok;
   const std::shared_ptr<Session> session = session_of(choice, &status);
   if (!session) return status;
+  // In the process's transaction, a file it made is there to open.
+  status = session->join_transaction();
+  if (status != Status::ok) return status;
   CatalogueEntry entry;
   status = find_file(*session, path_below_root(path), &entry);
   if (status != Status::ok) return status;
@@ -71,6 +74,9 @@ Status create_file(const Request& request, const StorageChoice& choice) {
   Status status = Status::ok;
   const std::shared_ptr<Session> session = session_of(choice, &status);
   if (!session) return status;
+  // In the process's transaction, the file appears when the transaction ends.
+  status = session->join_transaction();
+  if (status != Status::ok) return status;
   status = make_file(*session, path_below_root(path), parsed.spec, request.key_number == 0,
                      [&](std::uint32_t oid) { return OpenFile::open_here(*session, oid); });
   if (status != Status::ok) return status;
@@ -79,6 +85,30 @@ Status create_file(const Request& request, const StorageChoice& choice) {
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
   return Status::ok;
+}
+
+Status file_exists(const char* host_path, const StorageChoice& choice) {
+  const ResolvedName name = resolve_file_name(host_path);
+  if (name.status != Status::ok) return name.status;
+  Status status = Status::ok;
+  const std::shared_ptr<Session> session = session_of(choice, &status);
+  if (!session) return status;
+  status = session->join_transaction();
+  if (status != Status::ok) return status;
+  CatalogueEntry entry;
+  return find_file(*session, path_below_root(name.path), &entry);
+}
+
+Status remove_file(const char* host_path, const StorageChoice& choice) {
+  const ResolvedName name = resolve_file_name(host_path);
+  if (name.status != Status::ok) return name.status;
+  Status status = Status::ok;
+  const std::shared_ptr<Session> session = session_of(choice, &status);
+  if (!session) return status;
+  status = session->join_transaction();
+  if (status != Status::ok) return status;
+  return drop_file(*session, path_below_root(name.path),
+                   [&](std::uint32_t oid) { return OpenFile::open_here(*session, oid); });
 }
 
 Status run_on_file(OpenFile& file, const Request& request) {

@@ -22,6 +22,11 @@ class OpenFileTable : public BlockTable<OpenFile> {
 Status open_file(const Request& request, const StorageChoice& choice);
 Status create_file(const Request& request, const StorageChoice& choice);
 
+// Whether the file a 44-character host path names is on the server (0, else 12 or a failure),
+// and its removal (85 when some process has it open).
+Status file_exists(const char* host_path, const StorageChoice& choice);
+Status remove_file(const char* host_path, const StorageChoice& choice);
+
 // Every operation on an open file.
 Status run_on_file(OpenFile& file, const Request& request);
 

@@ -23,18 +23,30 @@ class MergeCommandTest : public ::testing::Test {
 };
 
 TEST_F(MergeCommandTest, MergesATransferFileOnceAndRefusesWhatIsNoTransferFile) {
-  // The demo's operations file, copied, is a transfer file of three operations.
+  // The demo's operations file, saved and loaded under another name, is a transfer file of
+  // three operations.
   ASSERT_EQ(cambio({"demo"}).exit_code, 0);
-  fs::create_directories(root_.path() / "C" / "TRANSFER");
-  fs::copy_file(root_.path() / "C" / "CAMBIO" / "DATA" / "ZUVOA02.DAT",
-                root_.path() / "C" / "TRANSFER" / "OPS.TRF");
+  const std::string saved = (root_.path() / "OPS.SAVE").string();
+  const std::string root = root_.path().string();
+  ASSERT_EQ(cambio::testing::run_cambio_files(
+                {"--root", root, "save", "C:\\CAMBIO\\DATA\\ZUVOA02.DAT", saved})
+                .exit_code,
+            0);
+  ASSERT_EQ(
+      cambio::testing::run_cambio_files({"--root", root, "load", "C:\\TRANSFER\\OPS.TRF", saved})
+          .exit_code,
+      0);
+  fs::remove(saved);
 
   const auto merged = cambio({"merge", "C:\\TRANSFER\\OPS.TRF"});
   EXPECT_EQ(merged.exit_code, 0) << merged.out << merged.err;
   EXPECT_NE(merged.out.find("merged 3 records; the operations file holds 6 (was 3)"),
             std::string::npos)
       << merged.out;
-  EXPECT_FALSE(fs::exists(root_.path() / "C" / "TRANSFER" / "OPS.TRF"));
+  const auto gone =
+      cambio::testing::run_cambio_files({"--root", root, "stat", "C:\\TRANSFER\\OPS.TRF"});
+  EXPECT_NE(gone.err.find("file not found (status 12)"), std::string::npos)
+      << "the merged transfer file is removed: " << gone.err;
 
   const auto again = cambio({"merge", "C:\\TRANSFER\\OPS.TRF"});
   EXPECT_EQ(again.exit_code, 1);
