@@ -141,9 +141,10 @@ Status run_on_file(OpenFile& file, const Request& request) {
 void begin_transaction() { set_transaction_wanted(true); }
 
 Status end_transaction() {
-  Status status = Status::ok;
+  Status status = transaction_was_lost() ? Status::transaction_error : Status::ok;
   for (const auto& session : Session::all()) {
-    const Status committed = session->commit_transaction();
+    const Status committed =
+        status == Status::ok ? session->commit_transaction() : session->roll_back_transaction();
     if (status == Status::ok) status = committed;
   }
   set_transaction_wanted(false);

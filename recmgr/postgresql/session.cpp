@@ -1,5 +1,7 @@
 #include "recmgr/postgresql/session.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -26,6 +28,13 @@ std::map<Key, std::shared_ptr<Session>>& sessions() {
 bool& wanted() {
   static bool transaction = false;
   return transaction;
+}
+
+// A connection lost while it was in the process's transaction: the transaction can only end
+// as failed.
+bool& transaction_lost() {
+  static bool lost = false;
+  return lost;
 }
 
 // A server's complaint is told once on stderr, so an operator sees why files do not open
@@ -102,6 +111,7 @@ std::shared_ptr<Session> Session::of(const std::string& connection, const std::s
   const Key key{connection, schema};
   auto found = all.find(key);
   if (found != all.end() && !found->second->lost()) return found->second;
+  if (found != all.end()) found->second->let_go_inherited();
   PGconn* conn = PQconnectdb(connection.c_str());
   if (conn == nullptr || PQstatus(conn) != CONNECTION_OK) {
     tell(conn != nullptr ? trimmed(PQerrorMessage(conn)) : "out of memory");
@@ -125,18 +135,37 @@ std::vector<std::shared_ptr<Session>> Session::all() {
 }
 
 Session::Session(PGconn* connection, std::string schema)
-    : connection_(connection), schema_(std::move(schema)) {
+    : connection_(connection), schema_(std::move(schema)), owner_(::getpid()) {
   quoted_schema_ = "\"" + schema_ + "\"";
 }
 
-Session::~Session() { PQfinish(connection_); }
+Session::~Session() {
+  if (connection_ != nullptr) PQfinish(connection_);
+}
+
+void Session::lose() {
+  if (in_transaction_) transaction_lost() = true;
+  lost_ = true;
+  in_transaction_ = false;
+}
+
+bool Session::lost() const { return lost_ || owner_ != ::getpid(); }
+
+void Session::let_go_inherited() {
+  if (owner_ == ::getpid() || connection_ == nullptr) return;
+  // Finishing it would tell the server to end the parent's session: the child only closes its
+  // copy of the socket, and leaves the rest of the connection's memory alone.
+  const int socket = PQsocket(connection_);
+  if (socket >= 0) ::close(socket);
+  connection_ = nullptr;
+  lost_ = true;
+}
 
 Status Session::set_up_schema() {
   // Statements are short: a lock held by someone else's transaction is waited for as long as a
   // writer waits for a file's writer lock, then the call answers 84.
-  Status status = run_plain(
-      "SET lock_timeout = '100ms'; SET application_name = 'cambio-recmgr'; "
-      "SET client_min_messages = warning");
+  Status status = run_plain("SET lock_timeout = '100ms'; SET application_name = 'cambio-recmgr " +
+                            std::to_string(owner_) + "'; SET client_min_messages = warning");
   if (status == Status::ok) status = run_plain(catalogue_set_up(quoted_schema_));
   if (status != Status::ok) lost_ = true;
   return status;
@@ -147,8 +176,7 @@ Status Session::fail(PGresult* result) {
   last_state_ = state != nullptr ? state : "";
   if (PQstatus(connection_) != CONNECTION_OK) {
     tell(trimmed(PQerrorMessage(connection_)));
-    lost_ = true;
-    in_transaction_ = false;
+    lose();
     return Status::reopen;
   }
   const std::string_view code = last_state_;
@@ -159,8 +187,7 @@ Status Session::fail(PGresult* result) {
   // The server went away between statements (a failover, an administrator's shutdown).
   if (code.substr(0, 2) == "08" || code == "57P01" || code == "57P02" || code == "57P03") {
     tell(trimmed(PQresultErrorMessage(result)));
-    lost_ = true;
-    in_transaction_ = false;
+    lose();
     return Status::reopen;
   }
   tell(trimmed(result != nullptr ? PQresultErrorMessage(result) : PQerrorMessage(connection_)));
@@ -169,7 +196,7 @@ Status Session::fail(PGresult* result) {
 
 Status Session::run(const std::string& name, const std::string& text, const Parameters& parameters,
                     Result* out) {
-  if (lost_) return Status::reopen;
+  if (lost()) return Status::reopen;
   last_state_.clear();
   parameters.refresh();
   if (prepared_.count(name) == 0) {
@@ -187,7 +214,7 @@ Status Session::run(const std::string& name, const std::string& text, const Para
 }
 
 Status Session::run_plain(const std::string& text, Result* out) {
-  if (lost_) return Status::reopen;
+  if (lost()) return Status::reopen;
   last_state_.clear();
   Result result(PQexec(connection_, text.c_str()));
   const ExecStatusType done = PQresultStatus(result.get());
@@ -243,12 +270,18 @@ Status Session::begin_write() {
 }
 
 Status Session::end_write(bool keep) {
-  if (!in_transaction_ || lost_) return Status::ok;
+  if (!in_transaction_ || lost()) return Status::ok;
   return run_plain(keep ? "RELEASE SAVEPOINT recmgr_write"
                         : "ROLLBACK TO SAVEPOINT recmgr_write; RELEASE SAVEPOINT recmgr_write");
 }
 
 bool transaction_wanted() { return wanted(); }
-void set_transaction_wanted(bool value) { wanted() = value; }
+
+void set_transaction_wanted(bool value) {
+  wanted() = value;
+  transaction_lost() = false;
+}
+
+bool transaction_was_lost() { return transaction_lost(); }
 
 }  // namespace cambio::recmgr::postgresql

@@ -74,7 +74,9 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  bool lost() const { return lost_; }
+  // Lost, or inherited from the process this one was forked from: a connection is never
+  // shared by two processes.
+  bool lost() const;
   const std::string& schema() const { return schema_; }
   // The schema's name quoted for a statement.
   const std::string& quoted_schema() const { return quoted_schema_; }
@@ -106,7 +108,10 @@ class Session {
 
  private:
   Session(PGconn* connection, std::string schema);
+  // Gives up a connection that belongs to the parent of a forked process without a word on it.
+  void let_go_inherited();
   Status fail(PGresult* result);
+  void lose();
   Status set_up_schema();
 
   PGconn* connection_;
@@ -115,6 +120,7 @@ class Session {
   std::unordered_set<std::string> prepared_;
   std::string last_state_;
   bool lost_ = false;
+  int owner_;        // the process that connected
   int synced_ = -1;  // unknown
   bool in_transaction_ = false;
 };
@@ -123,6 +129,8 @@ class Session {
 // Abort since).
 bool transaction_wanted();
 void set_transaction_wanted(bool wanted);
+// Whether a connection was lost inside the process's transaction since it began.
+bool transaction_was_lost();
 
 }  // namespace cambio::recmgr::postgresql
 
