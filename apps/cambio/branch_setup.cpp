@@ -197,12 +197,50 @@ bool write_default_printer(Session& session) {
   return insert_and_close(session, "default printer (KEPLA54): P1", "KEPLA54", printer, true);
 }
 
+// The module's own files, made now through its access modules (each looks its file up, finds
+// it missing and has the module's file creator make it), so that no counter ever makes one
+// while others post: the creator replaces whatever another counter made a moment before.
+bool make_module_files(Session& session) {
+  constexpr const char* kAccessModules[] = {"ZUVOA01", "ZUVOA04", "ZUVOA07", "ZUVOA08", "ZUVOA09",
+                                            "ZUVOA10", "ZUVOA11", "ZUVOA12", "ZUVOA13"};
+  // Bigger than any of the module's records: a read that finds nothing leaves it as it is.
+  constexpr std::size_t kRecordRoom = 8192;
+  bool ok = true;
+  for (const char* routine : kAccessModules) {
+    std::string record(kRecordRoom, '\xFF');
+    // Only an open in normal mode makes a missing file.
+    const std::string status = call_routine(session, routine, access::get_equal, record);
+    const bool made = status == access::done || status == access::not_found;
+    fmt::print("  {:<58} {}\n", fmt::format("module file of {}", routine),
+               made ? "done" : "status " + status);
+    ok &= made;
+    call_routine(session, routine, access::close, record);
+  }
+  using OperationsAccess = int (*)(void*, void*, void*, void*, void*, void*, void*, void*);
+  auto* operations = reinterpret_cast<OperationsAccess>(rt_resolve("ZUVOA02"));
+  if (operations == nullptr) return step("operations file (ZUVOA02)", "routine ZUVOA02 not found");
+  std::string record(kRecordRoom, '\xFF'), key_2(kRecordRoom, '\xFF'), key_4(kRecordRoom, '\xFF');
+  auto call = [&](std::string_view operation) {
+    std::string op(operation), status(access::done), key(access::primary_key),
+        mode(access::write_mode);
+    operations(session.common(), op.data(), record.data(), key_2.data(), key_4.data(),
+               status.data(), key.data(), mode.data());
+    return status;
+  };
+  const std::string status = call(access::get_equal);
+  const bool made = status == access::done || status == access::not_found;
+  fmt::print("  {:<58} {}\n", "operations file (ZUVOA02)", made ? "done" : "status " + status);
+  call(access::close);
+  return ok && made;
+}
+
 // In this order; a step that fails does not stop the ones after it (each writes its own file),
 // but the set-up as a whole then fails.
-constexpr std::array<bool (*)(Session&), 9> kSetUpSteps = {
+constexpr std::array<bool (*)(Session&), 10> kSetUpSteps = {
     prepare_journal,      write_accounting_configuration, write_accounting_rates,
     write_currency_table, write_account_configuration,    write_operator,
-    write_branch_note,    write_branch_parameters,        write_default_printer};
+    write_branch_note,    write_branch_parameters,        write_default_printer,
+    make_module_files};
 
 }  // namespace
 

@@ -40,7 +40,28 @@ OpenFileTable& OpenFileTable::instance() {
   return *table;
 }
 
+namespace {
+
+// An Open or Create never answers 3006: the access modules answer that with another Open, at
+// once and without limit, which a server that is down would turn into a loop.
+Status not_reopen(Status status) { return status == Status::reopen ? Status::io_error : status; }
+
+Status open_on_server(const Request& request, const StorageChoice& choice);
+Status create_on_server(const Request& request, const StorageChoice& choice);
+
+}  // namespace
+
 Status open_file(const Request& request, const StorageChoice& choice) {
+  return not_reopen(open_on_server(request, choice));
+}
+
+Status create_file(const Request& request, const StorageChoice& choice) {
+  return not_reopen(create_on_server(request, choice));
+}
+
+namespace {
+
+Status open_on_server(const Request& request, const StorageChoice& choice) {
   const int mode = request.key_number;
   if (!valid_mode(mode)) return Status::invalid_key_number;
   const ResolvedName name = resolve_file_name(request.key);
@@ -64,7 +85,7 @@ Status open_file(const Request& request, const StorageChoice& choice) {
   return Status::ok;
 }
 
-Status create_file(const Request& request, const StorageChoice& choice) {
+Status create_on_server(const Request& request, const StorageChoice& choice) {
   const ParsedSpec parsed = parse_file_spec(request.data, request.data_length);
   if (parsed.status != Status::ok) return parsed.status;
   if (request.key_number != 0 && request.key_number != -1) return Status::invalid_key_number;
@@ -86,6 +107,8 @@ Status create_file(const Request& request, const StorageChoice& choice) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
   return Status::ok;
 }
+
+}  // namespace
 
 Status file_exists(const char* host_path, const StorageChoice& choice) {
   const ResolvedName name = resolve_file_name(host_path);

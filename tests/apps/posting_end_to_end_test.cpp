@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,12 +17,17 @@
 #include "apps/cambio/session.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
+#include "host/queue/printed_pages.hpp"
+#include "host/queue/queue_reader.hpp"
 #include "records/cash_balance.hpp"
+#include "records/common_area.hpp"
 #include "records/exchange_amounts.hpp"
 #include "records/journal_entry.hpp"
 #include "records/movement.hpp"
 #include "records/posting_line.hpp"
 #include "runtime/fields/copy.hpp"
+#include "runtime/fields/text.hpp"
+#include "tests/recmgr/child_process.hpp"
 #include "tests/support/field_images.hpp"
 #include "tests/support/temp_root.hpp"
 
@@ -339,6 +346,104 @@ TEST_F(PostingEndToEndTest, PurchaseSaleAndReversalLeaveExactlyTheirRecords) {
     EXPECT_EQ(entries[i], entry);
   }
   EXPECT_TRUE(root_.read("HOST/ERRORS.LOG").empty()) << root_.read("HOST/ERRORS.LOG");
+}
+
+// Two counters of one branch post at once, each in a process of its own, into the branch's
+// shared files; afterwards every operation is on file once, with its four ledger lines, the
+// teller's cash balances hold the sum of all of them, and the position report lists each.
+// The branch is set up once the counters' processes are forked: a process forked after it used
+// the record manager does not use the files its parent had open.
+class CountersSharingABranchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt_set_clock(kClock);
+    rt_set_module_path(CAMBIO_MODULE_DIR);
+  }
+  void TearDown() override { rt_clear_clock(); }
+
+  cambio::testing::TempRoot root_;
+};
+
+TEST_F(CountersSharingABranchTest, TwoCountersPostingAtOnceLoseNothingAndTheBooksAgree) {
+  constexpr int kEach = 12;
+  auto counter_body = [](int station) {
+    return [station](cambio::testing::recmgr::Channel& channel) {
+      if (!channel.receive()) return 2;
+      cambio::app::SessionSettings settings;
+      settings.station = "CAJA000" + std::to_string(station);
+      settings.audit_id = settings.station;
+      cambio::app::Session session(settings);
+      cambio::app::Counter counter(session);
+      for (int n = 0; n < kEach; ++n) {
+        char transaction[7];
+        std::snprintf(transaction, sizeof transaction, "%d%05d", station, n);
+        const std::string customer = "CLIENTE " + std::string(transaction);
+        const auto outcome = counter.post({"01", "840", "100.00", "3.75000", "", transaction, "CI",
+                                           "47110" + std::string(transaction), customer, "", ""});
+        if (!outcome.loaded || outcome.error_flag != "0") return 10 + n;
+      }
+      return 0;
+    };
+  };
+  cambio::testing::recmgr::Child first(counter_body(1));
+  cambio::testing::recmgr::Child second(counter_body(2));
+  auto session = std::make_unique<cambio::app::Session>();
+  ASSERT_EQ(cambio::app::set_up_branch(*session), 0);
+  ASSERT_TRUE(first.channel().send("go"));
+  ASSERT_TRUE(second.channel().send("go"));
+  EXPECT_EQ(first.wait(), 0);
+  EXPECT_EQ(second.wait(), 0);
+
+  std::map<std::string, int> on_file;
+  for (const std::string& operation : records_of("C:\\CAMBIO\\DATA\\ZUVOA02.DAT", ea::kLength)) {
+    ++on_file[operation.substr(ea::transaction_number.offset, 6)];
+  }
+  std::map<std::string, int> ledger_lines;
+  // A ledger record: branch, date and transaction number (the voucher), line number, line.
+  for (const std::string& line : records_of("HOST\\LEDGER.DAT", 425)) {
+    ++ledger_lines[line.substr(12, 6)];
+  }
+  std::map<std::string, int> expected_once, expected_four;
+  for (int station = 1; station <= 2; ++station) {
+    for (int n = 0; n < kEach; ++n) {
+      char transaction[7];
+      std::snprintf(transaction, sizeof transaction, "%d%05d", station, n);
+      expected_once[transaction] = 1;
+      expected_four[transaction] = 4;
+    }
+  }
+  EXPECT_EQ(on_file, expected_once) << "every operation once";
+  EXPECT_EQ(ledger_lines, expected_four) << "four ledger lines an operation";
+  const std::string foreign = std::to_string(2 * kEach * 100) + ".00";
+  const std::string local = std::to_string(2 * kEach * 375) + ".00";
+  EXPECT_EQ(records_of("HOST\\CASHBAL.DAT", cb::kLength),
+            (std::vector<std::string>{balance_record("000", "0", local),
+                                      balance_record("840", foreign, "0")}))
+      << "the teller's balances are the sum of both counters' operations";
+
+  // The position report of the day, as the branch runs it.
+  using Report = int (*)(void*, void*, void*, void*, void*);
+  auto* report = reinterpret_cast<Report>(rt_resolve("ZUVOT02A"));
+  ASSERT_NE(report, nullptr);
+  std::string period = "S", internal = "S", from = "20261222", to = "20261222";
+  namespace ca = cambio::records::common_area;
+  cambio::fields::write(cambio::fields::Record(session->common(), ca::kLength), ca::audit_text,
+                        "POSICION DE CAMBIO DEL DIA");
+  report(session->common(), period.data(), internal.data(), from.data(), to.data());
+  const auto jobs = cambio::host::queue::list_jobs(session->common());
+  ASSERT_FALSE(jobs.jobs.empty()) << jobs.problem;
+  const auto print = cambio::host::queue::read_job(
+      session->common(), std::string(1, jobs.jobs.back().run_mode), jobs.jobs.back().number);
+  std::string text;
+  for (const auto& page : cambio::host::queue::printed_pages(print.lines)) {
+    for (const std::string& line : page.lines) text += line + "\n";
+  }
+  for (const auto& [transaction, count] : expected_once) {
+    const std::string customer = "CLIENTE " + transaction;
+    const auto first_at = text.find(customer);
+    EXPECT_NE(first_at, std::string::npos) << customer << " is in the report";
+    EXPECT_EQ(text.find(customer, first_at + 1), std::string::npos) << customer << " once";
+  }
 }
 
 }  // namespace

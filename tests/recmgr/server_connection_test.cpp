@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,20 @@ TEST_F(ServerConnectionTest, ATransactionCutOffIsUndoneAndEndAnswers36) {
       << "a transaction whose connection was lost never ends as done";
   EXPECT_EQ(file.close(), kOk);
   EXPECT_EQ(contents(), (std::vector<Bytes>{record("A")}));
+}
+
+// A server that cannot be reached: Open and Create answer 2, never 3006 (which an access
+// module would answer with another Open at once, for ever), and nothing is made below the root.
+TEST_F(RecmgrTest, AServerThatCannotBeReachedAnswers2AtOpenAndCreate) {
+  {
+    std::ofstream settings(root_.path() / "recmgr.toml");
+    settings << "[storage]\nbackend = \"postgresql\"\nschema = \"unreachable\"\n"
+                "connection = \"host=/nonexistent/cambio-no-server port=1\"\n";
+  }
+  RecordFile file(one_key_layout());
+  EXPECT_EQ(file.create(kOneKeyPath), RECMGR_STATUS_IO_ERROR);
+  EXPECT_EQ(file.open(kOneKeyPath), RECMGR_STATUS_IO_ERROR);
+  EXPECT_TRUE(everything().empty());
 }
 
 }  // namespace
