@@ -2,7 +2,8 @@
 // root. A command writes its report to out and returns its exit code (failure.hpp); an error
 // that stops it (usage, access, a record-manager status, a bad save file) is thrown as a
 // Failure whose message names the file and the cause. No command writes to a record file but
-// load, and load writes all of its records or none.
+// load, copy and copy-root: load writes all of its records or none, and a copy is seen whole,
+// and checked, or not at all.
 #ifndef CAMBIO_APPS_CAMBIO_FILES_COMMANDS_HPP_
 #define CAMBIO_APPS_CAMBIO_FILES_COMMANDS_HPP_
 
@@ -53,6 +54,37 @@ struct LoadOptions {
 // no one sees it before it is whole), in transactions of about batch_bytes each. On any
 // failure nothing is left behind: the records are undone, and a file it created is removed.
 int run_load(const LoadOptions& options, std::ostream& out);
+
+struct ListOptions {
+  bool json = false;
+};
+
+// The record files of the data root (root_listing.hpp), one a line with Stat's record count, or
+// a JSON array of {"file", "records"}. A file that cannot be opened or Stat'ed is listed with
+// the cause instead ("error" in JSON), and the command then throws a Failure naming such files.
+int run_list(const ListOptions& options, std::ostream& out);
+
+struct CopyOptions {
+  std::string file;
+  std::string to_root;
+  bool replace = false;
+  std::size_t batch_bytes = kLoadBatchBytes;
+};
+
+// Copies a record file to the same host path below another data root and checks the copy
+// (file_copy.hpp).
+int run_copy(const CopyOptions& options, std::ostream& out);
+
+struct CopyRootOptions {
+  std::string to_root;
+  bool replace = false;
+  std::size_t batch_bytes = kLoadBatchBytes;
+};
+
+// Copies every record file that list shows, each as copy does; a line on progress before each.
+// A file that fails does not stop the others; the command then ends with kExitError naming
+// every file that was not copied.
+int run_copy_root(const CopyRootOptions& options, std::ostream& out, std::ostream& progress);
 
 // Checks every key table against the records through the record manager; kExitDisagreement,
 // each disagreement on a line of its own, when one does not agree.

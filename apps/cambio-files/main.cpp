@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
   std::string root;
   app.add_option("--root", root, "data root (default: CAMBIO_ROOT, else ./cambio-data)");
 
+  cambio::files::ListOptions list_options;
+  auto* list = app.add_subcommand("list", "the record files of the data root, with their counts");
+  list->add_flag("--json", list_options.json, "a JSON array of {\"file\", \"records\"}");
+
   std::string file;
   auto* stat = app.add_subcommand("stat", "record length, page size, flags, count and keys");
   stat->add_option("FILE", file, "host path of the record file")->required();
@@ -56,6 +60,21 @@ int main(int argc, char** argv) {
   auto* verify = app.add_subcommand("verify", "check every key table against the records");
   verify->add_option("FILE", file, "host path of the record file")->required();
 
+  cambio::files::CopyOptions copy_options;
+  auto* copy = app.add_subcommand(
+      "copy", "copy a record file to the same path below another data root, and check the copy");
+  copy->add_option("FILE", copy_options.file, "host path of the record file")->required();
+  copy->add_option("--to-root", copy_options.to_root, "the data root to copy to")->required();
+  copy->add_flag("--replace", copy_options.replace, "replace a file that is there already");
+
+  cambio::files::CopyRootOptions copy_root_options;
+  auto* copy_root = app.add_subcommand(
+      "copy-root", "copy every record file of the data root to another root, each checked");
+  copy_root->add_option("--to-root", copy_root_options.to_root, "the data root to copy to")
+      ->required();
+  copy_root->add_flag("--replace", copy_root_options.replace,
+                      "replace files that are there already");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -73,6 +92,10 @@ int main(int argc, char** argv) {
     if (save->parsed()) return cambio::files::run_save(save_options, std::cout);
     if (load->parsed()) return cambio::files::run_load(load_options, std::cout);
     if (verify->parsed()) return cambio::files::run_verify(file, std::cout);
+    if (list->parsed()) return cambio::files::run_list(list_options, std::cout);
+    if (copy->parsed()) return cambio::files::run_copy(copy_options, std::cout);
+    if (copy_root->parsed())
+      return cambio::files::run_copy_root(copy_root_options, std::cout, std::cerr);
   } catch (const cambio::files::Failure& failure) {
     std::cout.flush();
     fmt::print(stderr, "cambio-files: {}\n", failure.what());
