@@ -9,6 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
+
+#include "cambio/recmgr.h"
 
 namespace cambio::app {
 
@@ -42,6 +45,34 @@ namespace {
 // is used: a root that holds only them is empty, and clearing it keeps them.
 constexpr const char* kStorageSettings = "recmgr.toml";
 
+// The record files on the root's server (none for a root of files); false when they cannot
+// be listed.
+bool server_files(std::vector<std::string>* paths) {
+  if (recmgr_files_on_server() != 1) return true;
+  return recmgr_list_files(
+             [](const char* path, void* context) {
+               static_cast<std::vector<std::string>*>(context)->push_back(path);
+             },
+             paths) == RECMGR_STATUS_OK;
+}
+
+// The record files an earlier demonstration left on the root's server.
+std::string clear_server_files() {
+  std::vector<std::string> paths;
+  if (!server_files(&paths)) return "the record files on the root's server cannot be listed";
+  for (const std::string& path : paths) {
+    std::string field = path;
+    field.resize(44, ' ');
+    const int removed = recmgr_remove_server_file(field.c_str());
+    if (removed != RECMGR_STATUS_OK && removed != RECMGR_STATUS_FILE_NOT_FOUND) {
+      return fmt::format(
+          "{} on the root's server cannot be removed (status {}{})", path, removed,
+          removed == RECMGR_STATUS_FILE_LOCKED ? ": it is open in some process" : "");
+    }
+  }
+  return {};
+}
+
 bool holds_nothing_but_settings(const std::string& root) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(root, error)) {
@@ -59,7 +90,18 @@ std::string prepare_demo_root(const std::string& root, bool fresh) {
   if (!fs::is_directory(status)) {
     return fmt::format("the data root {} is not a folder", root);
   }
-  if (holds_nothing_but_settings(root)) return writable(root);
+  if (holds_nothing_but_settings(root)) {
+    std::vector<std::string> paths;
+    if (!server_files(&paths)) return "the record files on the root's server cannot be listed";
+    if (paths.empty()) return writable(root);
+    if (!fresh) {
+      return fmt::format(
+          "the data root {} keeps {} record files on its server already; --fresh clears them", root,
+          paths.size());
+    }
+    if (std::string problem = clear_server_files(); !problem.empty()) return problem;
+    return writable(root);
+  }
   if (!fresh) {
     return fmt::format(
         "the data root {} already holds data; the demonstration runs in an empty root, or "
@@ -79,6 +121,7 @@ std::string prepare_demo_root(const std::string& root, bool fresh) {
       return fmt::format("{} cannot be cleared: {}", entry.path().string(), error.message());
   }
   if (error) return fmt::format("{} cannot be cleared: {}", root, error.message());
+  if (std::string problem = clear_server_files(); !problem.empty()) return problem;
   return writable(root);
 }
 
