@@ -29,6 +29,7 @@
 #include "records/common_area.hpp"
 #include "records/exchange_amounts.hpp"
 #include "records/file_specification.hpp"
+#include "records/print_queue.hpp"
 #include "runtime/fields/copy.hpp"
 
 namespace {
@@ -40,26 +41,43 @@ using cambio::bench::seconds_since;
 
 namespace ca = cambio::records::common_area;
 namespace ea = cambio::records::exchange_amounts;
+namespace pq = cambio::records::job_record;
 
 constexpr char kOperationsPath[] = "C:\\CAMBIO\\DATA\\ZUVOA02.DAT";
-constexpr char kQueueFolder[] = "C:\\CAMBIO\\QUEUE\\";
+constexpr char kJobsPath[] = "C:\\CAMBIO\\QUEUE\\HUSKA01.DAT";
+constexpr std::size_t kJobLength = 256;  // the job file's record length (its HUSKA01 entry)
 constexpr char kCopyPath[] = "C:\\CAMBIO\\QUEUE\\PHYSICAL.DAT";
 
 // The report's physical work without the report: its print lines, read back from the job's
 // lines file, inserted again into a file of the same definition on an accelerated open, one
 // insert a call as the report makes them. Only the inserts are timed (the lines are read in
 // blocks between them). Seconds, or a negative figure when the lines file cannot be read.
-double reinsert_lines(const std::filesystem::path& root, std::uint64_t* lines) {
+double reinsert_lines(std::uint64_t* lines) {
+  // The job's lines file is named in its job record, the job file's one record that is no
+  // control record: so it is found on any storage, a server's as well as files below the root.
   std::string lines_name;
-  for (const auto& entry : std::filesystem::directory_iterator(root / "C" / "CAMBIO" / "QUEUE")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find('-') == std::string::npos && name != "HUSKA01.DAT" && name != "HUSKA03.DAT") {
-      lines_name = name;
+  {
+    File jobs;
+    std::string jobs_path = path44(kJobsPath);
+    if (jobs.call(RECMGR_OP_OPEN, jobs_path.data(), 0, jobs_path.data(), RECMGR_MODE_READ_ONLY) !=
+        0) {
+      return -1;
     }
+    std::string job(kJobLength, ' ');
+    std::array<char, 256> key{};
+    for (std::int16_t op = RECMGR_OP_GET_FIRST;
+         jobs.call(op, job.data(), static_cast<std::int16_t>(job.size()), key.data(), 0) == 0;
+         op = RECMGR_OP_GET_NEXT) {
+      const cambio::fields::Record record(job.data(), job.size());
+      if (cambio::fields::read(record, pq::job_number).to_int64() == 0) continue;
+      lines_name = std::string(cambio::fields::read(record, pq::lines_path));
+      while (!lines_name.empty() && lines_name.back() == ' ') lines_name.pop_back();
+    }
+    jobs.call(RECMGR_OP_CLOSE, jobs_path.data(), 0, jobs_path.data(), 0);
   }
   if (lines_name.empty()) return -1;
   File source, copy;
-  std::string source_path = path44(std::string(kQueueFolder) + lines_name);
+  std::string source_path = path44(lines_name);
   std::string copy_path = path44(kCopyPath);
   std::vector<char> spec(4096);
   if (source.call(RECMGR_OP_OPEN, source_path.data(), 0, source_path.data(),
@@ -179,8 +197,12 @@ int main(int argc, char** argv) {
     }
     walk = seconds_since(start);
     file.call(RECMGR_OP_CLOSE, path.data(), 0, path.data(), 0);
-    if (seen != operations)
-      std::fprintf(stderr, "the walk saw %llu records\n", static_cast<unsigned long long>(seen));
+    if (seen != operations) {
+      std::fprintf(stderr, "the walk saw %llu of the %llu records\n",
+                   static_cast<unsigned long long>(seen),
+                   static_cast<unsigned long long>(operations));
+      return 1;
+    }
   }
 
   // The report of the whole year, with its print queue and no text copy.
@@ -222,9 +244,11 @@ int main(int argc, char** argv) {
   std::printf("report / bare walk            %10.2fx  (target within 10x: %s)\n", reported / walk,
               reported / walk <= 10.0 ? "met" : "MISSED");
   std::uint64_t lines = 0;
-  const double inserts = reinsert_lines(root, &lines);
+  const double inserts = reinsert_lines(&lines);
+  int exit_code = 0;
   if (inserts < 0) {
     std::printf("physical work: the report's lines file cannot be read\n");
+    exit_code = 1;
   } else {
     const double physical = walk + inserts;
     std::printf(
@@ -236,5 +260,5 @@ int main(int argc, char** argv) {
   std::printf("heap growth during the report %10.1f KiB\n",
               (static_cast<double>(heap_after) - static_cast<double>(heap_before)) / 1024.0);
   if (remove_root) std::filesystem::remove_all(root);
-  return 0;
+  return exit_code;
 }
