@@ -55,12 +55,22 @@ std::int64_t record_lock_key(std::uint32_t table_oid, std::uint64_t id) {
   return static_cast<std::int64_t>((static_cast<std::uint64_t>(table_oid) << 32) | low);
 }
 
-Status find_file(Session& session, const std::string& path, CatalogueEntry* entry) {
+Status find_file(Session& session, const std::string& path, CatalogueEntry* entry, OpenLock lock,
+                 bool* locked) {
   const std::string& schema = session.quoted_schema();
+  // The lock key is open_lock_key of the table's number.
+  const char* lock_column =
+      lock == OpenLock::shared      ? "pg_try_advisory_lock_shared(c.oid::int8 << 32)"
+      : lock == OpenLock::exclusive ? "pg_try_advisory_lock(c.oid::int8 << 32)"
+                                    : "false";
+  const char* name = lock == OpenLock::shared      ? "find_file_s"
+                     : lock == OpenLock::exclusive ? "find_file_x"
+                                                   : "find_file";
   Result result;
   Status status = session.run(
-      "find_file",
-      "SELECT f.file_no, f.specification, c.oid::int8 FROM " + schema +
+      name,
+      std::string("SELECT f.file_no, f.specification, c.oid::int8, ") + lock_column + " FROM " +
+          schema +
           ".recmgr_files f JOIN pg_catalog.pg_class c ON c.relname = 'rec_' || f.file_no "
           "AND c.relnamespace = $2::text::regnamespace WHERE f.path = $1",
       Parameters().bytes(path).bytes(session.schema()), &result);
@@ -69,6 +79,7 @@ Status find_file(Session& session, const std::string& path, CatalogueEntry* entr
   entry->file_no = result.number(0, 0);
   const std::string_view specification = result.bytes(0, 1);
   entry->table_oid = static_cast<std::uint32_t>(result.number(0, 2));
+  if (locked != nullptr) *locked = result.bytes(0, 3) == std::string_view("\1", 1);
   const ParsedSpec parsed = parse_file_spec(specification.data(), specification.size());
   if (parsed.status != Status::ok) return Status::io_error;
   entry->spec = parsed.spec;

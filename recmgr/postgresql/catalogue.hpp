@@ -35,7 +35,11 @@ struct CatalogueEntry {
 };
 
 // The file at a path below the root: 12 when there is none, 2 when its specification is damaged.
-Status find_file(Session& session, const std::string& path, CatalogueEntry* entry);
+// An Open takes the file's open lock in the same statement (shared, or exclusive for an
+// exclusive open): *locked says whether it came.
+enum class OpenLock { none, shared, exclusive };
+Status find_file(Session& session, const std::string& path, CatalogueEntry* entry,
+                 OpenLock lock = OpenLock::none, bool* locked = nullptr);
 
 // Makes the file at a path (replacing the one there when replace is set), in one transaction
 // of its own: it appears whole or not at all. `in_use` says whether this process has the old

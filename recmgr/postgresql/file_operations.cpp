@@ -76,10 +76,13 @@ Status open_on_server(const Request& request, const StorageChoice& choice) {
   status = session->join_transaction();
   if (status != Status::ok) return status;
   CatalogueEntry entry;
-  status = find_file(*session, path_below_root(path), &entry);
+  bool locked = false;
+  status =
+      find_file(*session, path_below_root(path), &entry,
+                mode == RECMGR_MODE_EXCLUSIVE ? OpenLock::exclusive : OpenLock::shared, &locked);
   if (status != Status::ok) return status;
   auto file = std::make_unique<OpenFile>(session, std::move(entry), mode);
-  status = file->take_open_lock();
+  status = file->take_open_lock(locked);
   if (status != Status::ok) return status;
   OpenFileTable::instance().add(std::move(file), request.block);
   return Status::ok;

@@ -49,18 +49,29 @@ OpenFile::~OpenFile() {
   }
 }
 
-Status OpenFile::take_open_lock() {
+Status OpenFile::take_open_lock(bool got) {
   FileLocks& locks = registry()[{session_.get(), entry_.table_oid}];
   const bool exclusive = mode_ == RECMGR_MODE_EXCLUSIVE;
-  if (exclusive && locks.opens > 0) return Status::incompatible_mode;
-  if (locks.exclusive) return Status::file_locked;
-  Result got;
-  const Status status = session_->run(
-      exclusive ? "open_lock_x" : "open_lock_s",
-      exclusive ? "SELECT pg_try_advisory_lock($1)" : "SELECT pg_try_advisory_lock_shared($1)",
-      Parameters().number(open_lock_key(entry_.table_oid)), &got);
-  if (status != Status::ok) return status;
-  if (!yes(got)) return exclusive ? Status::incompatible_mode : Status::file_locked;
+  Status refused = Status::ok;
+  if (!got) {
+    refused = exclusive ? Status::incompatible_mode : Status::file_locked;
+  } else if (exclusive && locks.opens > 0) {
+    refused = Status::incompatible_mode;
+  } else if (locks.exclusive) {
+    refused = Status::file_locked;
+  }
+  if (refused != Status::ok) {
+    if (got) {
+      session_->run(
+          exclusive ? "open_unlock_x" : "open_unlock_s",
+          exclusive ? "SELECT pg_advisory_unlock($1)" : "SELECT pg_advisory_unlock_shared($1)",
+          Parameters().number(open_lock_key(entry_.table_oid)), nullptr);
+    }
+    if (locks.opens == 0 && locks.records.empty()) {
+      registry().erase({session_.get(), entry_.table_oid});
+    }
+    return refused;
+  }
   ++locks.opens;
   locks.exclusive = exclusive;
   open_locked_ = true;

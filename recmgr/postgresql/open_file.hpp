@@ -48,9 +48,11 @@ class OpenFile {
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
 
-  // Takes the open lock of the mode: 85 when another handle holds the file exclusive (or, for
-  // an exclusive open, 88 when anyone else has it open).
-  Status take_open_lock();
+  // Keeps the open lock of the mode, which the Open's lookup asked the server for (got: whether
+  // it came): 85 when another handle holds the file exclusive (or, for an exclusive open, 88
+  // when anyone else has it open). A lock the server gave that this process must refuse goes
+  // back.
+  Status take_open_lock(bool got);
 
   Session& session() { return *session_; }
   const CatalogueEntry& file() const { return entry_; }
