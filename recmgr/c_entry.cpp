@@ -10,6 +10,7 @@
 #include "recmgr/fault_guard.hpp"
 #include "recmgr/file_names.hpp"
 #include "recmgr/handle_table.hpp"
+#include "recmgr/operation_dispatch.hpp"
 #include "recmgr/operations.hpp"
 #include "recmgr/postgresql/file_operations.hpp"
 #include "recmgr/storage_choice.hpp"
@@ -27,32 +28,6 @@ std::int16_t read_i16(const void* field) {
 bool lock_bias_allowed(int operation) {
   return (operation >= RECMGR_OP_GET_EQUAL && operation <= RECMGR_OP_GET_LAST) ||
          operation == RECMGR_OP_GET_DIRECT || operation == RECMGR_OP_STEP_NEXT;
-}
-
-Status run_operation(Handle* handle, const Request& request) {
-  switch (request.operation) {
-    case RECMGR_OP_INSERT:
-      return insert(*handle, request);
-    case RECMGR_OP_UPDATE:
-      return update(*handle, request);
-    case RECMGR_OP_DELETE:
-      return erase(*handle, request);
-    case RECMGR_OP_GET_DIRECT:
-      return get_direct(*handle, request);
-    case RECMGR_OP_STEP_NEXT:
-      return step_next(*handle, request);
-    case RECMGR_OP_GET_POSITION:
-      return get_position(*handle, request);
-    case RECMGR_OP_STAT:
-      return stat(*handle, request);
-    case RECMGR_OP_EXTEND:
-      return Status::not_allowed;
-    case RECMGR_OP_UNLOCK:
-      handle->unlock_all();
-      return Status::ok;
-    default:
-      return get_by_key(*handle, request);
-  }
 }
 
 Status run_on_server_file(const Request& request) {
@@ -76,7 +51,7 @@ Status run_on_handle(const Request& request) {
   // The file's map faulted under an earlier call: it must be opened again.
   if (handle->environment().broken()) return Status::reopen;
   UsingEnvironment using_environment(&handle->environment());
-  const Status status = run_operation(handle, request);
+  const Status status = run_operation(*handle, request);
   handle->end_call();
   // Damage met, or an environment that cannot go on: nothing more is read or written through
   // this mapping of the file; an Open maps and checks it anew.

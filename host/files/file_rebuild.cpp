@@ -44,6 +44,46 @@ int status_of_errno(int error) {
   return error == ENOSPC || error == EDQUOT ? RECMGR_STATUS_DISK_FULL : RECMGR_STATUS_IO_ERROR;
 }
 
+// Begins this process's transaction for a file's records.
+int begin_transaction(void* common, std::string& problem) {
+  RecordManagerCall record_manager;
+  const int status = record_manager(common, RECMGR_OP_BEGIN_TRANSACTION);
+  if (status != RECMGR_STATUS_OK) {
+    problem = status == RECMGR_STATUS_TRANSACTION_ACTIVE
+                  ? std::string(
+                        "a transaction of this process is open, and the records would "
+                        "join it")
+                  : fmt::format("no transaction can be begun: {}", status_text(status));
+  }
+  return status;
+}
+
+// Opens the file and inserts every record, then ends the transaction; a failure undoes it.
+int insert_all_and_commit(void* common, KeyedFile& file, std::string_view host_path,
+                          std::span<const std::string> records, std::string& problem) {
+  RecordManagerCall record_manager;
+  int status = file.open_existing(common, RECMGR_MODE_NORMAL);
+  std::size_t count = 0;
+  for (; status == RECMGR_STATUS_OK && count < records.size(); ++count) {
+    status = file.insert(common, records[count]);
+  }
+  if (status != RECMGR_STATUS_OK) {
+    record_manager(common, RECMGR_OP_ABORT_TRANSACTION);
+    file.close(common);
+    problem = count == 0
+                  ? fmt::format("{} cannot be opened: {}", host_path, status_text(status))
+                  : fmt::format("record {} cannot be written: {}", count, status_text(status));
+    return status;
+  }
+  status = record_manager(common, RECMGR_OP_END_TRANSACTION);
+  if (status != RECMGR_STATUS_OK) {
+    file.close(common);
+    problem = fmt::format("the records cannot be committed: {}", status_text(status));
+    return status;
+  }
+  return file.close(common);
+}
+
 // Fills the temporary file: every record in one transaction of this process.
 int fill(void* common, const HostFileLayout& built, std::span<const std::string> records,
          std::string& problem) {
@@ -53,34 +93,9 @@ int fill(void* common, const HostFileLayout& built, std::span<const std::string>
     problem = fmt::format("{} cannot be created: {}", built.host_path, status_text(status));
     return status;
   }
-  RecordManagerCall record_manager;
-  status = record_manager(common, RECMGR_OP_BEGIN_TRANSACTION);
-  if (status != RECMGR_STATUS_OK) {
-    problem = status == RECMGR_STATUS_TRANSACTION_ACTIVE
-                  ? std::string(
-                        "a transaction of this process is open, and the records would "
-                        "join it")
-                  : fmt::format("no transaction can be begun: {}", status_text(status));
-    return status;
-  }
-  status = file.open_existing(common, RECMGR_MODE_NORMAL);
-  std::size_t count = 0;
-  for (; status == RECMGR_STATUS_OK && count < records.size(); ++count) {
-    status = file.insert(common, records[count]);
-  }
-  if (status != RECMGR_STATUS_OK) {
-    record_manager(common, RECMGR_OP_ABORT_TRANSACTION);
-    problem = count == 0
-                  ? fmt::format("{} cannot be opened: {}", built.host_path, status_text(status))
-                  : fmt::format("record {} cannot be written: {}", count, status_text(status));
-    return status;
-  }
-  status = record_manager(common, RECMGR_OP_END_TRANSACTION);
-  if (status != RECMGR_STATUS_OK) {
-    problem = fmt::format("the records cannot be committed: {}", status_text(status));
-    return status;
-  }
-  return file.close(common);
+  status = begin_transaction(common, problem);
+  if (status != RECMGR_STATUS_OK) return status;
+  return insert_all_and_commit(common, file, built.host_path, records, problem);
 }
 
 // Puts the built file where no file is: EEXIST when one is there.
@@ -144,49 +159,21 @@ int rebuild_on_server(void* common, const HostFileLayout& layout,
   as_is.make_missing = nullptr;
   as_is.routine = {};
   KeyedFile file(as_is);
-  RecordManagerCall record_manager;
-  int status = record_manager(common, RECMGR_OP_BEGIN_TRANSACTION);
-  if (status != RECMGR_STATUS_OK) {
-    problem = status == RECMGR_STATUS_TRANSACTION_ACTIVE
-                  ? std::string(
-                        "a transaction of this process is open, and the records would "
-                        "join it")
-                  : fmt::format("no transaction can be begun: {}", status_text(status));
-    return status;
-  }
+  int status = begin_transaction(common, problem);
+  if (status != RECMGR_STATUS_OK) return status;
   status = file.create(common, replace ? 0 : -1);
-  if (status == RECMGR_STATUS_FILE_EXISTS && !replace) {
-    // Another process made it meanwhile: that one is kept.
-    record_manager(common, RECMGR_OP_ABORT_TRANSACTION);
-    return RECMGR_STATUS_OK;
-  }
   if (status != RECMGR_STATUS_OK) {
+    RecordManagerCall record_manager;
     record_manager(common, RECMGR_OP_ABORT_TRANSACTION);
+    // Another process made it meanwhile: that one is kept.
+    if (status == RECMGR_STATUS_FILE_EXISTS && !replace) return RECMGR_STATUS_OK;
     problem = status == RECMGR_STATUS_FILE_LOCKED
                   ? fmt::format("{} is open elsewhere and is not replaced: {}", layout.host_path,
                                 status_text(status))
                   : fmt::format("{} cannot be created: {}", layout.host_path, status_text(status));
     return status;
   }
-  status = file.open_existing(common, RECMGR_MODE_NORMAL);
-  std::size_t count = 0;
-  for (; status == RECMGR_STATUS_OK && count < records.size(); ++count) {
-    status = file.insert(common, records[count]);
-  }
-  if (status != RECMGR_STATUS_OK) {
-    record_manager(common, RECMGR_OP_ABORT_TRANSACTION);
-    file.close(common);
-    problem = count == 0
-                  ? fmt::format("{} cannot be opened: {}", layout.host_path, status_text(status))
-                  : fmt::format("record {} cannot be written: {}", count, status_text(status));
-    return status;
-  }
-  status = record_manager(common, RECMGR_OP_END_TRANSACTION);
-  file.close(common);
-  if (status != RECMGR_STATUS_OK) {
-    problem = fmt::format("the records cannot be committed: {}", status_text(status));
-  }
-  return status;
+  return insert_all_and_commit(common, file, layout.host_path, records, problem);
 }
 
 }  // namespace

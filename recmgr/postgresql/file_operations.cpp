@@ -6,6 +6,7 @@
 
 #include "cambio/recmgr.h"
 #include "recmgr/file_names.hpp"
+#include "recmgr/operation_dispatch.hpp"
 #include "recmgr/postgresql/operations.hpp"
 #include "runtime/host_path.hpp"
 
@@ -139,29 +140,8 @@ Status remove_file(const char* host_path, const StorageChoice& choice) {
 
 Status run_on_file(OpenFile& file, const Request& request) {
   if (!file.usable()) return Status::reopen;
-  switch (request.operation) {
-    case RECMGR_OP_INSERT:
-      return insert(file, request);
-    case RECMGR_OP_UPDATE:
-      return update(file, request);
-    case RECMGR_OP_DELETE:
-      return erase(file, request);
-    case RECMGR_OP_GET_DIRECT:
-      return get_direct(file, request);
-    case RECMGR_OP_STEP_NEXT:
-      return step_next(file, request);
-    case RECMGR_OP_GET_POSITION:
-      return get_position(file, request);
-    case RECMGR_OP_STAT:
-      return stat(file, request);
-    case RECMGR_OP_EXTEND:
-      return Status::not_allowed;
-    case RECMGR_OP_UNLOCK:
-      file.unlock_all();
-      return file.usable() ? Status::ok : Status::reopen;
-    default:
-      return get_by_key(file, request);
-  }
+  const Status status = run_operation(file, request);
+  return status == Status::ok && !file.usable() ? Status::reopen : status;
 }
 
 void begin_transaction() { set_transaction_wanted(true); }
