@@ -30,13 +30,6 @@ namespace ac = records::account_configuration;
 using Access = int (*)(void*, void*, void*, void*, void*, void*);
 using Prepare = int (*)(void*);
 
-struct Rate {
-  std::string_view currency, name, symbol, accounting_rate;
-};
-
-constexpr Rate kRates[] = {{"840", "DOLAR AMERICANO", "US$", "3.700000"},
-                           {"978", "EURO", "EUR", "4.050000"}};
-
 // An access call of the host's convention, by name: the status it left.
 std::string call_routine(Session& session, const char* routine, std::string_view operation,
                          std::string& record, std::string_view mode = access::write_mode) {
@@ -79,40 +72,42 @@ bool insert_and_close(Session& session, std::string_view what, const char* routi
   return ok;
 }
 
-bool prepare_journal(Session& session) {
+bool prepare_journal(Session& session, const BranchConfig& /*config*/) {
   auto* prepare = reinterpret_cast<Prepare>(rt_resolve("CAMBIO_HOST_PREPARE_JOURNAL"));
   return step(
       "posting journal HOST\\JOURNAL.DAT",
       prepare != nullptr && prepare(session.common()) == 0 ? std::string(access::done) : "failed");
 }
 
-bool write_accounting_configuration(Session& session) {
+bool write_accounting_configuration(Session& session, const BranchConfig& config) {
   namespace acc = host::accounting_configuration;
   std::string configuration(acc::kLength, ' ');
   const fields::Record c(configuration.data(), configuration.size());
   fields::write(c, records::accounting_configuration::branch_code,
                 session.field(ca::branch_code.offset, 4));
-  fields::write(c, records::accounting_configuration::branch_name, "AGENCIA CENTRAL");
-  fields::write(c, records::accounting_configuration::account_layout, "01");
-  return insert_and_close(session, "accounting configuration (GLIRA133): layout 1", "GLIRA133",
-                          configuration);
+  fields::write(c, records::accounting_configuration::branch_name, config.branch_name);
+  fields::write(c, records::accounting_configuration::account_layout, config.accounting_layout);
+  return insert_and_close(session,
+                          fmt::format("accounting configuration (GLIRA133): layout {}",
+                                      std::stoi(config.accounting_layout)),
+                          "GLIRA133", configuration);
 }
 
-bool write_accounting_rates(Session& session) {
+bool write_accounting_rates(Session& session, const BranchConfig& config) {
   namespace rate = host::accounting_rate;
   bool ok = true;
-  for (const Rate& r : kRates) {
+  for (const CurrencyConfig& r : config.currencies) {
     std::string record(rate::kLength, ' ');
     const fields::Record w(record.data(), record.size());
     fields::write(w, records::accounting_rate::branch_code,
                   session.field(ca::branch_code.offset, 4));
-    fields::write(w, fields::as_text(records::accounting_rate::currency), r.currency);
+    fields::write(w, fields::as_text(records::accounting_rate::currency), r.code);
     fields::write(w, fields::as_text(records::accounting_rate::rate_date),
                   session.field(ca::business_date.offset, 8));
     fields::write(w, records::accounting_rate::accounting_rate,
                   *fields::Decimal::parse(r.accounting_rate));
-    ok &= step(fmt::format("accounting rate (GLIRA16): {} {} at {}", r.currency, r.name,
-                           r.accounting_rate),
+    ok &= step(fmt::format("accounting rate (GLIRA16): {} {} at {}", r.code, r.name,
+                           fields::Decimal::parse(r.accounting_rate)->rescaled(6).to_string()),
                call_routine(session, "GLIRA16", access::insert, record));
   }
   std::string close(rate::kLength, ' ');
@@ -121,17 +116,17 @@ bool write_accounting_rates(Session& session) {
 }
 
 // The currency table, for the position report's headings.
-bool write_currency_table(Session& session) {
+bool write_currency_table(Session& session, const BranchConfig& config) {
   namespace cur = records::currency;
   bool ok = true;
-  for (const Rate& r : kRates) {
+  for (const CurrencyConfig& r : config.currencies) {
     std::string currency(host::currency::kLength, ' ');
     const fields::Record w(currency.data(), currency.size());
     fields::write(w, cur::operation_branch, session.field(ca::branch_code.offset, 4));
-    fields::write(w, fields::as_text(cur::currency_code), r.currency);
+    fields::write(w, fields::as_text(cur::currency_code), r.code);
     fields::write(w, cur::currency_name, r.name);
     fields::write(w, cur::currency_symbol, r.symbol);
-    ok &= step(fmt::format("currency table (GLIRA15): {} {}", r.currency, r.name),
+    ok &= step(fmt::format("currency table (GLIRA15): {} {}", r.code, r.name),
                call_routine_with_work_area(session, "GLIRA15", access::insert, currency));
   }
   std::string no_currency(host::currency::kLength, ' ');
@@ -139,55 +134,73 @@ bool write_currency_table(Session& session) {
   return ok;
 }
 
-// The accounts of the dollar; the euro takes the default accounts.
-bool write_account_configuration(Session& session) {
-  std::string accounts(ac::kLength, ' ');
-  const fields::Record a(accounts.data(), accounts.size());
-  fields::write(a, ac::operation_branch, session.field(ca::branch_code.offset, 4));
-  fields::write(a, fields::as_text(ac::currency_code), "840");
-  fields::write(a, ac::local_position_account, "1915030840");
-  fields::write(a, ac::foreign_position_account, "2825030840");
-  fields::write(a, ac::local_cash_account, "111101");
-  fields::write(a, ac::foreign_cash_account, "112840");
-  return insert_and_close(session, "account configuration (ZUVOA04): the accounts of 840",
-                          "ZUVOA04", accounts);
+// The accounts of each currency that names its own; the others take the default accounts.
+bool write_account_configuration(Session& session, const BranchConfig& config) {
+  bool ok = true;
+  for (const CurrencyConfig& currency : config.currencies) {
+    if (!currency.accounts) continue;
+    std::string accounts(ac::kLength, ' ');
+    const fields::Record a(accounts.data(), accounts.size());
+    fields::write(a, ac::operation_branch, session.field(ca::branch_code.offset, 4));
+    fields::write(a, fields::as_text(ac::currency_code), currency.code);
+    fields::write(a, ac::local_position_account, currency.accounts->local_position);
+    fields::write(a, ac::foreign_position_account, currency.accounts->foreign_position);
+    fields::write(a, ac::local_cash_account, currency.accounts->local_cash);
+    fields::write(a, ac::foreign_cash_account, currency.accounts->foreign_cash);
+    ok &= insert_and_close(
+        session, fmt::format("account configuration (ZUVOA04): the accounts of {}", currency.code),
+        "ZUVOA04", accounts);
+  }
+  return ok;
 }
 
 // The counter's voucher printing: the operator (a narrow voucher printer besides the wide
 // one), the branch's note and number of narrow copies, and the branch's default printer.
-bool write_operator(Session& session) {
+bool write_operator(Session& session, const BranchConfig& config) {
   namespace op = records::operator_record;
-  std::string operator_record(op::kLength, ' ');
-  const fields::Record o(operator_record.data(), operator_record.size());
-  fields::write(o, op::user_code, session.field(ca::user_code.offset, 8));
-  fields::write(o, op::voucher_printer_type, "5");
-  fields::write(o, op::operator_name, "CAJERA MARTA");
-  return insert_and_close(session, "operator (KEPLA06): narrow voucher printer, type 5", "KEPLA06",
-                          operator_record);
+  bool ok = true;
+  for (const CounterConfig& counter : config.counters) {
+    std::string operator_record(op::kLength, ' ');
+    const fields::Record o(operator_record.data(), operator_record.size());
+    fields::write(o, op::user_code, counter.user_code);
+    fields::write(o, op::voucher_printer_type, counter.narrow_voucher_printer ? "5" : "1");
+    fields::write(o, op::operator_name, counter.teller);
+    ok &= insert_and_close(
+        session,
+        fmt::format("operator (KEPLA06): {}", counter.narrow_voucher_printer
+                                                  ? "narrow voucher printer, type 5"
+                                                  : "wide voucher printer only"),
+        "KEPLA06", operator_record);
+  }
+  return ok;
 }
 
-bool write_branch_note(Session& session) {
+bool write_branch_note(Session& session, const BranchConfig& config) {
   namespace bn = records::branch_note;
   std::string note(bn::kLength, ' ');
   const fields::Record n(note.data(), note.size());
   fields::write(n, bn::branch_code, session.field(ca::branch_code.offset, 4));
-  fields::write(n, bn::note, "CONSERVE ESTE COMPROBANTE. GRACIAS");
+  fields::write(n, bn::note, config.branch_note);
   return insert_and_close(session, "branch note (VANTA12)", "VANTA12", note);
 }
 
-bool write_branch_parameters(Session& session) {
+bool write_branch_parameters(Session& session, const BranchConfig& config) {
   namespace bp = records::branch_parameters;
   std::string parameters(bp::kLength, ' ');
   const fields::Record p(parameters.data(), parameters.size());
   fields::write(p, bp::branch_code, session.field(ca::branch_code.offset, 4));
-  fields::write(p, bp::branch_name, "AGENCIA CENTRAL");
-  fields::write(p, bp::copies, "02");
-  return insert_and_close(session, "branch parameters (VANTA73): two narrow copies", "VANTA73",
-                          parameters);
+  fields::write(p, bp::branch_name, config.branch_name);
+  fields::write(p, bp::copies, fmt::format("{:02}", config.narrow_copies));
+  return insert_and_close(session,
+                          fmt::format("branch parameters (VANTA73): {}",
+                                      config.narrow_copies == 2
+                                          ? std::string("two narrow copies")
+                                          : fmt::format("{} narrow copies", config.narrow_copies)),
+                          "VANTA73", parameters);
 }
 
 // The key of all zeros is the branch's default printer.
-bool write_default_printer(Session& session) {
+bool write_default_printer(Session& session, const BranchConfig& /*config*/) {
   namespace pa = records::printer_assignment;
   std::string printer(pa::kLength, ' ');
   const fields::Record d(printer.data(), printer.size());
@@ -200,7 +213,7 @@ bool write_default_printer(Session& session) {
 // The module's own files, made now through its access modules (each looks its file up, finds
 // it missing and has the module's file creator make it), so that no counter ever makes one
 // while others post: the creator replaces whatever another counter made a moment before.
-bool make_module_files(Session& session) {
+bool make_module_files(Session& session, const BranchConfig& /*config*/) {
   constexpr const char* kAccessModules[] = {"ZUVOA01", "ZUVOA04", "ZUVOA07", "ZUVOA08", "ZUVOA09",
                                             "ZUVOA10", "ZUVOA11", "ZUVOA12", "ZUVOA13"};
   // Bigger than any of the module's records: a read that finds nothing leaves it as it is.
@@ -236,7 +249,7 @@ bool make_module_files(Session& session) {
 
 // In this order; a step that fails does not stop the ones after it (each writes its own file),
 // but the set-up as a whole then fails.
-constexpr std::array<bool (*)(Session&), 10> kSetUpSteps = {
+constexpr std::array<bool (*)(Session&, const BranchConfig&), 10> kSetUpSteps = {
     prepare_journal,      write_accounting_configuration, write_accounting_rates,
     write_currency_table, write_account_configuration,    write_operator,
     write_branch_note,    write_branch_parameters,        write_default_printer,
@@ -244,7 +257,9 @@ constexpr std::array<bool (*)(Session&), 10> kSetUpSteps = {
 
 }  // namespace
 
-int set_up_branch(Session& session) {
+int set_up_branch(Session& session) { return set_up_branch(session, demo_branch()); }
+
+int set_up_branch(Session& session, const BranchConfig& config) {
   fmt::print("Setting up branch {} for {}\n", session.field(ca::branch_code.offset, 4),
              session.field(ca::business_date.offset, 8));
   if (rt_load_library("keplservice.dll") == nullptr ||
@@ -253,7 +268,7 @@ int set_up_branch(Session& session) {
     return 1;
   }
   bool ok = true;
-  for (const auto run_step : kSetUpSteps) ok &= run_step(session);
+  for (const auto run_step : kSetUpSteps) ok &= run_step(session, config);
   return ok ? 0 : 1;
 }
 

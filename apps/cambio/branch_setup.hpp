@@ -8,12 +8,14 @@
 #ifndef CAMBIO_APPS_CAMBIO_BRANCH_SETUP_HPP_
 #define CAMBIO_APPS_CAMBIO_BRANCH_SETUP_HPP_
 
+#include "apps/cambio/branch_config.hpp"
 #include "apps/cambio/session.hpp"
 
 namespace cambio::app {
 
-// 0 when every step answered as expected.
+// 0 when every step answered as expected. Without a configuration, the demonstration's branch.
 int set_up_branch(Session& session);
+int set_up_branch(Session& session, const BranchConfig& config);
 
 }  // namespace cambio::app
 

@@ -50,12 +50,6 @@ constexpr TypeText kTypes[] = {
     {"03", "10003", "COMPRA DE CHEQUES"}, {"04", "10004", "VENTA DE CHEQUES"},
     {"05", "10005", "EXTORNO DE COMPRA"}, {"06", "10006", "EXTORNO DE VENTA"}};
 
-struct CurrencyName {
-  std::string_view code, name, symbol;
-};
-
-constexpr CurrencyName kCurrencies[] = {{"840", "DOLAR AMERICANO", "US$"}, {"978", "EURO", "EUR"}};
-
 bool is_purchase_side(std::string_view type) {
   return type == "01" || type == "03" || type == "05";
 }
@@ -63,6 +57,8 @@ bool is_purchase_side(std::string_view type) {
 // The values every record of one operation is built from.
 struct OperationValues {
   const CounterOperation& op;
+  const BranchConfig& branch_config;
+  const CounterConfig& counter;
   std::string branch;
   std::string today;
   bool reversal;
@@ -71,10 +67,13 @@ struct OperationValues {
   fields::Decimal local;
 };
 
-OperationValues values_of(const CounterOperation& op, Session& session) {
+OperationValues values_of(const CounterOperation& op, Session& session, const BranchConfig& config,
+                          const CounterConfig& counter) {
   const fields::Decimal foreign = decimal(op.foreign_amount);
   const fields::Decimal rate = decimal(op.exchange_rate);
   return {op,
+          config,
+          counter,
           std::string(session.field(ca::branch_code.offset, 4)),
           std::string(session.field(ca::business_date.offset, 8)),
           op.type == "05" || op.type == "06",
@@ -88,9 +87,9 @@ std::string operation_context(const OperationValues& v) {
   std::string context(kContextLength, ' ');
   put(context, oc::transaction_number, op.transaction);
   put(context, oc::context_number, v.reversal ? op.reversed_date.substr(2) : "000000");
-  put(context, oc::box_number, "001");
+  put(context, oc::box_number, v.counter.box);
   put(context, oc::context_posting_code, "FX1");
-  put(context, oc::teller_name, "CAJERA MARTA");
+  put(context, oc::teller_name, v.counter.teller);
   fields::write(fields::Record(context.data(), context.size()), oc::context_amount, v.local);
   put(context, oc::context_code, "FXC");
   put(context, oc::context_reference, "REF" + op.transaction);
@@ -118,10 +117,9 @@ std::string currency_record(const OperationValues& v) {
   std::string currency(kCurrencyLength, ' ');
   put(currency, records::currency::operation_branch, v.branch);
   put(currency, fields::as_text(records::currency::currency_code), v.op.currency);
-  for (const CurrencyName& c : kCurrencies) {
-    if (c.code != v.op.currency) continue;
-    put(currency, records::currency::currency_name, c.name);
-    put(currency, records::currency::currency_symbol, c.symbol);
+  if (const CurrencyConfig* c = v.branch_config.currency(v.op.currency)) {
+    put(currency, records::currency::currency_name, c->name);
+    put(currency, records::currency::currency_symbol, c->symbol);
   }
   return currency;
 }
@@ -167,7 +165,7 @@ PostingOutcome Counter::post(const CounterOperation& op) {
   if (posting == nullptr || rates == nullptr) return outcome;
   outcome.loaded = true;
 
-  const OperationValues values = values_of(op, session_);
+  const OperationValues values = values_of(op, session_, config_, counter_);
   std::string context = operation_context(values);
   std::string movement = exchange_movement(values);
   std::string currency = currency_record(values);

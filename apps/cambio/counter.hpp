@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "apps/cambio/branch_config.hpp"
 #include "apps/cambio/session.hpp"
 
 namespace cambio::app {
@@ -39,7 +40,11 @@ struct PostingOutcome {
 
 class Counter {
  public:
-  explicit Counter(Session& session) : session_(session) {}
+  // The counter of a branch: its teller, box and the names of the branch's currencies.
+  explicit Counter(Session& session, BranchConfig config = demo_branch(), int number = 1)
+      : session_(session),
+        config_(std::move(config)),
+        counter_(config_.counter(number) != nullptr ? *config_.counter(number) : CounterConfig{}) {}
 
   PostingOutcome post(const CounterOperation& operation);
   // Prints the customer's voucher of a posted operation through ZUVOR08 (which prints the
@@ -49,6 +54,8 @@ class Counter {
 
  private:
   Session& session_;
+  BranchConfig config_;
+  CounterConfig counter_;
 };
 
 }  // namespace cambio::app

@@ -10,6 +10,7 @@
 
 #include "apps/cambio/branch_setup.hpp"
 #include "apps/cambio/demo_root.hpp"
+#include "apps/cambio/init_command.hpp"
 #include "apps/cambio/installation.hpp"
 #include "apps/cambio/locations_command.hpp"
 #include "apps/cambio/merge_command.hpp"
@@ -17,6 +18,7 @@
 #include "apps/cambio/queue_command.hpp"
 #include "apps/cambio/reprint_command.hpp"
 #include "apps/cambio/spool_command.hpp"
+#include "apps/cambio/teller_commands.hpp"
 #include "cambio/runtime.h"
 
 namespace {
@@ -94,6 +96,113 @@ struct Command {
   bool reads_root = false;
 };
 
+// How a list is printed: --json or --csv, else a table.
+struct Listing {
+  bool json = false;
+  bool csv = false;
+  cambio::app::ListFormat format() const {
+    return json  ? cambio::app::ListFormat::json
+           : csv ? cambio::app::ListFormat::csv
+                 : cambio::app::ListFormat::text;
+  }
+};
+
+void add_listing_flags(CLI::App* command, Listing& listing) {
+  auto* json = command->add_flag("--json", listing.json, "print a JSON array");
+  auto* csv = command->add_flag("--csv", listing.csv, "print comma-separated values");
+  json->excludes(csv);
+}
+
+// The branch's own commands: made from its configuration, then a teller's day at a counter.
+void add_branch_commands(CLI::App& app, std::vector<Command>& commands) {
+  struct Init {
+    std::string root, config;
+  };
+  auto init = std::make_shared<Init>();
+  auto* init_command =
+      app.add_subcommand("init", "make a branch's data root from its configuration file");
+  init_command->add_option("ROOT", init->root, "the new data root (an empty folder)")->required();
+  init_command->add_option("--config", init->config, "the branch's configuration (TOML)")
+      ->required();
+  commands.push_back(
+      {init_command, [init] { return cambio::app::run_init(init->root, init->config); }});
+
+  auto* config = app.add_subcommand("config", "the branch's configuration");
+  config->require_subcommand(1, 1);
+  auto* config_show = config->add_subcommand("show", "print the configuration the root holds");
+  commands.push_back({config_show, cambio::app::run_config_show, true});
+
+  auto* rates = app.add_subcommand("rates", "the day's buying and selling rates");
+  rates->require_subcommand(1, 1);
+  auto rate = std::make_shared<cambio::app::RateRequest>();
+  auto* rates_set = rates->add_subcommand("set", "set a currency's rates of the day");
+  rates_set->add_option("CURRENCY", rate->currency, "the currency, USD or 840")->required();
+  rates_set->add_option("--buy", rate->buy, "the rate the branch buys at")->required();
+  rates_set->add_option("--sell", rate->sell, "the rate the branch sells at")->required();
+  rates_set->add_option("--accounting", rate->accounting, "the accounting rate (GLIRA16) too");
+  rates_set->add_option("--date", rate->date, "the day, YYYYMMDD (default: today)");
+  commands.push_back({rates_set, [rate] { return cambio::app::run_rates_set(*rate); }, true});
+  auto rates_date = std::make_shared<std::string>();
+  auto rates_listing = std::make_shared<Listing>();
+  auto* rates_show = rates->add_subcommand("show", "print the day's rates");
+  rates_show->add_option("--date", *rates_date, "the day, YYYYMMDD (default: today)");
+  add_listing_flags(rates_show, *rates_listing);
+  commands.push_back({rates_show,
+                      [rates_date, rates_listing] {
+                        return cambio::app::run_rates_show(*rates_date, rates_listing->format());
+                      },
+                      true});
+
+  for (const bool sale : {false, true}) {
+    auto request = std::make_shared<cambio::app::ExchangeRequest>();
+    request->sale = sale;
+    auto* exchange = app.add_subcommand(
+        sale ? "sell" : "buy",
+        sale ? "sell foreign currency to a customer (ZUVOR03) and print the voucher"
+             : "buy foreign currency from a customer (ZUVOR02) and print the voucher");
+    exchange->add_option("--currency", request->currency, "USD or 840")->required();
+    exchange->add_option("--amount", request->amount, "the foreign amount, 1000.00")->required();
+    exchange->add_option("--rate", request->rate, "the rate (default: the day's rate)");
+    exchange->add_option("--customer", request->customer, "the customer's name")->required();
+    exchange->add_option("--document-type", request->document_type, "DNI, CE, PA...")->required();
+    exchange->add_option("--document", request->document, "the document's number")->required();
+    exchange->add_option("--counter", request->counter, "the counter (default 1)");
+    commands.push_back({exchange, [request] { return cambio::app::run_exchange(*request); }, true});
+  }
+
+  struct Reversal {
+    std::string date, transaction;
+    int counter = 1;
+  };
+  auto reversal = std::make_shared<Reversal>();
+  auto* reverse = app.add_subcommand("reverse", "reverse an operation in force");
+  reverse->add_option("--date", reversal->date, "the operation's date, YYYYMMDD")->required();
+  reverse->add_option("--transaction", reversal->transaction, "its transaction number")->required();
+  reverse->add_option("--counter", reversal->counter, "the counter (default 1)");
+  commands.push_back({reverse,
+                      [reversal] {
+                        return cambio::app::run_reverse(reversal->date, reversal->transaction,
+                                                        reversal->counter);
+                      },
+                      true});
+
+  auto query = std::make_shared<cambio::app::OperationsQuery>();
+  auto operations_listing = std::make_shared<Listing>();
+  auto* operations =
+      app.add_subcommand("operations", "list the operations file as a teller reads it");
+  operations->add_option("--date", query->date, "one day, YYYYMMDD");
+  operations->add_option("--from", query->from, "from a day, YYYYMMDD");
+  operations->add_option("--to", query->to, "up to a day, YYYYMMDD");
+  operations->add_option("--currency", query->currency, "one currency, USD or 840");
+  add_listing_flags(operations, *operations_listing);
+  commands.push_back({operations,
+                      [query, operations_listing] {
+                        query->format = operations_listing->format();
+                        return cambio::app::run_operations(*query);
+                      },
+                      true});
+}
+
 // The subcommands, those inside another before it, so the first one parsed is the one asked for.
 std::vector<Command> add_commands(CLI::App& app, const Settings& settings) {
   std::vector<Command> commands;
@@ -162,6 +271,8 @@ std::vector<Command> add_commands(CLI::App& app, const Settings& settings) {
   merge->add_option("TRANSFER-FILE", *transfer_file, "host path of the transfer file")->required();
   commands.push_back(
       {merge, [transfer_file] { return cambio::app::merge_transfer_file(*transfer_file); }});
+
+  add_branch_commands(app, commands);
 
   commands.push_back({check, run_check});
   commands.push_back({demo, [fresh, &settings] {

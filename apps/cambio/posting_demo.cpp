@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "apps/cambio/counter.hpp"
+#include "apps/cambio/operations_walk.hpp"
 #include "cambio/runtime.h"
 #include "host/accounting/ledger_record.hpp"
 #include "host/accounting/voucher_record.hpp"
@@ -60,39 +61,6 @@ std::string describe_operation(std::string_view bytes) {
                      amount_text(record, ea::exchange_rate), amount_text(record, ea::local_amount),
                      state_text(record[ea::operation_state.offset]), record.substr(122, 6),
                      fields::read(r, ea::customer_name));
-}
-
-// Walks the branch's operations through ZUVOA02 by key 0, as a teller's listing does; visit
-// gets each record and answers whether to go on. The status the walk ended on ("0000009" at
-// the end of the branch's operations, "0000000" when visit stopped it).
-std::string walk_operations(Session& session,
-                            const std::function<bool(const std::string&)>& visit) {
-  auto* zuvoa02 = reinterpret_cast<OperationsAccess>(rt_resolve("ZUVOA02"));
-  if (zuvoa02 == nullptr) return "routine ZUVOA02 not found";
-  std::string record(ea::kLength, ' ');
-  std::memcpy(record.data(), session.field(ca::branch_code.offset, 4).data(), 4);
-  std::string key_2(ea::kKey2Length, ' '), key_4(ea::kKey4Length, ' ');
-  std::string operation = "00009", status, key = "0000", mode = "000";
-  for (;;) {
-    // Not a status the module gives: a call that writes none cannot pass for a read.
-    status = "XXXXXXX";
-    zuvoa02(session.common(), operation.data(), record.data(), key_2.data(), key_4.data(),
-            status.data(), key.data(), mode.data());
-    if (status != "0000000") break;
-    if (record.compare(0, 4, session.field(ca::branch_code.offset, 4)) != 0) {
-      status = "0000009";
-      break;
-    }
-    if (!visit(record)) break;
-    operation = "00006";
-    key = "0000";
-    mode = "000";
-  }
-  std::string close(ea::kLength, ' ');
-  std::string close_operation = "00001", close_status;
-  zuvoa02(session.common(), close_operation.data(), close.data(), key_2.data(), key_4.data(),
-          close_status.data(), key.data(), mode.data());
-  return status;
 }
 
 void list_operations(Session& session) {

@@ -1,5 +1,8 @@
 #include "apps/cambio/session.hpp"
 
+#include <fmt/format.h>
+
+#include "apps/cambio/branch_config.hpp"
 #include "cambio/runtime.h"
 #include "records/common_area.hpp"
 #include "runtime/fields/copy.hpp"
@@ -7,6 +10,20 @@
 namespace cambio::app {
 
 namespace ca = records::common_area;
+
+SessionSettings session_settings(const BranchConfig& branch, const CounterConfig& counter) {
+  SessionSettings settings;
+  settings.station = counter.station;
+  settings.branch = branch.branch_code;
+  settings.user_code = counter.user_code;
+  settings.audit_id = counter.station;
+  settings.institution_name = branch.institution_name;
+  settings.institution_ruc = branch.institution_ruc;
+  settings.local_currency_symbol = branch.local_symbol;
+  settings.local_currency_name = branch.local_name;
+  settings.posting_context = fmt::format("{:<44}{}", branch.institution_name, branch.branch_name);
+  return settings;
+}
 
 Session::Session(const SessionSettings& settings) : area_(ca::kLength, ' ') {
   const fields::Record area(area_.data(), area_.size());

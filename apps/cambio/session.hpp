@@ -24,6 +24,12 @@ struct SessionSettings {
   std::string posting_context = "BANCO DE DEMOSTRACION                       AGENCIA CENTRAL";
 };
 
+struct BranchConfig;
+struct CounterConfig;
+
+// The session of one counter of a configured branch.
+SessionSettings session_settings(const BranchConfig& branch, const CounterConfig& counter);
+
 class Session {
  public:
   explicit Session(const SessionSettings& settings = {});

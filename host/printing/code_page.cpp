@@ -99,4 +99,60 @@ std::string host_text_to_utf8(std::string_view host_text) {
   return out;
 }
 
+namespace {
+
+// The next character of UTF-8 text, or U+FFFFFFFF for bytes that are no UTF-8.
+char32_t next_character(std::string_view text, std::size_t* at) {
+  const auto lead = static_cast<unsigned char>(text[*at]);
+  const int length = lead < 0x80           ? 1
+                     : (lead >> 5) == 0x6  ? 2
+                     : (lead >> 4) == 0xE  ? 3
+                     : (lead >> 3) == 0x1E ? 4
+                                           : 0;
+  if (length == 0 || *at + static_cast<std::size_t>(length) > text.size()) {
+    *at += 1;
+    return 0xFFFFFFFF;
+  }
+  char32_t c = length == 1 ? char32_t{lead} : static_cast<char32_t>(lead & (0x7F >> length));
+  for (int i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[*at + static_cast<std::size_t>(i)]);
+    if ((next & 0xC0) != 0x80) {
+      *at += 1;
+      return 0xFFFFFFFF;
+    }
+    c = (c << 6) | static_cast<char32_t>(next & 0x3F);
+  }
+  *at += static_cast<std::size_t>(length);
+  return c;
+}
+
+}  // namespace
+
+std::string utf8_to_host_text(std::string_view utf8, std::string* bad) {
+  const std::array<char32_t, 128>& upper = upper_half();
+  std::string out;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::size_t start = at;
+    const char32_t c = next_character(utf8, &at);
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    bool found = false;
+    for (std::size_t b = 0; b < upper.size() && c >= 0x80 && c != 0xFFFFFFFF; ++b) {
+      if (upper[b] == c) {
+        out += static_cast<char>(0x80 + b);
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      if (bad != nullptr) bad->assign(utf8.substr(start, at - start));
+      return {};
+    }
+  }
+  if (bad != nullptr) bad->clear();
+  return out;
+}
+
 }  // namespace cambio::host

@@ -25,6 +25,12 @@ char32_t host_character(unsigned char byte);
 // Every byte of host_text as its character, in UTF-8.
 CAMBIO_RT_API std::string host_text_to_utf8(std::string_view host_text);
 
+// UTF-8 text (an operator's input: a customer's name with accents) in the host's code page:
+// printable ASCII as it is, every other character as the page's byte for it. Empty, with
+// *bad set to the first character the page cannot hold (or to a byte that is no UTF-8), when
+// it cannot be written; control characters are refused too.
+CAMBIO_RT_API std::string utf8_to_host_text(std::string_view utf8, std::string* bad);
+
 }  // namespace cambio::host
 
 #endif  // CAMBIO_HOST_PRINTING_CODE_PAGE_HPP_

@@ -1,0 +1,20 @@
+// The branch's operations read through the module's access module ZUVOA02 by key 0 (branch,
+// date, currency, type), as a teller's listing reads them.
+#ifndef CAMBIO_APPS_CAMBIO_OPERATIONS_WALK_HPP_
+#define CAMBIO_APPS_CAMBIO_OPERATIONS_WALK_HPP_
+
+#include <functional>
+#include <string>
+
+#include "apps/cambio/session.hpp"
+
+namespace cambio::app {
+
+// visit gets each record of the session's branch and answers whether to go on. The status the
+// walk ended on ("0000009" at the end of the branch's operations, "0000000" when visit stopped
+// it, another status of ZUVOA02's, or a sentence when the module cannot be called).
+std::string walk_operations(Session& session, const std::function<bool(const std::string&)>& visit);
+
+}  // namespace cambio::app
+
+#endif  // CAMBIO_APPS_CAMBIO_OPERATIONS_WALK_HPP_

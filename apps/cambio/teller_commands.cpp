@@ -1,0 +1,561 @@
+#include "apps/cambio/teller_commands.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "apps/cambio/counter.hpp"
+#include "apps/cambio/init_command.hpp"
+#include "apps/cambio/operations_walk.hpp"
+#include "cambio/recmgr.h"
+#include "cambio/runtime.h"
+#include "host/accounting/ledger_record.hpp"
+#include "host/files/record_walk.hpp"
+#include "host/operations/day_rates.hpp"
+#include "host/printing/code_page.hpp"
+#include "host/printing/spool_folder.hpp"
+#include "records/common_area.hpp"
+#include "records/exchange_amounts.hpp"
+#include "runtime/fields/copy.hpp"
+#include "runtime/host_path.hpp"
+
+namespace cambio::app {
+namespace {
+
+namespace ca = records::common_area;
+namespace ea = records::exchange_amounts;
+
+using Prepare = int (*)(void*);
+
+// A counter of the root's branch, its session ready to post.
+struct Teller {
+  BranchConfig config;
+  CounterConfig counter;
+  Session session;
+};
+
+std::optional<Teller> open_teller(int number) {
+  std::optional<BranchConfig> config = root_branch_config();
+  if (!config) return std::nullopt;
+  const CounterConfig* counter = config->counter(number);
+  if (counter == nullptr) {
+    fmt::print(stderr, "cambio: the branch has no counter {}\n", number);
+    return std::nullopt;
+  }
+  if (rt_load_library("keplservice.dll") == nullptr ||
+      rt_load_library("trevandolimaxeur-01.dll") == nullptr) {
+    fmt::print(stderr, "cambio: the module or the host library cannot be loaded\n");
+    return std::nullopt;
+  }
+  Teller teller{*config, *counter, Session(session_settings(*config, *counter))};
+  if (config->journal) {
+    auto* prepare = reinterpret_cast<Prepare>(rt_resolve("CAMBIO_HOST_PREPARE_JOURNAL"));
+    if (prepare == nullptr || prepare(teller.session.common()) != 0) {
+      fmt::print(stderr, "cambio: the posting journal HOST\\JOURNAL.DAT cannot be prepared\n");
+      return std::nullopt;
+    }
+  }
+  return teller;
+}
+
+std::string today() {
+  char date[8];
+  rt_date(date);
+  return std::string(date, 8);
+}
+
+bool is_date(const std::string& text) {
+  if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+      })) {
+    return false;
+  }
+  const int month = std::stoi(text.substr(4, 2));
+  const int day = std::stoi(text.substr(6, 2));
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// An amount an operator typed: digits, at most `places` decimals and `whole` integer digits,
+// above zero. The reason it is refused, else empty.
+std::string check_amount(const std::string& what, const std::string& text, int whole, int places) {
+  const auto value = fields::Decimal::parse(text);
+  const auto dot = text.find('.');
+  const int decimals = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
+  const int integer = static_cast<int>(dot == std::string::npos ? text.size() : dot);
+  if (!value || text.empty() || text.front() == '-' || text.front() == '+') {
+    return fmt::format("the {} '{}' is no amount: digits with a decimal point", what, text);
+  }
+  if (decimals > places) {
+    return fmt::format("the {} '{}' has more than {} decimals", what, text, places);
+  }
+  if (integer > whole) {
+    return fmt::format("the {} '{}' has more than {} digits before the point", what, text, whole);
+  }
+  if (value->units() <= 0) return fmt::format("the {} '{}' is not above zero", what, text);
+  return {};
+}
+
+// Text an operator typed, in the host's code page, at most `width` characters.
+std::optional<std::string> host_text(const std::string& what, const std::string& utf8,
+                                     std::size_t width) {
+  std::string bad;
+  std::string host = host::utf8_to_host_text(utf8, &bad);
+  if (host.empty() && !utf8.empty()) {
+    fmt::print(stderr, "cambio: the {} holds '{}', which the host's code page cannot hold\n", what,
+               bad);
+    return std::nullopt;
+  }
+  if (host.size() > width) {
+    fmt::print(stderr, "cambio: the {} is longer than its {} characters\n", what, width);
+    return std::nullopt;
+  }
+  if (host.empty()) {
+    fmt::print(stderr, "cambio: the {} is empty\n", what);
+    return std::nullopt;
+  }
+  return host;
+}
+
+// The counter's next transaction number of the day: its number first, then five digits, one
+// more than the highest its postings of the day took (the ledger holds every posting, reversals
+// too).
+std::string next_transaction(Teller& teller, const std::string& date) {
+  const std::string prefix = std::string(teller.session.field(ca::branch_code.offset, 4)) + date;
+  const char counter_digit = static_cast<char>('0' + teller.counter.number);
+  int highest = 0;
+  host::for_each_record(
+      teller.session.common(), host::ledger::kFile, 0, [&](std::span<const char> record) {
+        const std::string_view r(record.data(), record.size());
+        if (r.substr(0, prefix.size()) != prefix) return true;
+        const std::string_view number = r.substr(prefix.size(), 6);
+        if (number.size() == 6 && number[0] == counter_digit &&
+            std::all_of(number.begin(), number.end(),
+                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
+          highest = std::max(highest, std::stoi(std::string(number.substr(1))));
+        }
+        return true;
+      });
+  return fmt::format("{}{:05}", counter_digit, highest + 1);
+}
+
+std::optional<host::day_rates::DayRate> rate_of_day(Teller& teller, const std::string& currency,
+                                                    const std::string& date) {
+  std::vector<host::day_rates::DayRate> rates;
+  host::day_rates::rates_of_day(teller.session.common(), teller.config.branch_code, date, &rates);
+  for (const auto& rate : rates) {
+    if (rate.currency == currency) return rate;
+  }
+  return std::nullopt;
+}
+
+std::set<std::string> spool_names() {
+  std::set<std::string> names;
+  for (const auto& file : host::spool::list_spool_files().files) names.insert(file.name);
+  return names;
+}
+
+std::uintmax_t size_of(const std::string& relative) {
+  std::error_code error;
+  const auto size =
+      std::filesystem::file_size(std::filesystem::path(rt::data_root()) / relative, error);
+  return error ? 0 : size;
+}
+
+std::string amount_text(const fields::Decimal& value) {
+  std::string digits = value.to_string();
+  const auto dot = digits.find('.');
+  std::string whole = digits.substr(0, dot == std::string::npos ? digits.size() : dot);
+  std::string grouped;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ',';
+    grouped += whole[i];
+  }
+  return dot == std::string::npos ? grouped : grouped + digits.substr(dot);
+}
+
+bool recorded(Teller& teller, const std::string& date, const std::string& transaction, char state) {
+  bool found = false;
+  walk_operations(teller.session, [&](const std::string& record) {
+    found = record.compare(ea::operation_date.offset, 8, date) == 0 &&
+            record.compare(ea::transaction_number.offset, 6, transaction) == 0 &&
+            record[ea::operation_state.offset] == state;
+    return !found;
+  });
+  return found;
+}
+
+// Posts one operation and answers in one line: 0 posted, 1 refused or not stored.
+int post_and_answer(Teller& teller, const CounterOperation& operation, const std::string& what) {
+  const std::set<std::string> spool_before = spool_names();
+  const std::uintmax_t alerts_before = size_of("HOST/ALERTS.LOG");
+  Counter counter(teller.session, teller.config, teller.counter.number);
+  const PostingOutcome outcome = counter.post(operation);
+  if (!outcome.loaded) {
+    fmt::print(stderr, "cambio: the module's posting routines cannot be called\n");
+    return 1;
+  }
+  if (outcome.error_flag != "0") {
+    fmt::print(stderr, "cambio: {} refused: {}\n", what,
+               size_of("HOST/ALERTS.LOG") > alerts_before
+                   ? "the amount is above the money-laundering threshold; the alert is in "
+                     "HOST\\ALERTS.LOG"
+                   : "the host did not accept it (see HOST\\ERRORS.LOG)");
+    return 1;
+  }
+  const bool reversal = operation.type == "05" || operation.type == "06";
+  const std::string date = reversal ? operation.reversed_date : today();
+  const std::string stored = reversal ? operation.reversed_transaction : operation.transaction;
+  if (!recorded(teller, date, stored, reversal ? '2' : '1')) {
+    fmt::print(stderr, "cambio: {} NOT RECORDED: the operations file does not hold it\n", what);
+    return 1;
+  }
+  counter.print_voucher(outcome);
+  std::string voucher = "no voucher file";
+  for (const std::string& name : spool_names()) {
+    if (spool_before.count(name) == 0) {
+      voucher = "voucher HOST\\SPOOL\\" + name;
+      break;
+    }
+  }
+  const fields::ConstRecord a(outcome.amounts.data(), outcome.amounts.size());
+  fmt::print("transaction {}: {} {} {} at {} = {} {}, {}\n", operation.transaction, what,
+             amount_text(fields::read(a, ea::foreign_amount)),
+             teller.config.currency(operation.currency)->iso,
+             fields::read(a, ea::exchange_rate).to_string(),
+             amount_text(fields::read(a, ea::local_amount)),
+             host::host_text_to_utf8(teller.config.local_name), voucher);
+  return 0;
+}
+
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string json_string(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      out += fmt::format("\\u{:04x}", static_cast<unsigned char>(c));
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// Rows of named columns, printed as a table, JSON or CSV.
+void print_rows(const std::vector<std::string>& columns,
+                const std::vector<std::vector<std::string>>& rows, ListFormat format) {
+  if (format == ListFormat::csv) {
+    for (std::size_t c = 0; c < columns.size(); ++c) fmt::print("{}{}", c ? "," : "", columns[c]);
+    fmt::print("\n");
+    for (const auto& row : rows) {
+      for (std::size_t c = 0; c < row.size(); ++c)
+        fmt::print("{}{}", c ? "," : "", csv_field(row[c]));
+      fmt::print("\n");
+    }
+    return;
+  }
+  if (format == ListFormat::json) {
+    fmt::print("[");
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      fmt::print("{}\n  {{", r ? "," : "");
+      for (std::size_t c = 0; c < columns.size(); ++c) {
+        fmt::print("{}{}: {}", c ? ", " : "", json_string(columns[c]), json_string(rows[r][c]));
+      }
+      fmt::print("}}");
+    }
+    fmt::print("{}]\n", rows.empty() ? "" : "\n");
+    return;
+  }
+  std::vector<std::size_t> widths(columns.size());
+  for (std::size_t c = 0; c < columns.size(); ++c) widths[c] = columns[c].size();
+  for (const auto& row : rows) {
+    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+  }
+  auto line = [&](const std::vector<std::string>& cells) {
+    std::string text;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      text += fmt::format("{}{:<{}}", c ? "  " : "", cells[c], widths[c]);
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    fmt::print("{}\n", text);
+  };
+  line(columns);
+  for (const auto& row : rows) line(row);
+}
+
+// The document a customer shows, as the operations record holds it: two letters. The names a
+// teller knows the common ones by stand for their codes.
+std::optional<std::string> document_code(const std::string& typed) {
+  std::string upper;
+  for (const char c : typed)
+    upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  struct Name {
+    const char* name;
+    const char* code;
+  };
+  constexpr Name kNames[] = {
+      {"DNI", "CI"}, {"CEDULA", "CI"}, {"PASAPORTE", "PA"}, {"PAS", "PA"}, {"RUC", "RU"}};
+  for (const Name& n : kNames) {
+    if (upper == n.name) return std::string(n.code);
+  }
+  if (upper.size() == 2 && std::isalpha(static_cast<unsigned char>(upper[0])) != 0 &&
+      std::isalpha(static_cast<unsigned char>(upper[1])) != 0) {
+    return upper;
+  }
+  fmt::print(stderr,
+             "cambio: the document type '{}' is neither two letters (CI, CE, PA...) nor one of "
+             "DNI, CEDULA, PASAPORTE, PAS, RUC\n",
+             typed);
+  return std::nullopt;
+}
+
+const char* type_name(const std::string& type) {
+  if (type == "01") return "purchase";
+  if (type == "02") return "sale";
+  if (type == "05") return "purchase reversal";
+  if (type == "06") return "sale reversal";
+  return "other";
+}
+
+}  // namespace
+
+int run_rates_set(const RateRequest& request) {
+  std::optional<Teller> teller = open_teller(1);
+  if (!teller) return 1;
+  const CurrencyConfig* currency = teller->config.currency(request.currency);
+  if (currency == nullptr) {
+    fmt::print(stderr, "cambio: the branch changes no currency '{}'\n", request.currency);
+    return 1;
+  }
+  const std::string date = request.date.empty() ? today() : request.date;
+  if (!is_date(date)) {
+    fmt::print(stderr, "cambio: the date '{}' is no date YYYYMMDD\n", date);
+    return 2;
+  }
+  for (const auto& [what, text] :
+       {std::pair{"buying rate", request.buy}, std::pair{"selling rate", request.sell}}) {
+    if (std::string refused = check_amount(what, text, 10, 5); !refused.empty()) {
+      fmt::print(stderr, "cambio: {}\n", refused);
+      return 1;
+    }
+  }
+  if (!request.accounting.empty()) {
+    if (std::string refused = check_amount("accounting rate", request.accounting, 8, 6);
+        !refused.empty()) {
+      fmt::print(stderr, "cambio: {}\n", refused);
+      return 1;
+    }
+  }
+  char clock[16];
+  rt_date(clock);
+  rt_time(clock + 8);
+  host::day_rates::DayRate rate{teller->config.branch_code,
+                                date,
+                                currency->code,
+                                *fields::Decimal::parse(request.buy),
+                                *fields::Decimal::parse(request.sell),
+                                std::string(clock, 16)};
+  const int status = host::day_rates::set_rate(teller->session.common(), rate);
+  if (status != RECMGR_STATUS_OK) {
+    fmt::print(stderr, "cambio: the rates cannot be stored in {} (record manager status {})\n",
+               host::day_rates::kFile.host_path, status);
+    return 1;
+  }
+  fmt::print("{} {} on {}: buy {} sell {}\n", currency->iso,
+             host::host_text_to_utf8(currency->name), date, rate.buy.rescaled(5).to_string(),
+             rate.sell.rescaled(5).to_string());
+  return 0;
+}
+
+int run_rates_show(const std::string& date_option, ListFormat format) {
+  std::optional<Teller> teller = open_teller(1);
+  if (!teller) return 1;
+  const std::string date = date_option.empty() ? today() : date_option;
+  if (!is_date(date)) {
+    fmt::print(stderr, "cambio: the date '{}' is no date YYYYMMDD\n", date);
+    return 2;
+  }
+  std::vector<host::day_rates::DayRate> rates;
+  const int status = host::day_rates::rates_of_day(teller->session.common(),
+                                                   teller->config.branch_code, date, &rates);
+  if (status != RECMGR_STATUS_OK && status != RECMGR_STATUS_FILE_NOT_FOUND) {
+    fmt::print(stderr, "cambio: the day's rates cannot be read (record manager status {})\n",
+               status);
+    return 1;
+  }
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& rate : rates) {
+    const CurrencyConfig* currency = teller->config.currency(rate.currency);
+    rows.push_back({date, rate.currency, currency ? currency->iso : "?",
+                    rate.buy.rescaled(5).to_string(), rate.sell.rescaled(5).to_string()});
+  }
+  print_rows({"date", "currency", "iso", "buy", "sell"}, rows, format);
+  return 0;
+}
+
+int run_exchange(const ExchangeRequest& request) {
+  std::optional<Teller> teller = open_teller(request.counter);
+  if (!teller) return 1;
+  const CurrencyConfig* currency = teller->config.currency(request.currency);
+  if (currency == nullptr) {
+    fmt::print(stderr, "cambio: the branch changes no currency '{}'\n", request.currency);
+    return 1;
+  }
+  if (std::string refused = check_amount("amount", request.amount, 13, 2); !refused.empty()) {
+    fmt::print(stderr, "cambio: {}\n", refused);
+    return 1;
+  }
+  std::string rate = request.rate;
+  if (rate.empty()) {
+    const auto of_day = rate_of_day(*teller, currency->code, today());
+    if (!of_day) {
+      fmt::print(stderr,
+                 "cambio: the day {} is not opened for {}: set its rates with `cambio rates set "
+                 "{} --buy R --sell R`\n",
+                 today(), currency->iso, currency->iso);
+      return 1;
+    }
+    rate = (request.sale ? of_day->sell : of_day->buy).rescaled(5).to_string();
+  } else if (std::string refused = check_amount("rate", rate, 10, 5); !refused.empty()) {
+    fmt::print(stderr, "cambio: {}\n", refused);
+    return 1;
+  }
+  const auto customer = host_text("customer's name", request.customer, 30);
+  const auto document_type = document_code(request.document_type);
+  const auto document = host_text("document number", request.document, 10);
+  if (!customer || !document_type || !document) return 1;
+  CounterOperation operation;
+  operation.type = request.sale ? "02" : "01";
+  operation.currency = currency->code;
+  operation.foreign_amount = request.amount;
+  operation.exchange_rate = rate;
+  operation.transaction = next_transaction(*teller, today());
+  operation.document_type = *document_type;
+  operation.document_number = *document;
+  operation.customer = *customer;
+  return post_and_answer(*teller, operation, request.sale ? "sale" : "purchase");
+}
+
+int run_reverse(const std::string& date, const std::string& transaction, int counter) {
+  if (!is_date(date) || transaction.size() != 6 ||
+      !std::all_of(transaction.begin(), transaction.end(),
+                   [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
+    fmt::print(stderr,
+               "cambio: a reversal names a date YYYYMMDD and a transaction of six digits\n");
+    return 2;
+  }
+  std::optional<Teller> teller = open_teller(counter);
+  if (!teller) return 1;
+  std::optional<std::string> original;
+  const std::string walked = walk_operations(teller->session, [&](const std::string& record) {
+    if (record.compare(ea::operation_date.offset, 8, date) == 0 &&
+        record.compare(ea::transaction_number.offset, 6, transaction) == 0) {
+      original = record;
+      return false;
+    }
+    return true;
+  });
+  if (walked != "0000009" && walked != "0000000") {
+    fmt::print(stderr, "cambio: the operations file cannot be read (ZUVOA02 answered {})\n",
+               walked);
+    return 1;
+  }
+  if (!original) {
+    fmt::print(stderr, "cambio: there is no operation {} of {} to reverse\n", transaction, date);
+    return 1;
+  }
+  if ((*original)[ea::operation_state.offset] == '2') {
+    fmt::print(stderr, "cambio: the operation {} of {} is reversed already\n", transaction, date);
+    return 1;
+  }
+  const std::string type = original->substr(ea::operation_type.offset, 2);
+  if (type != "01" && type != "02") {
+    fmt::print(stderr, "cambio: the operation {} of {} is a {}, which is not reversed\n",
+               transaction, date, type_name(type));
+    return 1;
+  }
+  const fields::ConstRecord r(original->data(), original->size());
+  CounterOperation operation;
+  operation.type = type == "01" ? "05" : "06";
+  operation.currency = original->substr(ea::currency_code.offset, 3);
+  operation.foreign_amount = fields::read(r, ea::foreign_amount).to_string();
+  operation.exchange_rate = fields::read(r, ea::exchange_rate).to_string();
+  operation.local_amount = fields::read(r, ea::local_amount).to_string();
+  operation.transaction = next_transaction(*teller, today());
+  operation.document_type = std::string(fields::read(r, ea::document_type));
+  operation.document_number = std::string(fields::read(r, ea::document_number));
+  operation.customer = std::string(fields::read(r, ea::customer_name));
+  operation.reversed_date = date;
+  operation.reversed_transaction = transaction;
+  return post_and_answer(*teller, operation,
+                         type == "01" ? "reversal of the purchase" : "reversal of the sale");
+}
+
+int run_operations(const OperationsQuery& query) {
+  for (const std::string& date : {query.date, query.from, query.to}) {
+    if (!date.empty() && !is_date(date)) {
+      fmt::print(stderr, "cambio: the date '{}' is no date YYYYMMDD\n", date);
+      return 2;
+    }
+  }
+  std::optional<Teller> teller = open_teller(1);
+  if (!teller) return 1;
+  std::string currency_code;
+  if (!query.currency.empty()) {
+    const CurrencyConfig* currency = teller->config.currency(query.currency);
+    if (currency == nullptr) {
+      fmt::print(stderr, "cambio: the branch changes no currency '{}'\n", query.currency);
+      return 1;
+    }
+    currency_code = currency->code;
+  }
+  const std::string from = !query.date.empty() ? query.date : query.from;
+  const std::string to = !query.date.empty() ? query.date : query.to;
+  std::vector<std::vector<std::string>> rows;
+  const std::string walked = walk_operations(teller->session, [&](const std::string& record) {
+    const std::string date = record.substr(ea::operation_date.offset, 8);
+    const std::string currency = record.substr(ea::currency_code.offset, 3);
+    if ((!from.empty() && date < from) || (!to.empty() && date > to)) return true;
+    if (!currency_code.empty() && currency != currency_code) return true;
+    const fields::ConstRecord r(record.data(), record.size());
+    const CurrencyConfig* known = teller->config.currency(currency);
+    rows.push_back({date, record.substr(ea::transaction_number.offset, 6),
+                    type_name(record.substr(ea::operation_type.offset, 2)),
+                    known ? known->iso : currency, fields::read(r, ea::foreign_amount).to_string(),
+                    fields::read(r, ea::exchange_rate).to_string(),
+                    fields::read(r, ea::local_amount).to_string(),
+                    record[ea::operation_state.offset] == '2' ? "reversed" : "in force",
+                    host::host_text_to_utf8(std::string(fields::read(r, ea::customer_name)))});
+    return true;
+  });
+  if (walked != "0000009" && walked != "0000000") {
+    fmt::print(stderr, "cambio: the operations file cannot be read (ZUVOA02 answered {})\n",
+               walked);
+    return 1;
+  }
+  for (auto& row : rows) {
+    while (!row.back().empty() && row.back().back() == ' ') row.back().pop_back();
+  }
+  print_rows(
+      {"date", "transaction", "type", "currency", "amount", "rate", "local", "state", "customer"},
+      rows, query.format);
+  return 0;
+}
+
+}  // namespace cambio::app

@@ -1,0 +1,36 @@
+// The commands a teller runs at a counter of a branch made with `cambio init`: the day's rates,
+// a purchase or a sale through ZUVOR02/ZUVOR03 with its voucher, the reversal of an operation,
+// and the operations as a teller reads them.
+#ifndef CAMBIO_APPS_CAMBIO_TELLER_COMMANDS_HPP_
+#define CAMBIO_APPS_CAMBIO_TELLER_COMMANDS_HPP_
+
+#include <string>
+
+namespace cambio::app {
+
+enum class ListFormat { text, json, csv };
+
+struct RateRequest {
+  std::string currency, buy, sell, accounting, date;
+};
+int run_rates_set(const RateRequest& request);
+int run_rates_show(const std::string& date, ListFormat format);
+
+struct ExchangeRequest {
+  bool sale = false;
+  std::string currency, amount, rate, customer, document_type, document;
+  int counter = 1;
+};
+int run_exchange(const ExchangeRequest& request);
+
+int run_reverse(const std::string& date, const std::string& transaction, int counter);
+
+struct OperationsQuery {
+  std::string date, from, to, currency;
+  ListFormat format = ListFormat::text;
+};
+int run_operations(const OperationsQuery& query);
+
+}  // namespace cambio::app
+
+#endif  // CAMBIO_APPS_CAMBIO_TELLER_COMMANDS_HPP_
