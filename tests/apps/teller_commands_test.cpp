@@ -1,0 +1,168 @@
+// A day at a counter through the real `cambio` binary: a branch made from its configuration,
+// the day's rates, two purchases, a sale, a reversal, the operations as a teller reads them, and
+// the input a teller can get wrong refused with its reason and nothing stored.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/apps/tool_run.hpp"
+#include "tests/support/temp_root.hpp"
+
+namespace {
+
+using cambio::testing::ToolRun;
+
+class TellerCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ToolRun made = cambio({"init", root_.path().string(), "--config",
+                                 std::string(CAMBIO_SOURCE_DIR) + "/docs/branch.example.toml"},
+                                false);
+    ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
+  }
+
+  ToolRun cambio(std::vector<std::string> words, bool in_root = true) {
+    std::vector<std::string> all{"--clock", "2026122210000000"};
+    if (in_root) {
+      all.insert(all.begin(), root_.path().string());
+      all.insert(all.begin(), "--root");
+    }
+    all.insert(all.end(), words.begin(), words.end());
+    return cambio::testing::run_cambio(all);
+  }
+
+  std::string operations_csv() { return cambio({"operations", "--csv"}).out; }
+
+  cambio::testing::TempRoot root_;
+};
+
+TEST_F(TellerCommandsTest, ADayAtTheCounter) {
+  ASSERT_EQ(cambio({"rates", "set", "USD", "--buy", "3.7410", "--sell", "3.7560"}).exit_code, 0);
+  ASSERT_EQ(cambio({"rates", "set", "978", "--buy", "4.01", "--sell", "4.10"}).exit_code, 0);
+  const ToolRun rates = cambio({"rates", "show", "--csv"});
+  EXPECT_EQ(rates.out,
+            "date,currency,iso,buy,sell\n20261222,840,USD,3.74100,3.75600\n"
+            "20261222,978,EUR,4.01000,4.10000\n");
+
+  const ToolRun first = cambio({"buy", "--currency", "USD", "--amount", "1000.00", "--customer",
+                                "ANA PÉREZ", "--document-type", "DNI", "--document", "12345678"});
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(first.out.find("transaction 100001: purchase 1,000.00 USD at 3.74100 = 3,741.00 SOLES, "
+                           "voucher HOST\\SPOOL\\CAJA0001-"),
+            0u)
+      << first.out;
+  const ToolRun second =
+      cambio({"buy", "--currency", "usd", "--amount", "250.00", "--rate", "3.75", "--customer",
+              "EVA DIAZ", "--document-type", "PA", "--document", "X99"});
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+  const ToolRun sale =
+      cambio({"sell", "--currency", "EUR", "--amount", "200.00", "--customer", "LUIS GOMEZ",
+              "--document-type", "CE", "--document", "77", "--counter", "2"});
+  EXPECT_EQ(sale.exit_code, 0) << sale.err;
+  EXPECT_NE(sale.out.find("transaction 200001: sale 200.00 EUR at 4.10000 = 820.00 SOLES"),
+            std::string::npos)
+      << sale.out;
+  const ToolRun reversal = cambio({"reverse", "--date", "20261222", "--transaction", "100001"});
+  EXPECT_EQ(reversal.exit_code, 0) << reversal.err;
+  EXPECT_NE(reversal.out.find("transaction 100003: reversal of the purchase 1,000.00 USD"),
+            std::string::npos)
+      << reversal.out;
+
+  EXPECT_EQ(operations_csv(),
+            "date,transaction,type,currency,amount,rate,local,state,customer\n"
+            "20261222,100001,purchase,USD,1000.00,3.74100,3741.00,reversed,ANA PÉREZ\n"
+            "20261222,100002,purchase,USD,250.00,3.75000,937.50,in force,EVA DIAZ\n"
+            "20261222,200001,sale,EUR,200.00,4.10000,820.00,in force,LUIS GOMEZ\n")
+      << "the accented name comes back as it was typed";
+  const ToolRun json = cambio({"operations", "--currency", "EUR", "--json"});
+  EXPECT_NE(json.out.find("\"customer\": \"LUIS GOMEZ\""), std::string::npos) << json.out;
+  EXPECT_EQ(json.out.find("EVA DIAZ"), std::string::npos) << "only the euro's operations";
+}
+
+// Input a teller can get wrong: each refused with its reason, nothing posted.
+TEST_F(TellerCommandsTest, WrongInputIsRefusedWithItsReasonAndPostsNothing) {
+  ASSERT_EQ(cambio({"rates", "set", "USD", "--buy", "3.7410", "--sell", "3.7560"}).exit_code, 0);
+  const std::string before = operations_csv();
+  struct Case {
+    std::vector<std::string> words;
+    int exit_code;
+    std::string reason;
+  };
+  const std::vector<std::string> buy = {"buy", "--customer", "X", "--document-type",
+                                        "DNI", "--document", "1"};
+  auto with = [&](std::vector<std::string> extra, const std::vector<std::string>& base) {
+    std::vector<std::string> words = base;
+    words.insert(words.end(), extra.begin(), extra.end());
+    return words;
+  };
+  const std::vector<Case> cases = {
+      {with({"--currency", "JPY", "--amount", "10.00"}, buy), 1, "changes no currency 'JPY'"},
+      {with({"--currency", "USD", "--amount", "10.001"}, buy), 1, "more than 2 decimals"},
+      {with({"--currency", "USD", "--amount", "-5"}, buy), 1, "is no amount"},
+      {with({"--currency", "USD", "--amount", "0.00"}, buy), 1, "not above zero"},
+      {with({"--currency", "USD", "--amount", "12345678901234.00"}, buy), 1, "more than 13 digits"},
+      {with({"--currency", "USD", "--amount", "5000.00"}, buy), 1,
+       "above the money-laundering threshold"},
+      {with({"--currency", "USD", "--amount", "1.00", "--rate", "abc"}, buy), 1, "is no amount"},
+      {with({"--currency", "USD", "--amount", "1.00", "--counter", "7"}, buy), 1,
+       "has no counter 7"},
+      {{"buy", "--currency", "USD", "--amount", "1.00", "--customer",
+        "A NAME MUCH LONGER THAN THIRTY CHARACTERS", "--document-type", "DNI", "--document", "1"},
+       1,
+       "longer than its 30 characters"},
+      {{"buy", "--currency", "USD", "--amount", "1.00", "--customer", "X\xF0\x9F\x98\x80",
+        "--document-type", "DNI", "--document", "1"},
+       1,
+       "code page cannot hold"},
+      {{"buy", "--currency", "USD", "--amount", "1.00", "--customer", "X", "--document-type",
+        "LICENCIA", "--document", "1"},
+       1,
+       "document type 'LICENCIA'"},
+      {{"buy", "--currency", "USD", "--amount", "1.00"}, 2, "required"},
+      {{"reverse", "--date", "20261222", "--transaction", "123456"},
+       1,
+       "no operation 123456 of 20261222"},
+      {{"reverse", "--date", "2026-12-22", "--transaction", "1"}, 2, "six digits"},
+      {{"rates", "set", "USD", "--buy", "3.1234567", "--sell", "3"}, 1, "more than 5 decimals"},
+      {{"rates", "show", "--date", "20261399"}, 2, "no date"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = cambio(c.words);
+    std::string line;
+    for (const auto& w : c.words) line += w + " ";
+    SCOPED_TRACE(line);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.out << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(operations_csv(), before) << "nothing was posted";
+  const ToolRun no_day = cambio({"buy", "--currency", "EUR", "--amount", "1.00", "--customer", "X",
+                                 "--document-type", "DNI", "--document", "1"});
+  EXPECT_EQ(no_day.exit_code, 1);
+  EXPECT_NE(no_day.err.find("is not opened for EUR"), std::string::npos) << no_day.err;
+}
+
+TEST_F(TellerCommandsTest, ABranchIsMadeOnlyFromASoundConfigurationInAnEmptyFolder) {
+  const ToolRun again = cambio({"init", root_.path().string(), "--config",
+                                std::string(CAMBIO_SOURCE_DIR) + "/docs/branch.example.toml"},
+                               false);
+  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_NE(again.err.find("holds files already"), std::string::npos) << again.err;
+
+  cambio::testing::TempRoot other;
+  const std::filesystem::path config = other.path() / "bad.toml";
+  std::ofstream(config) << "[institution]\nname = \"B\"\nruc = \"1\"\n[branch]\ncode = \"12\"\n";
+  const ToolRun bad =
+      cambio({"init", (other.path() / "root").string(), "--config", config.string()}, false);
+  EXPECT_EQ(bad.exit_code, 1);
+  EXPECT_NE(bad.err.find("bad.toml line 5: 'code' must be 4 digits"), std::string::npos) << bad.err;
+  EXPECT_FALSE(std::filesystem::exists(other.path() / "root")) << "nothing is made";
+
+  const ToolRun shown = cambio({"config", "show"});
+  EXPECT_EQ(shown.exit_code, 0);
+  EXPECT_NE(shown.out.find("teller = \"CAJERO JOSÉ\""), std::string::npos) << shown.out;
+}
+
+}  // namespace
