@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/cambio/books_commands.hpp"
 #include "apps/cambio/branch_setup.hpp"
 #include "apps/cambio/demo_root.hpp"
 #include "apps/cambio/init_command.hpp"
@@ -203,6 +204,44 @@ void add_branch_commands(CLI::App& app, std::vector<Command>& commands) {
                       true});
 }
 
+// What a branch reads back: the position report, the cash balances, the ledger.
+void add_books_commands(CLI::App& app, std::vector<Command>& commands) {
+  auto request = std::make_shared<cambio::app::ReportRequest>();
+  auto* report = app.add_subcommand("report", "the module's reports, run on demand");
+  report->require_subcommand(1, 1);
+  auto* position = report->add_subcommand(
+      "position", "the exchange-position report (ZUVOT02A) of a period, shown or as a PDF");
+  position->add_option("--branch", request->branch, "the branch (default: the root's)");
+  position->add_option("--from", request->from, "the first day, YYYYMMDD")->required();
+  position->add_option("--to", request->to, "the last day, YYYYMMDD")->required();
+  auto* pdf = position->add_option("--pdf", request->pdf, "write the print job to this PDF file");
+  auto* text = position->add_flag("--text", request->text, "show the print job as text (default)");
+  pdf->excludes(text);
+  position->add_flag("--internal", request->internal, "the branch's internal operations too");
+  position->add_flag("--no-period-totals", request->no_period_totals,
+                     "no totals of the whole period at the end of each group");
+  commands.push_back(
+      {position, [request] { return cambio::app::run_position_report(*request); }, true});
+
+  auto balances_listing = std::make_shared<Listing>();
+  auto* balances = app.add_subcommand("balances", "the tellers' cash balances by currency");
+  add_listing_flags(balances, *balances_listing);
+  commands.push_back(
+      {balances,
+       [balances_listing] { return cambio::app::run_balances(balances_listing->format()); }, true});
+
+  auto ledger_date = std::make_shared<std::string>();
+  auto ledger_listing = std::make_shared<Listing>();
+  auto* ledger = app.add_subcommand("ledger", "the day's ledger lines, voucher by voucher");
+  ledger->add_option("--date", *ledger_date, "the day, YYYYMMDD (default: today)");
+  add_listing_flags(ledger, *ledger_listing);
+  commands.push_back({ledger,
+                      [ledger_date, ledger_listing] {
+                        return cambio::app::run_ledger(*ledger_date, ledger_listing->format());
+                      },
+                      true});
+}
+
 // The subcommands, those inside another before it, so the first one parsed is the one asked for.
 std::vector<Command> add_commands(CLI::App& app, const Settings& settings) {
   std::vector<Command> commands;
@@ -273,6 +312,7 @@ std::vector<Command> add_commands(CLI::App& app, const Settings& settings) {
       {merge, [transfer_file] { return cambio::app::merge_transfer_file(*transfer_file); }});
 
   add_branch_commands(app, commands);
+  add_books_commands(app, commands);
 
   commands.push_back({check, run_check});
   commands.push_back({demo, [fresh, &settings] {

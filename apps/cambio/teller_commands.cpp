@@ -9,8 +9,10 @@
 #include <set>
 #include <vector>
 
+#include "apps/cambio/command_input.hpp"
 #include "apps/cambio/counter.hpp"
 #include "apps/cambio/init_command.hpp"
+#include "apps/cambio/listing.hpp"
 #include "apps/cambio/operations_walk.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
@@ -61,23 +63,6 @@ std::optional<Teller> open_teller(int number) {
     }
   }
   return teller;
-}
-
-std::string today() {
-  char date[8];
-  rt_date(date);
-  return std::string(date, 8);
-}
-
-bool is_date(const std::string& text) {
-  if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c)) != 0;
-      })) {
-    return false;
-  }
-  const int month = std::stoi(text.substr(4, 2));
-  const int day = std::stoi(text.substr(6, 2));
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
 // An amount an operator typed: digits, at most `places` decimals and `whole` integer digits,
@@ -230,73 +215,6 @@ int post_and_answer(Teller& teller, const CounterOperation& operation, const std
              amount_text(fields::read(a, ea::local_amount)),
              host::host_text_to_utf8(teller.config.local_name), voucher);
   return 0;
-}
-
-std::string csv_field(const std::string& text) {
-  if (text.find_first_of(",\"\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string json_string(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      out += fmt::format("\\u{:04x}", static_cast<unsigned char>(c));
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-// Rows of named columns, printed as a table, JSON or CSV.
-void print_rows(const std::vector<std::string>& columns,
-                const std::vector<std::vector<std::string>>& rows, ListFormat format) {
-  if (format == ListFormat::csv) {
-    for (std::size_t c = 0; c < columns.size(); ++c) fmt::print("{}{}", c ? "," : "", columns[c]);
-    fmt::print("\n");
-    for (const auto& row : rows) {
-      for (std::size_t c = 0; c < row.size(); ++c)
-        fmt::print("{}{}", c ? "," : "", csv_field(row[c]));
-      fmt::print("\n");
-    }
-    return;
-  }
-  if (format == ListFormat::json) {
-    fmt::print("[");
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      fmt::print("{}\n  {{", r ? "," : "");
-      for (std::size_t c = 0; c < columns.size(); ++c) {
-        fmt::print("{}{}: {}", c ? ", " : "", json_string(columns[c]), json_string(rows[r][c]));
-      }
-      fmt::print("}}");
-    }
-    fmt::print("{}]\n", rows.empty() ? "" : "\n");
-    return;
-  }
-  std::vector<std::size_t> widths(columns.size());
-  for (std::size_t c = 0; c < columns.size(); ++c) widths[c] = columns[c].size();
-  for (const auto& row : rows) {
-    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
-  }
-  auto line = [&](const std::vector<std::string>& cells) {
-    std::string text;
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-      text += fmt::format("{}{:<{}}", c ? "  " : "", cells[c], widths[c]);
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    fmt::print("{}\n", text);
-  };
-  line(columns);
-  for (const auto& row : rows) line(row);
 }
 
 // The document a customer shows, as the operations record holds it: two letters. The names a

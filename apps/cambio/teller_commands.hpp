@@ -6,9 +6,9 @@
 
 #include <string>
 
-namespace cambio::app {
+#include "apps/cambio/listing.hpp"
 
-enum class ListFormat { text, json, csv };
+namespace cambio::app {
 
 struct RateRequest {
   std::string currency, buy, sell, accounting, date;

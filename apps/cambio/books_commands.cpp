@@ -1,0 +1,182 @@
+#include "apps/cambio/books_commands.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "apps/cambio/command_input.hpp"
+#include "apps/cambio/init_command.hpp"
+#include "apps/cambio/job_pdf.hpp"
+#include "apps/cambio/listing.hpp"
+#include "apps/cambio/queue_command.hpp"
+#include "apps/cambio/session.hpp"
+#include "cambio/recmgr.h"
+#include "cambio/runtime.h"
+#include "host/accounting/ledger_record.hpp"
+#include "host/cash/cash_balance_record.hpp"
+#include "host/files/record_walk.hpp"
+#include "host/printing/code_page.hpp"
+#include "host/queue/printed_pages.hpp"
+#include "host/queue/queue_reader.hpp"
+#include "records/cash_balance.hpp"
+#include "records/common_area.hpp"
+#include "records/posting_line.hpp"
+#include "runtime/fields/copy.hpp"
+
+namespace cambio::app {
+namespace {
+
+namespace ca = records::common_area;
+namespace cb = records::cash_balance;
+namespace pl = records::posting_line;
+namespace q = host::queue;
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+int run_position_report(const ReportRequest& request) {
+  for (const std::string& date : {request.from, request.to}) {
+    if (!is_date(date)) {
+      fmt::print(stderr, "cambio: the date '{}' is no date YYYYMMDD\n", date);
+      return 2;
+    }
+  }
+  if (request.from > request.to) {
+    fmt::print(stderr, "cambio: the period runs from {} to {}: it ends before it starts\n",
+               request.from, request.to);
+    return 2;
+  }
+  std::optional<BranchConfig> config = root_branch_config();
+  if (!config) return 1;
+  if (!request.branch.empty() && request.branch != config->branch_code) {
+    fmt::print(stderr, "cambio: this root is branch {}, not {}\n", config->branch_code,
+               request.branch);
+    return 1;
+  }
+  if (rt_load_library("keplservice.dll") == nullptr ||
+      rt_load_library("trevandolimaxeur-01.dll") == nullptr) {
+    fmt::print(stderr, "cambio: the module or the host library cannot be loaded\n");
+    return 1;
+  }
+  using Report = int (*)(void*, void*, void*, void*, void*);
+  auto* report = reinterpret_cast<Report>(rt_resolve("ZUVOT02A"));
+  if (report == nullptr) {
+    fmt::print(stderr, "cambio: the module has no ZUVOT02A\n");
+    return 1;
+  }
+  Session session(session_settings(*config, config->counters.front()));
+  const q::JobListing before = q::list_jobs(session.common());
+  fields::write(fields::Record(session.common(), ca::kLength), ca::audit_text,
+                "POSICION DE CAMBIO");
+  std::string period = request.no_period_totals ? "N" : "S";
+  std::string internal = request.internal ? "N" : "S";
+  std::string from = request.from, to = request.to;
+  fmt::print(stderr, "cambio: the position report of {} to {} runs...\n", from, to);
+  report(session.common(), period.data(), internal.data(), from.data(), to.data());
+  const q::JobListing after = q::list_jobs(session.common());
+  if (after.outcome != q::Outcome::kDone || after.jobs.size() <= before.jobs.size()) {
+    fmt::print(stderr, "cambio: the position report left no print job{}\n",
+               after.problem.empty() ? "" : ": " + after.problem);
+    return 1;
+  }
+  const q::Job& job = after.jobs.back();
+  if (!request.pdf.empty()) {
+    const q::JobPrint print =
+        q::read_job(session.common(), std::string(1, job.run_mode), job.number);
+    if (print.outcome != q::Outcome::kDone) {
+      fmt::print(stderr, "cambio: {}\n", print.problem);
+      return 1;
+    }
+    const std::vector<q::PrintedPage> pages = q::printed_pages(print.lines);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(request.pdf.c_str(), "wb"),
+                                                        std::fclose);
+    std::string problem;
+    if (!out ||
+        !write_job_pdf(pages, host::host_text_to_utf8(print.job.title), out.get(), problem)) {
+      fmt::print(stderr, "cambio: {} cannot be written{}\n", request.pdf,
+                 problem.empty() ? "" : ": " + problem);
+      std::remove(request.pdf.c_str());
+      return 1;
+    }
+    if (std::fclose(out.release()) != 0) {
+      fmt::print(stderr, "cambio: {} cannot be written\n", request.pdf);
+      std::remove(request.pdf.c_str());
+      return 1;
+    }
+    fmt::print("print job {} written to {} ({} pages)\n", job.number, request.pdf, pages.size());
+    return 0;
+  }
+  return show_queue_job(job.number, std::string(1, job.run_mode));
+}
+
+int run_balances(ListFormat format) {
+  std::optional<BranchConfig> config = root_branch_config();
+  if (!config) return 1;
+  std::vector<std::vector<std::string>> rows;
+  const int status =
+      host::for_each_record(nullptr, host::cash_balance::kFile, 0, [&](std::span<const char> b) {
+        const fields::ConstRecord r(b.data(), b.size());
+        const std::string currency(b.data() + cb::currency.offset, 3);
+        const CurrencyConfig* known = config->currency(currency);
+        rows.push_back({std::string(b.data() + cb::operation_date.offset, 8),
+                        std::string(b.data() + cb::user_code.offset, 8),
+                        std::string(b.data() + cb::box_number.offset, 3),
+                        currency == "000" ? "local" : (known ? known->iso : currency),
+                        fields::read(r, cb::side_1_total).to_string(),
+                        fields::read(r, cb::side_2_total).to_string()});
+        return true;
+      });
+  if (status != RECMGR_STATUS_OK && status != RECMGR_STATUS_FILE_NOT_FOUND) {
+    fmt::print(stderr, "cambio: the cash balances cannot be read (record manager status {})\n",
+               status);
+    return 1;
+  }
+  print_rows({"date", "user", "box", "currency", "received", "paid"}, rows, format);
+  return 0;
+}
+
+int run_ledger(const std::string& date_option, ListFormat format) {
+  const std::string date = date_option.empty() ? today() : date_option;
+  if (!is_date(date)) {
+    fmt::print(stderr, "cambio: the date '{}' is no date YYYYMMDD\n", date);
+    return 2;
+  }
+  std::optional<BranchConfig> config = root_branch_config();
+  if (!config) return 1;
+  const std::string prefix = config->branch_code + date;
+  std::vector<std::vector<std::string>> rows;
+  const int status =
+      host::for_each_record(nullptr, host::ledger::kFile, 0, [&](std::span<const char> record) {
+        const std::string_view all(record.data(), record.size());
+        if (all.substr(0, prefix.size()) != prefix) return true;
+        // The voucher key (branch, date, transaction, line) before the posting line.
+        const std::size_t line_at = prefix.size() + 9;
+        const std::string_view line = all.substr(line_at);
+        const fields::ConstRecord p(line.data(), line.size());
+        rows.push_back(
+            {std::string(all.substr(prefix.size(), 6)),
+             std::string(all.substr(prefix.size() + 6, 3)),
+             trimmed(std::string(fields::read(p, pl::account))),
+             std::string(line.substr(pl::currency_code.offset, 3)),
+             line[pl::debit_credit.offset] == '1' ? "debit" : "credit",
+             fields::read(p, pl::amount).to_string(),
+             host::host_text_to_utf8(trimmed(std::string(fields::read(p, pl::description))))});
+        return true;
+      });
+  if (status != RECMGR_STATUS_OK && status != RECMGR_STATUS_FILE_NOT_FOUND) {
+    fmt::print(stderr, "cambio: the ledger cannot be read (record manager status {})\n", status);
+    return 1;
+  }
+  print_rows({"transaction", "line", "account", "currency", "side", "amount", "description"}, rows,
+             format);
+  return 0;
+}
+
+}  // namespace cambio::app
