@@ -21,6 +21,7 @@
 #include "host/operations/day_rates.hpp"
 #include "host/printing/code_page.hpp"
 #include "host/printing/spool_folder.hpp"
+#include "records/accounting_rate.hpp"
 #include "records/common_area.hpp"
 #include "records/exchange_amounts.hpp"
 #include "runtime/fields/copy.hpp"
@@ -243,6 +244,37 @@ std::optional<std::string> document_code(const std::string& typed) {
   return std::nullopt;
 }
 
+// The accounting rate of a currency, which the posting reads through GLIRA16: stored anew, or
+// in place of the one there. The access routine's status.
+std::string set_accounting_rate(Teller& teller, const std::string& currency,
+                                const std::string& date, const fields::Decimal& rate) {
+  using Access = int (*)(void*, void*, void*, void*, void*, void*);
+  auto* glira16 = reinterpret_cast<Access>(rt_resolve("GLIRA16"));
+  if (glira16 == nullptr) return "routine GLIRA16 not found";
+  namespace ar = records::accounting_rate;
+  std::string record(ar::kLength, ' ');
+  const fields::Record w(record.data(), record.size());
+  fields::write(w, ar::branch_code, teller.config.branch_code);
+  fields::write(w, fields::as_text(ar::currency), currency);
+  fields::write(w, fields::as_text(ar::rate_date), date);
+  fields::write(w, ar::accounting_rate, rate);
+  auto call = [&](const char* operation, std::string& data) {
+    std::string op = operation, status = "0000000", key = "0000", mode = "000";
+    glira16(teller.session.common(), op.data(), data.data(), status.data(), key.data(),
+            mode.data());
+    return status;
+  };
+  std::string status = call("00002", record);
+  if (status == "0000005") {
+    std::string there = record;
+    status = call("00005", there);
+    if (status == "0000000") status = call("00003", record);
+  }
+  std::string closing(ar::kLength, ' ');
+  call("00001", closing);
+  return status;
+}
+
 const char* type_name(const std::string& type) {
   if (type == "01") return "purchase";
   if (type == "02") return "sale";
@@ -295,9 +327,22 @@ int run_rates_set(const RateRequest& request) {
                host::day_rates::kFile.host_path, status);
     return 1;
   }
-  fmt::print("{} {} on {}: buy {} sell {}\n", currency->iso,
+  std::string accounting;
+  if (!request.accounting.empty()) {
+    const fields::Decimal value = *fields::Decimal::parse(request.accounting);
+    const std::string answered = set_accounting_rate(*teller, currency->code, date, value);
+    if (answered != "0000000") {
+      fmt::print(stderr,
+                 "cambio: the buying and selling rates are set, but the accounting rate is not "
+                 "(GLIRA16 answered {})\n",
+                 answered);
+      return 1;
+    }
+    accounting = " accounting " + value.rescaled(6).to_string();
+  }
+  fmt::print("{} {} on {}: buy {} sell {}{}\n", currency->iso,
              host::host_text_to_utf8(currency->name), date, rate.buy.rescaled(5).to_string(),
-             rate.sell.rescaled(5).to_string());
+             rate.sell.rescaled(5).to_string(), accounting);
   return 0;
 }
 
