@@ -22,10 +22,14 @@ struct DumpOptions {
   std::string file;
   int key = 0;
   bool hex = false;
+  bool fields = false;  // field by field, in the layout the file's host path gives
+  bool json = false;    // with fields: a JSON array of one object a record
   std::optional<std::uint64_t> limit;
 };
 
-// The records in the order of the key, one a line, escaped (record_text.hpp) or in hex.
+// The records in the order of the key, one a line, escaped (record_text.hpp) or in hex; or,
+// with fields, each cut into the fields of its layout (file_layouts.hpp, field_report.hpp). A
+// file whose layout is not known is a Failure that names the files whose layouts are.
 int run_dump(const DumpOptions& options, std::ostream& out);
 
 struct SaveOptions {

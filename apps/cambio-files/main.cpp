@@ -40,7 +40,13 @@ int main(int argc, char** argv) {
   auto* dump = app.add_subcommand("dump", "the records in the order of a key, one a line");
   dump->add_option("FILE", dump_options.file, "host path of the record file")->required();
   dump->add_option("--key", dump_options.key, "key number (default 0)")->check(CLI::Range(0, 23));
-  dump->add_flag("--hex", dump_options.hex, "a hex dump of each record");
+  auto* hex_flag = dump->add_flag("--hex", dump_options.hex, "a hex dump of each record");
+  auto* fields_flag =
+      dump->add_flag("--fields", dump_options.fields,
+                     "each record field by field, in the layout of the file's host path")
+          ->excludes(hex_flag);
+  dump->add_flag("--json", dump_options.json, "with --fields: a JSON array of {field: value}")
+      ->needs(fields_flag);
   auto* limit_option = dump->add_option("--limit", limit, "show at most this many records")
                            ->check(CLI::NonNegativeNumber);
 
