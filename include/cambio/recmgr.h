@@ -137,6 +137,19 @@ CAMBIO_RECMGR_API int recmgr_remove_server_file(const char* host_path);
 CAMBIO_RECMGR_API int recmgr_list_files(void (*each)(const char* host_path, void* context),
                                         void* context);
 
+/* Every record of the record file at a 44-character host path, as one committed state of the
+   file had them, for a backup taken while others write: first
+   spec(image, length, context) with the file specification as Stat returns it, the record
+   count that of the same state, then each(record, length, context) once per record, in
+   insertion order. Writers in other processes go on meanwhile and are not seen. A callback that
+   answers nonzero stops the walk, which answers that value; otherwise a status: 0 after the last
+   record, as Open would for a file that cannot be read (11, 12, 30, 2; 85 while another handle
+   holds the file exclusive), 37 during this process's transaction. The callbacks run inside the
+   record manager and must not call it. */
+CAMBIO_RECMGR_API int recmgr_snapshot_walk(
+    const char* host_path, int (*spec)(const void* image, unsigned length, void* context),
+    int (*each)(const void* record, unsigned length, void* context), void* context);
+
 #ifdef __cplusplus
 }
 #endif

@@ -19,8 +19,12 @@ bool valid_mode(int mode) {
          mode == RECMGR_MODE_EXCLUSIVE;
 }
 
-// A file is known on the server by its path below the root, so the same root reached through
-// another folder name names the same files.
+std::shared_ptr<Session> session_of(const StorageChoice& choice, Status* status) {
+  return Session::of(choice.connection, choice.schema, status);
+}
+
+}  // namespace
+
 std::string path_below_root(const std::string& path) {
   const std::string root = rt::data_root();
   if (path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 &&
@@ -29,12 +33,6 @@ std::string path_below_root(const std::string& path) {
   }
   return path;
 }
-
-std::shared_ptr<Session> session_of(const StorageChoice& choice, Status* status) {
-  return Session::of(choice.connection, choice.schema, status);
-}
-
-}  // namespace
 
 OpenFileTable& OpenFileTable::instance() {
   static auto* table = new OpenFileTable;

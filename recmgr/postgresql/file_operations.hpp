@@ -3,6 +3,8 @@
 #ifndef CAMBIO_RECMGR_POSTGRESQL_FILE_OPERATIONS_HPP_
 #define CAMBIO_RECMGR_POSTGRESQL_FILE_OPERATIONS_HPP_
 
+#include <string>
+
 #include "recmgr/block_table.hpp"
 #include "recmgr/postgresql/open_file.hpp"
 #include "recmgr/request.hpp"
@@ -17,6 +19,10 @@ class OpenFileTable : public BlockTable<OpenFile> {
  private:
   OpenFileTable() : BlockTable<OpenFile>("RMPG") {}
 };
+
+// A file is known on the server by its path below the root, so the same root reached through
+// another folder name names the same files: the path below the root of a resolved file name.
+std::string path_below_root(const std::string& path);
 
 // Open and Create of the file the key buffer names, on the root's server.
 Status open_file(const Request& request, const StorageChoice& choice);
