@@ -23,6 +23,7 @@
 #include "host/locations/location_table.hpp"
 #include "host/system/error_log_line.hpp"
 #include "host/system/host_file.hpp"
+#include "host/system/host_log.hpp"
 #include "runtime/fields/fields.hpp"
 
 namespace {
@@ -80,7 +81,7 @@ extern "C" CAMBIO_RT_API int KEPLR01(void* common, void* routine_name, void* loc
   const std::string line = fmt::format("{} routine={} has no file-location entry in {}; {}\n",
                                        cambio::host::error_log_prefix(common),
                                        cambio::host::printable(routine), fl::kTablePath, given);
-  if (!cambio::host::append_to_host_file(cambio::host::kErrorLogPath, line)) {
+  if (!cambio::host::append_to_host_log(cambio::host::kErrorLogPath, line, common, "KEPLR01")) {
     fmt::print(stderr, "cambio: the error log could not be written\n");
   }
   return 0;

@@ -14,6 +14,7 @@
 #include "cambio/runtime.h"
 #include "host/system/error_log_line.hpp"
 #include "host/system/host_file.hpp"
+#include "host/system/host_log.hpp"
 #include "host/system/record_manager_names.hpp"
 #include "runtime/fields/fields.hpp"
 
@@ -46,7 +47,8 @@ extern "C" CAMBIO_RT_API int KEPLR31(void* common, void* routine_name, void* ope
   const std::string line =
       fmt::format("{} routine={} operation={} status={}\n", cambio::host::error_log_prefix(common),
                   name, operation_text, status_text);
-  const bool logged = cambio::host::append_to_host_file(cambio::host::kErrorLogPath, line);
+  const bool logged =
+      cambio::host::append_to_host_log(cambio::host::kErrorLogPath, line, common, "KEPLR31");
 
   fmt::print(stderr, "cambio: {}: record manager operation {} failed with status {}{}\n", name,
              operation_text, status_text, fatal ? "; the run ends" : "");

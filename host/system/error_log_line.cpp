@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "host/system/host_file.hpp"
+#include "host/system/host_log.hpp"
 #include "records/common_area.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/fields.hpp"
@@ -45,7 +46,7 @@ std::string error_log_prefix(const void* common) {
 bool write_error_log_line(const void* common, std::string_view routine, std::string_view text) {
   const std::string line = fmt::format("{} routine={:<8} {}\n", error_log_prefix(common),
                                        printable(routine), printable(text));
-  if (append_to_host_file(kErrorLogPath, line)) return true;
+  if (append_to_host_log(kErrorLogPath, line, common, routine)) return true;
   fmt::print(stderr, "cambio: the error log could not be written\n");
   return false;
 }

@@ -13,10 +13,11 @@ namespace cambio::host {
 namespace {
 
 // What was last reported: the file's path and its content (or the problem that kept it from
-// being read). Plain process state: a cancel of the calling routine does not reset it.
+// being read). Plain process state: a cancel of the calling routine does not reset it. Never
+// destroyed: the usage trace is written, and the settings read, as the process ends.
 std::string& last_reported() {
-  static std::string reported;
-  return reported;
+  static auto* reported = new std::string;
+  return *reported;
 }
 
 void report(const void* common, std::string_view routine, const std::string& said_of,

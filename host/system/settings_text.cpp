@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 
 #include "host/system/error_log_line.hpp"
 
@@ -22,6 +24,45 @@ std::optional<fields::Decimal> amount_of(std::string_view value) {
   for (int i = 0; i < kAmountWholeDigits + kAmountDecimals; ++i) limit *= 10;
   if (amount.units() >= limit) return std::nullopt;
   return amount;
+}
+
+// A size: a number of bytes, or of KiB, MiB or GiB (in any case, a space before the unit
+// allowed), from 1 KiB to 1 TiB.
+constexpr std::uint64_t kLeastLogLimit = std::uint64_t{1} << 10;
+constexpr std::uint64_t kMostLogLimit = std::uint64_t{1} << 40;
+
+std::optional<std::uint64_t> size_of(std::string_view value) {
+  std::size_t digits = 0;
+  std::uint64_t number = 0;
+  while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9') {
+    number = number * 10 + static_cast<std::uint64_t>(value[digits] - '0');
+    if (number > kMostLogLimit) return std::nullopt;
+    ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  std::string_view unit = value.substr(digits);
+  while (!unit.empty() && unit.front() == ' ') unit.remove_prefix(1);
+  std::string lower_unit(unit);
+  for (char& c : lower_unit) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  int shift = -1;
+  if (lower_unit.empty() || lower_unit == "b") shift = 0;
+  if (lower_unit == "kib") shift = 10;
+  if (lower_unit == "mib") shift = 20;
+  if (lower_unit == "gib") shift = 30;
+  if (shift < 0 || number > (kMostLogLimit >> shift)) return std::nullopt;
+  const std::uint64_t bytes = number << shift;
+  if (bytes < kLeastLogLimit) return std::nullopt;
+  return bytes;
+}
+
+std::optional<int> log_keep_of(std::string_view value) {
+  if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != value.npos)
+    return std::nullopt;
+  const int keep = std::stoi(std::string(value));
+  if (keep < 1) return std::nullopt;
+  return keep;
 }
 
 struct Setting {
@@ -43,6 +84,22 @@ constexpr Setting kSettings[] = {
        return amount.has_value();
      },
      "an amount of at most 13 digits and 2 decimals, not below zero"},
+    {"log-limit", "10 MiB",
+     "# The size past which HOST\\ERRORS.LOG and HOST\\TRACE.DAT are renamed to NAME.1 (NAME.1 to\n"
+     "# NAME.2, and so on) and started anew. Bytes, or KiB, MiB or GiB: 1 KiB to 1 TiB.\n",
+     [](std::string_view value, HostSettings& settings) {
+       const auto bytes = size_of(value);
+       if (bytes) settings.log_limit = *bytes;
+       return bytes.has_value();
+     },
+     "a size from 1 KiB to 1 TiB: a number of bytes, or of KiB, MiB or GiB"},
+    {"log-keep", "3", "# How many of those renamed logs are kept; the oldest goes. 1 to 99.\n",
+     [](std::string_view value, HostSettings& settings) {
+       const auto keep = log_keep_of(value);
+       if (keep) settings.log_keep = *keep;
+       return keep.has_value();
+     },
+     "a number from 1 to 99"},
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }

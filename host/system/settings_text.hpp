@@ -13,9 +13,14 @@
 // The settings:
 //   aml-threshold  the local amount above which BIXUR03r refuses an operation: an amount of at
 //                  most 13 digits before the point and 2 after it, not below zero. 10000.00.
+//   log-limit      the size past which HOST\ERRORS.LOG and HOST\TRACE.DAT are rotated
+//                  (log_rotation.hpp): a number of bytes, or of KiB, MiB or GiB, from 1 KiB to
+//                  1 TiB. 10 MiB.
+//   log-keep       how many rotated logs are kept besides the current one, 1 to 99. 3.
 #ifndef CAMBIO_HOST_SYSTEM_SETTINGS_TEXT_HPP_
 #define CAMBIO_HOST_SYSTEM_SETTINGS_TEXT_HPP_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +31,8 @@ namespace cambio::host {
 
 struct HostSettings {
   fields::Decimal aml_threshold = fields::Decimal::from_units(1'000'000, 2);
+  std::uint64_t log_limit = std::uint64_t{10} << 20;
+  int log_keep = 3;
 };
 
 struct SettingsReading {

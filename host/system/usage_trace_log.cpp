@@ -11,6 +11,7 @@
 
 #include "cambio/runtime.h"
 #include "host/system/host_file.hpp"
+#include "host/system/host_log.hpp"
 #include "records/usage_trace.hpp"
 #include "runtime/cancel.hpp"
 
@@ -35,7 +36,8 @@ class TraceBuffer {
 
   bool flush() {
     if (pending_.empty()) return true;
-    const bool written = cambio::host::append_to_host_file(cambio::host::kUsageTracePath, pending_);
+    const bool written = cambio::host::append_to_host_log(cambio::host::kUsageTracePath, pending_,
+                                                          nullptr, "TOBRA04", kTraceLength + 1);
     // A trace that cannot be written is dropped rather than grown without bound.
     pending_.clear();
     count_ = 0;

@@ -2,6 +2,7 @@
 // bad line, and the default file, which reads as the defaults.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,53 @@ TEST(HostSettingsTest, TheDefaultFileReadsAsTheDefaults) {
   EXPECT_TRUE(reading.problems.empty());
   EXPECT_EQ(reading.settings.aml_threshold, Decimal::from_units(1'000'000, 2));
   EXPECT_NE(text.find("\naml-threshold = 10000.00\n"), std::string::npos) << text;
+  EXPECT_EQ(reading.settings.log_limit, std::uint64_t{10} << 20);
+  EXPECT_EQ(reading.settings.log_keep, 3);
+  EXPECT_NE(text.find("\nlog-limit = 10 MiB\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nlog-keep = 3\n"), std::string::npos) << text;
+}
+
+// The logs' bounds: a size with its unit, and how many rotated logs are kept; a bad value is
+// named and leaves the default.
+TEST(HostSettingsTest, LogBoundsAreReadWithTheirUnits) {
+  const std::string bad_size =
+      " is not a size from 1 KiB to 1 TiB: a number of bytes, or of KiB, MiB or GiB; 10 MiB is "
+      "used";
+  const std::string bad_keep = " is not a number from 1 to 99; 3 is used";
+  constexpr std::uint64_t kDefaultLimit = std::uint64_t{10} << 20;
+  const struct {
+    std::string text;
+    std::uint64_t limit;
+    int keep;
+    std::vector<std::string> problems;
+  } kCases[] = {
+      {"log-limit = 4096\n", 4096, 3, {}},
+      {"log-limit = 512 KiB\n", 512u << 10, 3, {}},
+      {"LOG-LIMIT=2mib\n", 2u << 20, 3, {}},
+      {"log-limit = 1 GiB  # a busy branch\n", std::uint64_t{1} << 30, 3, {}},
+      {"log-limit = 1024 GiB\n", std::uint64_t{1} << 40, 3, {}},
+      {"log-limit = 1023\n", kDefaultLimit, 3, {"line 1: the log-limit '1023'" + bad_size}},
+      {"log-limit = 1025 GiB\n", kDefaultLimit, 3, {"line 1: the log-limit '1025 GiB'" + bad_size}},
+      {"log-limit = 99999999999999999999\n",
+       kDefaultLimit,
+       3,
+       {"line 1: the log-limit '99999999999999999999'" + bad_size}},
+      {"log-limit = 10 MB\n", kDefaultLimit, 3, {"line 1: the log-limit '10 MB'" + bad_size}},
+      {"log-limit = MiB\n", kDefaultLimit, 3, {"line 1: the log-limit 'MiB'" + bad_size}},
+      {"log-limit = -4096\n", kDefaultLimit, 3, {"line 1: the log-limit '-4096'" + bad_size}},
+      {"log-keep = 1\nlog-limit = 8 KiB\n", 8u << 10, 1, {}},
+      {"log-keep = 99\n", kDefaultLimit, 99, {}},
+      {"log-keep = 0\n", kDefaultLimit, 3, {"line 1: the log-keep '0'" + bad_keep}},
+      {"log-keep = 100\n", kDefaultLimit, 3, {"line 1: the log-keep '100'" + bad_keep}},
+      {"log-keep = two\n", kDefaultLimit, 3, {"line 1: the log-keep 'two'" + bad_keep}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    const cambio::host::SettingsReading reading = cambio::host::parse_settings(c.text);
+    EXPECT_EQ(reading.settings.log_limit, c.limit);
+    EXPECT_EQ(reading.settings.log_keep, c.keep);
+    EXPECT_EQ(reading.problems, c.problems);
+  }
 }
 
 }  // namespace
