@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/cambio/backup_command.hpp"
 #include "apps/cambio/books_commands.hpp"
 #include "apps/cambio/branch_setup.hpp"
 #include "apps/cambio/demo_root.hpp"
@@ -242,6 +243,32 @@ void add_books_commands(CLI::App& app, std::vector<Command>& commands) {
                       true});
 }
 
+// cambio backup DIR and cambio restore DIR (docs/backup.md).
+void add_backup_commands(CLI::App& app, std::vector<Command>& commands) {
+  struct Backup {
+    std::string dir;
+    bool quiet = false;
+    bool force = false;
+  };
+  auto backup = std::make_shared<Backup>();
+  auto* backup_command = app.add_subcommand(
+      "backup", "copy every file of the data root, checked, into a new folder, while it is used");
+  backup_command
+      ->add_option("DIR", backup->dir, "the backup folder: new or empty, outside the root")
+      ->required();
+  backup_command->add_flag("--quiet", backup->quiet, "no line on stderr before each record file");
+  commands.push_back({backup_command,
+                      [backup] { return cambio::app::run_backup(backup->dir, !backup->quiet); },
+                      true});
+  auto* restore_command = app.add_subcommand(
+      "restore", "put a backup back into an empty data root, checked before and after");
+  restore_command->add_option("DIR", backup->dir, "the backup folder")->required();
+  restore_command->add_flag("--force", backup->force,
+                            "clear a root that holds data first (its recmgr.toml is kept)");
+  commands.push_back(
+      {restore_command, [backup] { return cambio::app::run_restore(backup->dir, backup->force); }});
+}
+
 // The subcommands, those inside another before it, so the first one parsed is the one asked for.
 std::vector<Command> add_commands(CLI::App& app, const Settings& settings) {
   std::vector<Command> commands;
@@ -313,6 +340,7 @@ std::vector<Command> add_commands(CLI::App& app, const Settings& settings) {
 
   add_branch_commands(app, commands);
   add_books_commands(app, commands);
+  add_backup_commands(app, commands);
 
   commands.push_back({check, run_check});
   commands.push_back({demo, [fresh, &settings] {

@@ -1,0 +1,98 @@
+#include "apps/cambio/snapshot_save.hpp"
+
+#include <fmt/format.h>
+
+#include <exception>
+#include <fstream>
+#include <optional>
+#include <string_view>
+
+#include "apps/cambio-files/counted.hpp"
+#include "apps/cambio-files/failure.hpp"
+#include "apps/cambio-files/host_file_name.hpp"
+#include "apps/cambio-files/local_file.hpp"
+#include "apps/cambio-files/save_file.hpp"
+#include "cambio/recmgr.h"
+
+namespace cambio::app {
+namespace {
+
+// The walk's callbacks stop it with this answer when the save file cannot take what comes; the
+// reason is kept in the walk.
+constexpr int kStopped = -1;
+
+// What the callbacks write into, called from inside the record manager: nothing may be thrown
+// through it.
+struct SaveWalk {
+  explicit SaveWalk(const std::string& save_path) : save(save_path, false) {}
+
+  int take_spec(std::string_view image) {
+    files::ParsedSpec parsed = files::parse_file_spec(image);
+    if (!parsed.spec)
+      return stop("the record manager gave no usable file specification: " + parsed.refusal);
+    saved.spec = std::move(*parsed.spec);
+    writer.emplace(save.stream(), saved.spec);
+    return written();
+  }
+
+  int take_record(std::string_view record) {
+    writer->add(record);
+    saved.tally.add(record);
+    return written();
+  }
+
+  int written() {
+    return save.stream() ? 0 : stop("writing its save file failed (the disk may be full)");
+  }
+  int stop(std::string why) {
+    problem = std::move(why);
+    return kStopped;
+  }
+
+  files::ReplacingFile save;
+  std::optional<files::SaveWriter> writer;
+  SavedRecords saved;
+  std::string problem;
+};
+
+template <int (SaveWalk::*take)(std::string_view)>
+int deliver(const void* bytes, unsigned length, void* context) {
+  auto& walk = *static_cast<SaveWalk*>(context);
+  try {
+    return (walk.*take)({static_cast<const char*>(bytes), length});
+  } catch (const std::exception& error) {
+    return walk.stop(error.what());
+  }
+}
+
+}  // namespace
+
+SavedRecords save_snapshot(const std::string& host_path, const std::string& save_path) {
+  const files::PathField field = files::path_field(host_path);
+  const std::string name(field.data(), field.size());
+  SaveWalk walk(save_path);
+  const int status = recmgr_snapshot_walk(name.c_str(), deliver<&SaveWalk::take_spec>,
+                                          deliver<&SaveWalk::take_record>, &walk);
+  if (status == kStopped) throw files::Failure(fmt::format("{}: {}", host_path, walk.problem));
+  if (status != RECMGR_STATUS_OK) throw files::Failure(files::file_failure(host_path, status));
+  const std::uint32_t counted = walk.saved.spec.record_count;
+  if (counted != 0xFFFFFFFFu && counted != walk.saved.tally.records())
+    throw files::Failure(fmt::format("{}: the record manager counted {} but gave {}", host_path,
+                                     counted,
+                                     files::counted(walk.saved.tally.records(), "record")));
+  walk.writer->finish();
+  walk.save.commit();
+  return walk.saved;
+}
+
+SavedRecords read_save_file(const std::string& save_path) {
+  std::ifstream in = files::open_for_reading(save_path);
+  files::SaveReader reader(in, save_path);
+  SavedRecords saved;
+  std::string record;
+  while (reader.next(record)) saved.tally.add(record);
+  saved.spec = reader.spec();
+  return saved;
+}
+
+}  // namespace cambio::app
