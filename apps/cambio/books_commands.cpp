@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "apps/cambio/command_input.hpp"
@@ -25,6 +27,7 @@
 #include "records/common_area.hpp"
 #include "records/posting_line.hpp"
 #include "runtime/fields/copy.hpp"
+#include "runtime/host_path.hpp"
 
 namespace cambio::app {
 namespace {
@@ -114,6 +117,29 @@ int run_position_report(const ReportRequest& request) {
     return 0;
   }
   return show_queue_job(job.number, std::string(1, job.run_mode));
+}
+
+int run_day_close(const std::string& date_option) {
+  const std::string date = date_option.empty() ? today() : date_option;
+  if (!is_date(date)) {
+    fmt::print(stderr, "cambio: the date '{}' is no date YYYYMMDD\n", date);
+    return 2;
+  }
+  const std::filesystem::path folder = std::filesystem::path(rt::data_root()) / "HOST" / "REPORTS";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    fmt::print(stderr, "cambio: {} cannot be made: {}\n", folder.string(), error.message());
+    return 1;
+  }
+  ReportRequest request;
+  request.from = date;
+  request.to = date;
+  request.pdf = (folder / ("POSITION-" + date + ".PDF")).string();
+  const int status = run_position_report(request);
+  if (status == 0)
+    fmt::print("the day {} is closed: its position report is {}\n", date, request.pdf);
+  return status;
 }
 
 int run_balances(ListFormat format) {

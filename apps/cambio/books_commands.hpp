@@ -18,6 +18,10 @@ struct ReportRequest {
 // ZUVOT02A over the period, then its print job shown as text or written as a PDF.
 int run_position_report(const ReportRequest& request);
 
+// The end of a branch's day: the day's position report written as a PDF below the root,
+// HOST/REPORTS/POSITION-YYYYMMDD.PDF (an earlier one of the same day is replaced).
+int run_day_close(const std::string& date);
+
 int run_balances(ListFormat format);
 int run_ledger(const std::string& date, ListFormat format);
 

@@ -169,6 +169,8 @@ void add_branch_commands(CLI::App& app, std::vector<Command>& commands) {
     exchange->add_option("--document-type", request->document_type, "DNI, CE, PA...")->required();
     exchange->add_option("--document", request->document, "the document's number")->required();
     exchange->add_option("--counter", request->counter, "the counter (default 1)");
+    exchange->add_flag("--day-end", request->day_end,
+                       "post it as part of the automatic day-end close: accounting lines only");
     commands.push_back({exchange, [request] { return cambio::app::run_exchange(*request); }, true});
   }
 
@@ -223,6 +225,14 @@ void add_books_commands(CLI::App& app, std::vector<Command>& commands) {
                      "no totals of the whole period at the end of each group");
   commands.push_back(
       {position, [request] { return cambio::app::run_position_report(*request); }, true});
+
+  auto day_date = std::make_shared<std::string>();
+  auto* day = app.add_subcommand("day", "the branch's day");
+  day->require_subcommand(1, 1);
+  auto* close = day->add_subcommand(
+      "close", "end the day: its position report as HOST/REPORTS/POSITION-YYYYMMDD.PDF");
+  close->add_option("--date", *day_date, "the day, YYYYMMDD (default: today)");
+  commands.push_back({close, [day_date] { return cambio::app::run_day_close(*day_date); }, true});
 
   auto balances_listing = std::make_shared<Listing>();
   auto* balances = app.add_subcommand("balances", "the tellers' cash balances by currency");

@@ -412,7 +412,13 @@ int run_exchange(const ExchangeRequest& request) {
   operation.document_type = *document_type;
   operation.document_number = *document;
   operation.customer = *customer;
-  return post_and_answer(*teller, operation, request.sale ? "sale" : "purchase");
+  if (request.day_end) {
+    fields::write(fields::Record(teller->session.common(), ca::kLength), ca::run_description,
+                  "CIERRE AUTOMATICO");
+  }
+  return post_and_answer(*teller, operation,
+                         std::string(request.sale ? "sale" : "purchase") +
+                             (request.day_end ? " of the day-end close" : ""));
 }
 
 int run_reverse(const std::string& date, const std::string& transaction, int counter) {

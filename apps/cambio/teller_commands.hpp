@@ -20,6 +20,9 @@ struct ExchangeRequest {
   bool sale = false;
   std::string currency, amount, rate, customer, document_type, document;
   int counter = 1;
+  // Posted as part of the automatic day-end close: its accounting lines only, no movement and
+  // no cash balance (the posting recognises the close by the run description).
+  bool day_end = false;
 };
 int run_exchange(const ExchangeRequest& request);
 

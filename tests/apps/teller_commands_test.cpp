@@ -144,6 +144,38 @@ TEST_F(TellerCommandsTest, WrongInputIsRefusedWithItsReasonAndPostsNothing) {
   EXPECT_NE(no_day.err.find("is not opened for EUR"), std::string::npos) << no_day.err;
 }
 
+// A posting of the automatic day-end close writes its accounting lines but no movement and no
+// cash balance; closing the day leaves its position report as a PDF below the root.
+TEST_F(TellerCommandsTest, TheDayEndClosePostsNoCashAndClosingTheDayPrintsItsReport) {
+  ASSERT_EQ(cambio({"rates", "set", "USD", "--buy", "3.7410", "--sell", "3.7560"}).exit_code, 0);
+  ASSERT_EQ(cambio({"buy", "--currency", "USD", "--amount", "100.00", "--customer", "ANA",
+                    "--document-type", "DNI", "--document", "1"})
+                .exit_code,
+            0);
+  const std::string balances = cambio({"balances", "--csv"}).out;
+  const ToolRun day_end =
+      cambio({"buy", "--currency", "USD", "--amount", "50.00", "--customer", "CIERRE",
+              "--document-type", "DNI", "--document", "2", "--day-end"});
+  EXPECT_EQ(day_end.exit_code, 0) << day_end.err;
+  EXPECT_EQ(cambio({"balances", "--csv"}).out, balances) << "no cash moved";
+  const std::string ledger = cambio({"ledger", "--csv"}).out;
+  std::size_t lines = 0;
+  for (std::size_t at = ledger.find("\n100002,"); at != std::string::npos;
+       at = ledger.find("\n100002,", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 4u) << ledger;
+
+  const ToolRun closed = cambio({"day", "close"});
+  EXPECT_EQ(closed.exit_code, 0) << closed.err;
+  const auto pdf = root_.path() / "HOST" / "REPORTS" / "POSITION-20261222.PDF";
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << closed.out;
+  std::ifstream in(pdf, std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+}
+
 TEST_F(TellerCommandsTest, ABranchIsMadeOnlyFromASoundConfigurationInAnEmptyFolder) {
   const ToolRun again = cambio({"init", root_.path().string(), "--config",
                                 std::string(CAMBIO_SOURCE_DIR) + "/docs/branch.example.toml"},
