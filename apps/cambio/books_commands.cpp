@@ -13,6 +13,7 @@
 #include "apps/cambio/init_command.hpp"
 #include "apps/cambio/job_pdf.hpp"
 #include "apps/cambio/listing.hpp"
+#include "apps/cambio/progress_ticker.hpp"
 #include "apps/cambio/queue_command.hpp"
 #include "apps/cambio/session.hpp"
 #include "cambio/recmgr.h"
@@ -82,7 +83,10 @@ int run_position_report(const ReportRequest& request) {
   std::string internal = request.internal ? "N" : "S";
   std::string from = request.from, to = request.to;
   fmt::print(stderr, "cambio: the position report of {} to {} runs...\n", from, to);
-  report(session.common(), period.data(), internal.data(), from.data(), to.data());
+  {
+    const ProgressTicker ticker("cambio: the position report runs");
+    report(session.common(), period.data(), internal.data(), from.data(), to.data());
+  }
   const q::JobListing after = q::list_jobs(session.common());
   if (after.outcome != q::Outcome::kDone || after.jobs.size() <= before.jobs.size()) {
     fmt::print(stderr, "cambio: the position report left no print job{}\n",

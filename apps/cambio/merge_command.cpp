@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "apps/cambio/progress_ticker.hpp"
 #include "apps/cambio/session.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
@@ -112,7 +113,11 @@ int merge_transfer_file(const std::string& host_path) {
   g_inserted = 0;
   rt_register("RECMGR", reinterpret_cast<void*>(&counting_record_manager));
   char unused[1] = {' '};
-  merge(session.common(), unused);
+  {
+    const ProgressTicker ticker(
+        fmt::format("cambio merge: {} records are merged", transfer_records));
+    merge(session.common(), unused);
+  }
   rt_unregister("RECMGR");
   if (g_inserted >= 10000) std::fprintf(stderr, "\n");
 
