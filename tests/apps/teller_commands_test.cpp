@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,35 @@ TEST_F(TellerCommandsTest, ADayAtTheCounter) {
   const ToolRun json = cambio({"operations", "--currency", "EUR", "--json"});
   EXPECT_NE(json.out.find("\"customer\": \"LUIS GOMEZ\""), std::string::npos) << json.out;
   EXPECT_EQ(json.out.find("EVA DIAZ"), std::string::npos) << "only the euro's operations";
+
+  // The day's report, then the root backed up and restored elsewhere, the same on both.
+  const ToolRun report = cambio({"report", "position", "--from", "20261222", "--to", "20261222"});
+  EXPECT_EQ(report.exit_code, 0) << report.err;
+  EXPECT_NE(report.out.find("LUIS GOMEZ"), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("EVA DIAZ"), std::string::npos) << report.out;
+  cambio::testing::TempRoot elsewhere;
+  const std::string backup = (elsewhere.path() / "backup").string();
+  const ToolRun saved = cambio({"backup", "--quiet", backup});
+  ASSERT_EQ(saved.exit_code, 0) << saved.err;
+  const std::string restored_root = (elsewhere.path() / "restored").string();
+  std::filesystem::create_directories(restored_root);
+  if (std::filesystem::exists(root_.path() / "recmgr.toml")) {
+    // A root on a server gets a schema of its own for the copy.
+    std::ifstream in(root_.path() / "recmgr.toml");
+    std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto at = settings.find("schema = \"");
+    settings.insert(at + 10, "r");
+    std::ofstream(std::filesystem::path(restored_root) / "recmgr.toml") << settings;
+  }
+  const ToolRun put_back =
+      cambio::testing::run_cambio({"--root", restored_root, "restore", backup});
+  ASSERT_EQ(put_back.exit_code, 0) << put_back.err;
+  EXPECT_EQ(cambio::testing::run_cambio({"--root", restored_root, "operations", "--csv"}).out,
+            operations_csv());
+  EXPECT_EQ(cambio::testing::run_cambio(
+                {"--root", restored_root, "ledger", "--date", "20261222", "--csv"})
+                .out,
+            cambio({"ledger", "--csv"}).out);
 }
 
 // Input a teller can get wrong: each refused with its reason, nothing posted.
