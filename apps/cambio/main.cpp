@@ -168,7 +168,8 @@ void add_branch_commands(CLI::App& app, std::vector<Command>& commands) {
     exchange->add_option("--customer", request->customer, "the customer's name")->required();
     exchange->add_option("--document-type", request->document_type, "DNI, CE, PA...")->required();
     exchange->add_option("--document", request->document, "the document's number")->required();
-    exchange->add_option("--counter", request->counter, "the counter (default 1)");
+    exchange->add_option("--counter", request->counter, "the counter (default: the first)")
+        ->check(CLI::Range(1, 9));
     exchange->add_flag("--day-end", request->day_end,
                        "post it as part of the automatic day-end close: accounting lines only");
     commands.push_back({exchange, [request] { return cambio::app::run_exchange(*request); }, true});
@@ -176,13 +177,14 @@ void add_branch_commands(CLI::App& app, std::vector<Command>& commands) {
 
   struct Reversal {
     std::string date, transaction;
-    int counter = 1;
+    int counter = 0;
   };
   auto reversal = std::make_shared<Reversal>();
   auto* reverse = app.add_subcommand("reverse", "reverse an operation in force");
   reverse->add_option("--date", reversal->date, "the operation's date, YYYYMMDD")->required();
   reverse->add_option("--transaction", reversal->transaction, "its transaction number")->required();
-  reverse->add_option("--counter", reversal->counter, "the counter (default 1)");
+  reverse->add_option("--counter", reversal->counter, "the counter (default: the first)")
+      ->check(CLI::Range(1, 9));
   commands.push_back({reverse,
                       [reversal] {
                         return cambio::app::run_reverse(reversal->date, reversal->transaction,

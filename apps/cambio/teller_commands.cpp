@@ -45,7 +45,8 @@ struct Teller {
 std::optional<Teller> open_teller(int number) {
   std::optional<BranchConfig> config = root_branch_config();
   if (!config) return std::nullopt;
-  const CounterConfig* counter = config->counter(number);
+  // No number: the branch's first counter.
+  const CounterConfig* counter = number == 0 ? &config->counters.front() : config->counter(number);
   if (counter == nullptr) {
     fmt::print(stderr, "cambio: the branch has no counter {}\n", number);
     return std::nullopt;
@@ -286,7 +287,7 @@ const char* type_name(const std::string& type) {
 }  // namespace
 
 int run_rates_set(const RateRequest& request) {
-  std::optional<Teller> teller = open_teller(1);
+  std::optional<Teller> teller = open_teller(0);
   if (!teller) return 1;
   const CurrencyConfig* currency = teller->config.currency(request.currency);
   if (currency == nullptr) {
@@ -347,7 +348,7 @@ int run_rates_set(const RateRequest& request) {
 }
 
 int run_rates_show(const std::string& date_option, ListFormat format) {
-  std::optional<Teller> teller = open_teller(1);
+  std::optional<Teller> teller = open_teller(0);
   if (!teller) return 1;
   const std::string date = date_option.empty() ? today() : date_option;
   if (!is_date(date)) {
@@ -483,7 +484,7 @@ int run_operations(const OperationsQuery& query) {
       return 2;
     }
   }
-  std::optional<Teller> teller = open_teller(1);
+  std::optional<Teller> teller = open_teller(0);
   if (!teller) return 1;
   std::string currency_code;
   if (!query.currency.empty()) {

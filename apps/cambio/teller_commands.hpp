@@ -19,13 +19,14 @@ int run_rates_show(const std::string& date, ListFormat format);
 struct ExchangeRequest {
   bool sale = false;
   std::string currency, amount, rate, customer, document_type, document;
-  int counter = 1;
+  int counter = 0;  // 0: the branch's first counter
   // Posted as part of the automatic day-end close: its accounting lines only, no movement and
   // no cash balance (the posting recognises the close by the run description).
   bool day_end = false;
 };
 int run_exchange(const ExchangeRequest& request);
 
+// counter 0: the branch's first counter.
 int run_reverse(const std::string& date, const std::string& transaction, int counter);
 
 struct OperationsQuery {
