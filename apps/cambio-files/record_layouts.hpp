@@ -16,6 +16,7 @@
 #include "records/account_configuration.hpp"
 #include "records/accounting_configuration.hpp"
 #include "records/accounting_rate.hpp"
+#include "records/boundary_layouts.hpp"
 #include "records/branch_note.hpp"
 #include "records/branch_parameters.hpp"
 #include "records/cash_balance.hpp"
@@ -32,36 +33,9 @@
 
 namespace cambio::files::layouts {
 
-// A descriptor of the records layer under its own name.
-#define CAMBIO_FIELD(space, field) named(#field, space::field)
-#define CAMBIO_FIELD_AT(space, field, base) named(#field, space::field, base)
-
-namespace ea = records::exchange_amounts;
-inline constexpr LayoutField kExchangeAmountsFields[] = {
-    CAMBIO_FIELD(ea, operation_branch),   CAMBIO_FIELD(ea, operation_date),
-    CAMBIO_FIELD(ea, currency_code),      CAMBIO_FIELD(ea, operation_type),
-    CAMBIO_FIELD(ea, movement_number),    CAMBIO_FIELD(ea, foreign_amount),
-    CAMBIO_FIELD(ea, exchange_rate),      CAMBIO_FIELD(ea, unused_37),
-    CAMBIO_FIELD(ea, local_amount),       CAMBIO_FIELD(ea, document_type),
-    CAMBIO_FIELD(ea, document_number),    CAMBIO_FIELD(ea, customer_name),
-    CAMBIO_FIELD(ea, unused_88),          CAMBIO_FIELD(ea, constant_code),
-    CAMBIO_FIELD(ea, constant_text),      CAMBIO_FIELD(ea, constant_number),
-    CAMBIO_FIELD(ea, transaction_number), CAMBIO_FIELD(ea, user_code),
-    CAMBIO_FIELD(ea, audit_code),         CAMBIO_FIELD(ea, posting_time),
-    CAMBIO_FIELD(ea, operation_state),    CAMBIO_FIELD(ea, operation_date_packed),
-};
-inline constexpr RecordLayout kExchangeAmounts{"exchange-amounts", "records/exchange_amounts.hpp",
-                                               ea::kLength, kExchangeAmountsFields};
-
-namespace ac = records::account_configuration;
-inline constexpr LayoutField kAccountConfigurationFields[] = {
-    CAMBIO_FIELD(ac, operation_branch),       CAMBIO_FIELD(ac, currency_code),
-    CAMBIO_FIELD(ac, local_position_account), CAMBIO_FIELD(ac, foreign_position_account),
-    CAMBIO_FIELD(ac, local_cash_account),     CAMBIO_FIELD(ac, foreign_cash_account),
-};
-inline constexpr RecordLayout kAccountConfiguration{"account-configuration",
-                                                    "records/account_configuration.hpp",
-                                                    ac::kLength, kAccountConfigurationFields};
+// The records the module exchanges with its callers and host (records/boundary_layouts.hpp).
+using records::layouts::kAccountConfiguration;
+using records::layouts::kExchangeAmounts;
 
 // The ledger's record: the voucher key and line number (host/accounting/ledger_record.hpp), then
 // the posting line as it came.
@@ -297,12 +271,8 @@ inline constexpr RecordLayout kAccountingRate{"accounting rate", "records/accoun
                                               ar::kLength, kAccountingRateFields};
 
 // The currency table's records: the fields, then spaces up to the file's record length.
-namespace cu = records::currency;
-inline constexpr LayoutField kCurrencyFields[] = {
-    CAMBIO_FIELD(cu, operation_branch), CAMBIO_FIELD(cu, currency_code),
-    CAMBIO_FIELD(cu, currency_name), CAMBIO_FIELD(cu, currency_symbol)};
 inline constexpr RecordLayout kCurrency{"currency-record", "records/currency.hpp",
-                                        host::currency::kLength, kCurrencyFields};
+                                        host::currency::kLength, records::layouts::kCurrencyFields};
 
 // The job file keeps a control record (job number 0) and job records in one layout: the bytes
 // at 120 are the last job number given or the job's date, those at 189 the restart mark or the
@@ -344,9 +314,6 @@ inline constexpr LayoutField kQueueIndexFields[] = {CAMBIO_FIELD(idx, job_key),
                                                     CAMBIO_FIELD(idx, text_copy_path)};
 inline constexpr RecordLayout kQueueIndex{"print queue index", "records/print_queue.hpp",
                                           idx::kLength, kQueueIndexFields};
-
-#undef CAMBIO_FIELD
-#undef CAMBIO_FIELD_AT
 
 static_assert(well_formed(kExchangeAmounts));
 static_assert(well_formed(kAccountConfiguration));
