@@ -57,8 +57,8 @@ TEST(CobolCallerTest, AProgramOfTheBanksReadsTheOperationsBackThroughZuvoa02) {
                     "--document-type", "DNI", "--document", "1"})
                 .exit_code,
             0);
-  ASSERT_EQ(cambio({"sell", "--currency", "EUR", "--amount", "2345.67", "--customer",
-                    "LUIS GOMEZ", "--document-type", "CE", "--document", "2", "--counter", "2"})
+  ASSERT_EQ(cambio({"sell", "--currency", "EUR", "--amount", "2345.67", "--customer", "LUIS GOMEZ",
+                    "--document-type", "CE", "--document", "2", "--counter", "2"})
                 .exit_code,
             0);
 
