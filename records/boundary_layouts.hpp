@@ -5,6 +5,7 @@
 #define CAMBIO_RECORDS_BOUNDARY_LAYOUTS_HPP_
 
 #include "records/account_configuration.hpp"
+#include "records/accounting_rate.hpp"
 #include "records/common_area.hpp"
 #include "records/currency.hpp"
 #include "records/exchange_amounts.hpp"
@@ -50,6 +51,13 @@ inline constexpr LayoutField kCurrencyFields[] = {
 // The currency record as the module reads it; the host's may be longer.
 inline constexpr RecordLayout kCurrencyRecord{"currency-record", "records/currency.hpp",
                                               cu::kMinimumLength, kCurrencyFields};
+
+namespace ar = accounting_rate;
+inline constexpr LayoutField kAccountingRateFields[] = {
+    CAMBIO_FIELD(ar, branch_code), CAMBIO_FIELD(ar, currency), CAMBIO_FIELD(ar, rate_date),
+    CAMBIO_FIELD(ar, accounting_rate), CAMBIO_FIELD(ar, spaces_21)};
+inline constexpr RecordLayout kAccountingRate{"accounting rate", "records/accounting_rate.hpp",
+                                              ar::kLength, kAccountingRateFields};
 
 namespace ca = common_area;
 inline constexpr LayoutField kCommonAreaFields[] = {
@@ -157,7 +165,8 @@ inline constexpr Copybook kCopybooks[] = {
     {&kCommonArea, "COMMAREA.cpy", "CA"},           {&kExchangeAmounts, "EXCHAMT.cpy", "EA"},
     {&kOperationContext, "OPCONTXT.cpy", "OC"},     {&kExchangeMovement, "EXCHMOVE.cpy", "EM"},
     {&kCurrencyRecord, "CURRENCY.cpy", "CU"},       {&kRateRecord, "RATEREC.cpy", "RR"},
-    {&kAccountConfiguration, "ACCTCONF.cpy", "AC"}, {&kPrintRequest, "PRINTREQ.cpy", "PR"},
+    {&kAccountConfiguration, "ACCTCONF.cpy", "AC"}, {&kAccountingRate, "ACCTRATE.cpy", "AR"},
+    {&kPrintRequest, "PRINTREQ.cpy", "PR"},
 };
 
 static_assert(well_formed(kCommonArea));
@@ -167,6 +176,7 @@ static_assert(well_formed(kExchangeMovement));
 static_assert(well_formed(kCurrencyRecord));
 static_assert(well_formed(kRateRecord));
 static_assert(well_formed(kAccountConfiguration));
+static_assert(well_formed(kAccountingRate));
 static_assert(well_formed(kPrintRequest));
 
 }  // namespace cambio::records::layouts

@@ -263,12 +263,7 @@ inline constexpr RecordLayout kAccountingConfiguration{
     "accounting configuration", "records/accounting_configuration.hpp", acf::kLength,
     kAccountingConfigurationFields};
 
-namespace ar = records::accounting_rate;
-inline constexpr LayoutField kAccountingRateFields[] = {
-    CAMBIO_FIELD(ar, branch_code), CAMBIO_FIELD(ar, currency), CAMBIO_FIELD(ar, rate_date),
-    CAMBIO_FIELD(ar, accounting_rate), CAMBIO_FIELD(ar, spaces_21)};
-inline constexpr RecordLayout kAccountingRate{"accounting rate", "records/accounting_rate.hpp",
-                                              ar::kLength, kAccountingRateFields};
+using records::layouts::kAccountingRate;
 
 // The currency table's records: the fields, then spaces up to the file's record length.
 inline constexpr RecordLayout kCurrency{"currency-record", "records/currency.hpp",

@@ -25,7 +25,7 @@ bool have_cobc() { return std::system("cobc --version >/dev/null 2>&1") == 0; }
 // A program that shows "NAME OFFSET LENGTH" for every field of the copybook, then the record's.
 std::string layout_program(const cambio::records::RecordLayout& layout, const char* file,
                            const char* prefix) {
-  const std::string record = cobol_name(prefix, layout.name);
+  const std::string record = cambio::copybooks::record_name(layout, prefix);
   std::string text =
       "       IDENTIFICATION DIVISION.\n"
       "       PROGRAM-ID. LAYOUTCHK.\n"

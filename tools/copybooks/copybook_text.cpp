@@ -33,10 +33,21 @@ void entry(std::string& out, const std::string& level_and_name, const std::strin
 std::string cobol_name(std::string_view prefix, std::string_view name) {
   std::string out(prefix);
   out += '-';
+  // Letters and digits as they are, in capitals; anything else (an underscore, a space) a hyphen.
   for (const char c : name) {
-    out += c == '_' ? '-' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto byte = static_cast<unsigned char>(c);
+    out += std::isalnum(byte) != 0 ? static_cast<char>(std::toupper(byte)) : '-';
   }
   return out;
+}
+
+std::string record_name(const records::RecordLayout& layout, std::string_view prefix) {
+  const std::string name = cobol_name(prefix, layout.name);
+  for (const records::LayoutField& field : layout.fields) {
+    // A field named as the record (the accounting rate's rate) would make the name ambiguous.
+    if (cobol_name(prefix, field.name) == name) return name + "-RECORD";
+  }
+  return name;
 }
 
 std::string picture(const records::LayoutField& field) {
@@ -65,7 +76,7 @@ std::string copybook_text(const records::RecordLayout& layout, std::string_view 
   out += fmt::format("      * {}: {}, {} bytes.\n", file, layout.name, layout.length);
   out += fmt::format("      * Its fields are described in {}.\n", layout.source);
   out += "      * Made by cambio-copybooks from the records layer: do not edit.\n";
-  out += fmt::format("       01  {}.\n", cobol_name(prefix, layout.name));
+  out += fmt::format("       01  {}.\n", record_name(layout, prefix));
   std::size_t at = 0;
   for (const records::LayoutField& field : layout.fields) {
     if (field.offset > at) {

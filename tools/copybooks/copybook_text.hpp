@@ -22,6 +22,10 @@ namespace cambio::copybooks {
 // The COBOL name of a field: the prefix, a hyphen, the name in capitals with hyphens.
 std::string cobol_name(std::string_view prefix, std::string_view name);
 
+// The name of the record's 01 level: the prefix and the record's name, with "-RECORD" after it
+// when a field bears that name already.
+std::string record_name(const records::RecordLayout& layout, std::string_view prefix);
+
 // The PIC clause (and usage) that gives a field's bytes.
 std::string picture(const records::LayoutField& field);
 
