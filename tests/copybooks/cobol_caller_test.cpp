@@ -3,6 +3,8 @@
 // stored: every amount, rate and name as the commands show them.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "cambio/recmgr.h"
+#include "cambio/runtime.h"
 #include "records/boundary_layouts.hpp"
 #include "tests/apps/tool_run.hpp"
 #include "tests/support/temp_root.hpp"
@@ -86,6 +90,88 @@ TEST(CobolCallerTest, AProgramOfTheBanksReadsTheOperationsBackThroughZuvoa02) {
   EXPECT_EQ(shown,
             "20261222 100001 01 840 1000.00 3.74100 3741.00 1 ANA PEREZ\n"
             "20261222 200001 02 978 2345.67 4.10000 9617.24 1 LUIS GOMEZ\n");
+}
+
+// The operations file's records in key order, read straight from the record manager.
+std::vector<std::string> operations_of(const fs::path& root) {
+  rt_set_root(root.c_str());
+  std::array<char, RECMGR_POSITION_BLOCK_SIZE> block{};
+  std::string path = "C:\\CAMBIO\\DATA\\ZUVOA02.DAT";
+  path.resize(44, ' ');
+  std::string record(cambio::records::exchange_amounts::kLength, ' ');
+  std::string key(255, ' ');
+  std::int16_t unused = 0, key_number = 0;
+  auto call = [&](std::int16_t operation, char* key_buffer) {
+    std::int16_t status = -1;
+    auto length = static_cast<std::int16_t>(record.size());
+    RECMGR(&operation, &status, block.data(), record.data(), &length, key_buffer, &key_number,
+           &unused, &unused);
+    return status;
+  };
+  std::vector<std::string> records;
+  if (call(RECMGR_OP_OPEN, path.data()) != 0) return records;
+  for (std::int16_t op = RECMGR_OP_GET_FIRST; call(op, key.data()) == 0; op = RECMGR_OP_GET_NEXT) {
+    records.push_back(record);
+  }
+  call(RECMGR_OP_CLOSE, path.data());
+  return records;
+}
+
+// The counter program in COBOL posts a purchase through ZUVOR02, with the accounting rate it
+// reads through the host's GLIRA16; what it stores is, byte for byte, what `cambio buy` stores
+// for the same purchase, but for the transaction number.
+TEST(CobolCallerTest, ACounterProgramInCobolStoresWhatCambioBuyStores) {
+  if (std::system("cobc --version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "GnuCOBOL's cobc is not installed";
+  }
+  cambio::testing::TempRoot work;
+  const fs::path root = work.path() / "branch";
+  if (fs::exists(work.path() / "recmgr.toml")) {
+    fs::create_directories(root);
+    fs::copy_file(work.path() / "recmgr.toml", root / "recmgr.toml");
+  }
+  const std::string clock = "2026122210000000";
+  ASSERT_EQ(
+      cambio::testing::run_cambio({"--clock", clock, "init", root.string(), "--config",
+                                   std::string(CAMBIO_SOURCE_DIR) + "/docs/branch.example.toml"})
+          .exit_code,
+      0);
+  ASSERT_EQ(
+      cambio::testing::run_cambio({"--root", root.string(), "--clock", clock, "buy", "--currency",
+                                   "USD", "--amount", "1234.56", "--rate", "3.741", "--customer",
+                                   "ANA PEREZ", "--document-type", "CI", "--document", "4711"})
+          .exit_code,
+      0);
+  const fs::path books = work.path() / "copybooks";
+  fs::create_directories(books);
+  for (const auto& copybook : cambio::records::layouts::kCopybooks) {
+    std::ofstream(books / copybook.file)
+        << cambio::copybooks::copybook_text(*copybook.layout, copybook.file, copybook.prefix);
+  }
+  const fs::path program = work.path() / "postbuy";
+  const std::string compiled = run("cobc -x -o '" + program.string() + "' -I '" + books.string() +
+                                   "' '" + CAMBIO_SOURCE_DIR + "/examples/cobol/POSTBUY.cob' 2>&1");
+  ASSERT_TRUE(fs::exists(program)) << compiled;
+  std::string environment = "CAMBIO_ROOT='" + root.string() + "' CAMBIO_CLOCK=" + clock +
+                            " CAMBIO_MODULE_PATH='" + CAMBIO_MODULE_DIR + "' COB_LIBRARY_PATH='" +
+                            CAMBIO_MODULE_DIR + "' COB_PRE_LOAD=trevandolimaxeur-01:libcambio-host";
+#if defined(__SANITIZE_ADDRESS__)
+  environment +=
+      " LD_PRELOAD=\"$(gcc -print-file-name=libasan.so)\""
+      " ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0";
+#endif
+  EXPECT_EQ(run(environment + " '" + program.string() +
+                "' 900001 840 1234.56 3.741 CI 4711 'ANA PEREZ' 20261222 2>&1"),
+            "posted 900001\n");
+
+  const std::vector<std::string> stored = operations_of(root);
+  ASSERT_EQ(stored.size(), 2u);
+  namespace ea = cambio::records::exchange_amounts;
+  std::string by_cambio = stored[0], by_cobol = stored[1];
+  EXPECT_EQ(by_cambio.substr(ea::transaction_number.offset, 6), "100001");
+  EXPECT_EQ(by_cobol.substr(ea::transaction_number.offset, 6), "900001");
+  by_cobol.replace(ea::transaction_number.offset, 6, "100001");
+  EXPECT_EQ(by_cobol, by_cambio) << "the same purchase, the same bytes";
 }
 
 }  // namespace

@@ -1,0 +1,150 @@
+      * POSTBUY: a purchase of foreign currency posted from a bank's
+      * own COBOL counter program through the module's ZUVOR02, as the
+      * counter hands it over: the operation context, the movement,
+      * the currency, the accounting rate of the day (read through the
+      * host's GLIRA16), the account file, the amounts and the rate.
+      * Arguments: transaction number, currency code, foreign amount,
+      * rate, document type, document number, customer's name, and
+      * the business date YYYYMMDD (today when it is left out).
+       IDENTIFICATION DIVISION.
+       PROGRAM-ID. POSTBUY.
+       DATA DIVISION.
+       WORKING-STORAGE SECTION.
+       COPY "COMMAREA.cpy".
+       COPY "OPCONTXT.cpy".
+       COPY "EXCHMOVE.cpy".
+       COPY "EXCHAMT.cpy".
+       COPY "ACCTRATE.cpy".
+       COPY "RATEREC.cpy".
+      * The host's currency table record is longer than the module's.
+       01  CURRENCY-AREA.
+           05  CURRENCY-BRANCH        PIC X(4).
+           05  CURRENCY-CODE          PIC 9(3).
+           05  CURRENCY-NAME          PIC X(20).
+           05  CURRENCY-SYMBOL        PIC X(3).
+           05  FILLER                 PIC X(34).
+       01  ACCOUNT-FILE               PIC X(461).
+       01  ACCESS-OPERATION           PIC X(5).
+       01  ACCESS-STATUS              PIC X(7).
+       01  KEY-NUMBER                 PIC X(4) VALUE "0000".
+       01  OPEN-MODE                  PIC X(3) VALUE "00r".
+       01  ARGUMENT-TRANSACTION       PIC X(6).
+       01  ARGUMENT-CURRENCY          PIC X(3).
+       01  ARGUMENT-AMOUNT            PIC X(20).
+       01  ARGUMENT-RATE              PIC X(20).
+       01  ARGUMENT-DOCUMENT-TYPE     PIC X(2).
+       01  ARGUMENT-DOCUMENT          PIC X(10).
+       01  ARGUMENT-CUSTOMER          PIC X(30).
+       01  ARGUMENT-DATE              PIC X(8) VALUE SPACES.
+       01  FOREIGN-AMOUNT             PIC S9(13)V9(2).
+       01  RATE                       PIC S9(10)V9(5).
+       01  LOCAL-AMOUNT               PIC S9(13)V9(2).
+       PROCEDURE DIVISION.
+           ACCEPT ARGUMENT-TRANSACTION FROM ARGUMENT-VALUE
+           ACCEPT ARGUMENT-CURRENCY FROM ARGUMENT-VALUE
+           ACCEPT ARGUMENT-AMOUNT FROM ARGUMENT-VALUE
+           ACCEPT ARGUMENT-RATE FROM ARGUMENT-VALUE
+           ACCEPT ARGUMENT-DOCUMENT-TYPE FROM ARGUMENT-VALUE
+           ACCEPT ARGUMENT-DOCUMENT FROM ARGUMENT-VALUE
+           ACCEPT ARGUMENT-CUSTOMER FROM ARGUMENT-VALUE
+           ACCEPT ARGUMENT-DATE FROM ARGUMENT-VALUE
+           COMPUTE FOREIGN-AMOUNT = FUNCTION NUMVAL(ARGUMENT-AMOUNT)
+           COMPUTE RATE = FUNCTION NUMVAL(ARGUMENT-RATE)
+           COMPUTE LOCAL-AMOUNT = FOREIGN-AMOUNT * RATE
+
+      * The counter's session, as the host's own counter starts it.
+           MOVE SPACES TO CA-COMMON-AREA
+           MOVE "CAJA0001" TO CA-STATION-ID
+           MOVE "0001" TO CA-BRANCH-CODE
+           IF ARGUMENT-DATE = SPACES
+               ACCEPT CA-BUSINESS-DATE FROM DATE YYYYMMDD
+           ELSE
+               MOVE ARGUMENT-DATE TO CA-BUSINESS-DATE
+           END-IF
+           MOVE "1" TO CA-RUN-MODE
+           MOVE 101 TO CA-USER-CODE
+           MOVE 1 TO CA-AUDIT-CODE
+           MOVE "CAJA0001" TO CA-AUDIT-ID
+           MOVE "0" TO CA-ERROR-FLAG
+           MOVE "20000000000" TO CA-INSTITUTION-RUC
+           MOVE "BANCO DE DEMOSTRACION" TO CA-INSTITUTION-NAME
+           MOVE "S/." TO CA-LOCAL-CURRENCY-SYMBOL
+           MOVE "SOLES" TO CA-LOCAL-CURRENCY-NAME
+           MOVE "BANCO DE DEMOSTRACION" TO CA-POSTING-CONTEXT(1:44)
+           MOVE "AGENCIA CENTRAL" TO CA-POSTING-CONTEXT(45:44)
+           MOVE 0 TO CA-RECORD-MANAGER-ARG-8 CA-RECORD-MANAGER-ARG-9
+           MOVE "N" TO CA-CREATE-DELEGATE-FLAG CA-FATAL-REPORT-FLAG
+                       CA-TEXT-COPY-SWITCH
+           MOVE "C" TO CA-TEXT-DRIVE
+           MOVE 66 TO CA-PAGE-LENGTH CA-WIDE-PAGE-LENGTH
+           MOVE 60 TO CA-PAGE-LINES CA-WIDE-PAGE-LINES
+           MOVE 44 TO CA-NARROW-PAGE-LENGTH
+           MOVE 40 TO CA-NARROW-PAGE-LINES
+
+           MOVE SPACES TO OC-OPERATION-CONTEXT
+           MOVE ARGUMENT-TRANSACTION TO OC-TRANSACTION-NUMBER
+           MOVE 0 TO OC-CONTEXT-NUMBER
+           MOVE 1 TO OC-BOX-NUMBER
+           MOVE "FX1" TO OC-CONTEXT-POSTING-CODE
+           MOVE "CAJERA MARTA" TO OC-TELLER-NAME
+           MOVE LOCAL-AMOUNT TO OC-CONTEXT-AMOUNT
+           MOVE "FXC" TO OC-CONTEXT-CODE
+           STRING "REF" ARGUMENT-TRANSACTION DELIMITED BY SIZE
+               INTO OC-CONTEXT-REFERENCE
+
+           MOVE SPACES TO EM-EXCHANGE-MOVEMENT
+           MOVE "0001" TO EM-OPERATION-BRANCH
+           MOVE 10001 TO EM-MOVEMENT-CODE
+           MOVE "COMPRA DE DIVISAS" TO EM-OPERATION-DESCRIPTION
+           MOVE 10 TO EM-MOVEMENT-GROUP
+           MOVE 1 TO EM-OPERATION-TYPE
+           MOVE "S" TO EM-VOUCHER-FLAG
+           STRING "F" ARGUMENT-TRANSACTION DELIMITED BY SIZE
+               INTO EM-HEADER-REFERENCE
+           MOVE "3" TO EM-CASH-BALANCE-FLAG
+
+           MOVE SPACES TO CURRENCY-AREA
+           MOVE "0001" TO CURRENCY-BRANCH
+           MOVE ARGUMENT-CURRENCY TO CURRENCY-CODE
+           MOVE "DOLAR AMERICANO" TO CURRENCY-NAME
+           MOVE "US$" TO CURRENCY-SYMBOL
+
+      * The accounting rate of the day, as the host's accounting keeps it.
+           MOVE SPACES TO AR-ACCOUNTING-RATE-RECORD
+           MOVE "0001" TO AR-BRANCH-CODE
+           MOVE ARGUMENT-CURRENCY TO AR-CURRENCY
+           MOVE "00005" TO ACCESS-OPERATION
+           MOVE "0000000" TO ACCESS-STATUS
+           CALL "GLIRA16" USING CA-COMMON-AREA ACCESS-OPERATION
+               AR-ACCOUNTING-RATE-RECORD ACCESS-STATUS KEY-NUMBER
+               OPEN-MODE
+
+           MOVE SPACES TO EA-EXCHANGE-AMOUNTS
+           MOVE "0001" TO EA-OPERATION-BRANCH
+           MOVE CA-BUSINESS-DATE TO EA-OPERATION-DATE
+           MOVE ARGUMENT-CURRENCY TO EA-CURRENCY-CODE
+           MOVE 1 TO EA-OPERATION-TYPE
+           MOVE 0 TO EA-MOVEMENT-NUMBER
+           MOVE FOREIGN-AMOUNT TO EA-FOREIGN-AMOUNT
+           MOVE 0 TO EA-EXCHANGE-RATE
+           MOVE LOCAL-AMOUNT TO EA-LOCAL-AMOUNT
+           MOVE ARGUMENT-DOCUMENT-TYPE TO EA-DOCUMENT-TYPE
+           MOVE ARGUMENT-DOCUMENT TO EA-DOCUMENT-NUMBER
+           MOVE ARGUMENT-CUSTOMER TO EA-CUSTOMER-NAME
+           MOVE ARGUMENT-TRANSACTION TO EA-TRANSACTION-NUMBER
+
+           MOVE SPACES TO RR-RATE-RECORD
+           MOVE RATE TO RR-EXCHANGE-RATE
+           MOVE SPACES TO ACCOUNT-FILE
+
+           CALL "ZUVOR02" USING CA-COMMON-AREA OC-OPERATION-CONTEXT
+               EM-EXCHANGE-MOVEMENT CURRENCY-AREA
+               AR-ACCOUNTING-RATE-RECORD ACCOUNT-FILE
+               EA-EXCHANGE-AMOUNTS RR-RATE-RECORD
+           IF CA-ERROR-FLAG = "0"
+               DISPLAY "posted " ARGUMENT-TRANSACTION
+           ELSE
+               DISPLAY "refused " ARGUMENT-TRANSACTION
+               MOVE 1 TO RETURN-CODE
+           END-IF
+           STOP RUN.
