@@ -5,7 +5,8 @@
       * host's GLIRA16), the account file, the amounts and the rate.
       * Arguments: transaction number, currency code, foreign amount,
       * rate, document type, document number, customer's name, and
-      * the business date YYYYMMDD (today when it is left out).
+      * the business date YYYYMMDD (today when it is left out), and
+      * OWN-AML to have the module call the bank's own BIXUR03r.
        IDENTIFICATION DIVISION.
        PROGRAM-ID. POSTBUY.
        DATA DIVISION.
@@ -36,6 +37,10 @@
        01  ARGUMENT-DOCUMENT          PIC X(10).
        01  ARGUMENT-CUSTOMER          PIC X(30).
        01  ARGUMENT-DATE              PIC X(8) VALUE SPACES.
+       01  ARGUMENT-CHECK             PIC X(7) VALUE SPACES.
+       01  OWN-CHECK                  USAGE PROGRAM-POINTER.
+       01  OWN-CHECK-NAME             PIC X(9) VALUE Z"BIXUR03r".
+       01  REGISTERED                 PIC S9(9) COMP-5.
        01  FOREIGN-AMOUNT             PIC S9(13)V9(2).
        01  RATE                       PIC S9(10)V9(5).
        01  LOCAL-AMOUNT               PIC S9(13)V9(2).
@@ -48,6 +53,14 @@
            ACCEPT ARGUMENT-DOCUMENT FROM ARGUMENT-VALUE
            ACCEPT ARGUMENT-CUSTOMER FROM ARGUMENT-VALUE
            ACCEPT ARGUMENT-DATE FROM ARGUMENT-VALUE
+           ACCEPT ARGUMENT-CHECK FROM ARGUMENT-VALUE
+      * The bank's own money-laundering check in place of the host's:
+      * registered routines come first when the module calls by name.
+           IF ARGUMENT-CHECK = "OWN-AML"
+               SET OWN-CHECK TO ENTRY "BIXUR03r"
+               CALL "rt_register" USING BY REFERENCE OWN-CHECK-NAME
+                   BY VALUE OWN-CHECK RETURNING REGISTERED
+           END-IF
            COMPUTE FOREIGN-AMOUNT = FUNCTION NUMVAL(ARGUMENT-AMOUNT)
            COMPUTE RATE = FUNCTION NUMVAL(ARGUMENT-RATE)
            COMPUTE LOCAL-AMOUNT = FOREIGN-AMOUNT * RATE

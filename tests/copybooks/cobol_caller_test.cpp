@@ -150,7 +150,8 @@ TEST(CobolCallerTest, ACounterProgramInCobolStoresWhatCambioBuyStores) {
   }
   const fs::path program = work.path() / "postbuy";
   const std::string compiled = run("cobc -x -o '" + program.string() + "' -I '" + books.string() +
-                                   "' '" + CAMBIO_SOURCE_DIR + "/examples/cobol/POSTBUY.cob' 2>&1");
+                                   "' '" + CAMBIO_SOURCE_DIR + "/examples/cobol/POSTBUY.cob' '" +
+                                   CAMBIO_SOURCE_DIR + "/examples/cobol/BIXUR03R.cob' 2>&1");
   ASSERT_TRUE(fs::exists(program)) << compiled;
   std::string environment = "CAMBIO_ROOT='" + root.string() + "' CAMBIO_CLOCK=" + clock +
                             " CAMBIO_MODULE_PATH='" + CAMBIO_MODULE_DIR + "' COB_LIBRARY_PATH='" +
@@ -164,8 +165,18 @@ TEST(CobolCallerTest, ACounterProgramInCobolStoresWhatCambioBuyStores) {
                 "' 900001 840 1234.56 3.741 CI 4711 'ANA PEREZ' 20261222 2>&1"),
             "posted 900001\n");
 
+  // The bank's own money-laundering check, in COBOL, called by the module in place of the
+  // reference host's: it refuses what the host's would let through, and nothing is stored.
+  const std::string refused = run(environment + " '" + program.string() +
+                                  "' 900002 840 2000.00 3.741 CI 4711 'JUAN SOSA' 20261222 "
+                                  "OWN-AML 2>&1");
+  EXPECT_NE(refused.find("BIXUR03r of the bank: 7482.00 is above the bank's own threshold"),
+            std::string::npos)
+      << refused;
+  EXPECT_NE(refused.find("refused 900002"), std::string::npos) << refused;
+
   const std::vector<std::string> stored = operations_of(root);
-  ASSERT_EQ(stored.size(), 2u);
+  ASSERT_EQ(stored.size(), 2u) << "the refused purchase is not on file";
   namespace ea = cambio::records::exchange_amounts;
   std::string by_cambio = stored[0], by_cobol = stored[1];
   EXPECT_EQ(by_cambio.substr(ea::transaction_number.offset, 6), "100001");
