@@ -5,8 +5,11 @@
       * host's GLIRA16), the account file, the amounts and the rate.
       * Arguments: transaction number, currency code, foreign amount,
       * rate, document type, document number, customer's name, and
-      * the business date YYYYMMDD (today when it is left out), and
-      * OWN-AML to have the module call the bank's own BIXUR03r.
+      * the business date YYYYMMDD (today when it is left out), then
+      * any of: OWN-AML to have the module call the bank's own
+      * BIXUR03r, REVERSE to reverse the purchase once it is posted,
+      * REPORT to run the day's position report at the end. Every
+      * operation posted gets its voucher through ZUVOR08.
        IDENTIFICATION DIVISION.
        PROGRAM-ID. POSTBUY.
        DATA DIVISION.
@@ -37,7 +40,15 @@
        01  ARGUMENT-DOCUMENT          PIC X(10).
        01  ARGUMENT-CUSTOMER          PIC X(30).
        01  ARGUMENT-DATE              PIC X(8) VALUE SPACES.
-       01  ARGUMENT-CHECK             PIC X(7) VALUE SPACES.
+       01  ARGUMENT-WORD              PIC X(8) VALUE SPACES.
+       01  WANTS-OWN-CHECK            PIC X VALUE "N".
+       01  WANTS-REVERSAL             PIC X VALUE "N".
+       01  WANTS-REPORT               PIC X VALUE "N".
+       01  PURCHASE-TRANSACTION       PIC X(6).
+       01  REPORT-PERIOD              PIC X VALUE "S".
+       01  REPORT-INTERNAL            PIC X VALUE "S".
+       01  REPORT-FROM                PIC X(8).
+       01  REPORT-TO                  PIC X(8).
        01  OWN-CHECK                  USAGE PROGRAM-POINTER.
        01  OWN-CHECK-NAME             PIC X(9) VALUE Z"BIXUR03r".
        01  REGISTERED                 PIC S9(9) COMP-5.
@@ -53,10 +64,18 @@
            ACCEPT ARGUMENT-DOCUMENT FROM ARGUMENT-VALUE
            ACCEPT ARGUMENT-CUSTOMER FROM ARGUMENT-VALUE
            ACCEPT ARGUMENT-DATE FROM ARGUMENT-VALUE
-           ACCEPT ARGUMENT-CHECK FROM ARGUMENT-VALUE
+           PERFORM 3 TIMES
+               MOVE SPACES TO ARGUMENT-WORD
+               ACCEPT ARGUMENT-WORD FROM ARGUMENT-VALUE
+               EVALUATE ARGUMENT-WORD
+                   WHEN "OWN-AML" MOVE "Y" TO WANTS-OWN-CHECK
+                   WHEN "REVERSE" MOVE "Y" TO WANTS-REVERSAL
+                   WHEN "REPORT" MOVE "Y" TO WANTS-REPORT
+               END-EVALUATE
+           END-PERFORM
       * The bank's own money-laundering check in place of the host's:
       * registered routines come first when the module calls by name.
-           IF ARGUMENT-CHECK = "OWN-AML"
+           IF WANTS-OWN-CHECK = "Y"
                SET OWN-CHECK TO ENTRY "BIXUR03r"
                CALL "rt_register" USING BY REFERENCE OWN-CHECK-NAME
                    BY VALUE OWN-CHECK RETURNING REGISTERED
@@ -150,14 +169,61 @@
            MOVE RATE TO RR-EXCHANGE-RATE
            MOVE SPACES TO ACCOUNT-FILE
 
+           PERFORM POST-AND-PRINT
+           IF CA-ERROR-FLAG NOT = "0"
+               STOP RUN
+           END-IF
+
+      * The reversal names the purchase by its date and transaction:
+      * the amounts carry them, the context the purchase's date as
+      * YYMMDD, the movement the reversal's code and type.
+           IF WANTS-REVERSAL = "Y"
+               MOVE ARGUMENT-TRANSACTION TO PURCHASE-TRANSACTION
+               ADD 1 TO OC-TRANSACTION-NUMBER
+               MOVE OC-TRANSACTION-NUMBER TO ARGUMENT-TRANSACTION
+               MOVE CA-BUSINESS-DATE(3:6) TO OC-CONTEXT-NUMBER
+               MOVE LOCAL-AMOUNT TO OC-CONTEXT-AMOUNT
+               MOVE SPACES TO OC-CONTEXT-REFERENCE
+               STRING "REF" ARGUMENT-TRANSACTION DELIMITED BY SIZE
+                   INTO OC-CONTEXT-REFERENCE
+               MOVE 10005 TO EM-MOVEMENT-CODE
+               MOVE "EXTORNO DE COMPRA" TO EM-OPERATION-DESCRIPTION
+               MOVE 5 TO EM-OPERATION-TYPE
+               MOVE SPACES TO EM-HEADER-REFERENCE
+               STRING "F" ARGUMENT-TRANSACTION DELIMITED BY SIZE
+                   INTO EM-HEADER-REFERENCE
+               MOVE 5 TO EA-OPERATION-TYPE
+               MOVE 0 TO EA-MOVEMENT-NUMBER EA-EXCHANGE-RATE
+               MOVE FOREIGN-AMOUNT TO EA-FOREIGN-AMOUNT
+               MOVE LOCAL-AMOUNT TO EA-LOCAL-AMOUNT
+               MOVE PURCHASE-TRANSACTION TO EA-TRANSACTION-NUMBER
+               MOVE RATE TO RR-EXCHANGE-RATE
+               PERFORM POST-AND-PRINT
+           END-IF
+
+           IF WANTS-REPORT = "Y"
+               MOVE CA-BUSINESS-DATE TO REPORT-FROM REPORT-TO
+               MOVE "POSICION DE CAMBIO" TO CA-AUDIT-TEXT
+               CALL "ZUVOT02A" USING CA-COMMON-AREA REPORT-PERIOD
+                   REPORT-INTERNAL REPORT-FROM REPORT-TO
+               DISPLAY "position report of " REPORT-FROM
+           END-IF
+           STOP RUN.
+
+      * Posts the operation through ZUVOR02 and, when the host took it,
+      * prints its voucher through ZUVOR08.
+       POST-AND-PRINT.
+           MOVE "0" TO CA-ERROR-FLAG
            CALL "ZUVOR02" USING CA-COMMON-AREA OC-OPERATION-CONTEXT
                EM-EXCHANGE-MOVEMENT CURRENCY-AREA
                AR-ACCOUNTING-RATE-RECORD ACCOUNT-FILE
                EA-EXCHANGE-AMOUNTS RR-RATE-RECORD
            IF CA-ERROR-FLAG = "0"
                DISPLAY "posted " ARGUMENT-TRANSACTION
+               CALL "ZUVOR08" USING CA-COMMON-AREA OC-OPERATION-CONTEXT
+                   EM-EXCHANGE-MOVEMENT CURRENCY-AREA
+                   EA-EXCHANGE-AMOUNTS
            ELSE
                DISPLAY "refused " ARGUMENT-TRANSACTION
                MOVE 1 TO RETURN-CODE
-           END-IF
-           STOP RUN.
+           END-IF.

@@ -183,6 +183,26 @@ TEST(CobolCallerTest, ACounterProgramInCobolStoresWhatCambioBuyStores) {
   EXPECT_EQ(by_cobol.substr(ea::transaction_number.offset, 6), "900001");
   by_cobol.replace(ea::transaction_number.offset, 6, "100001");
   EXPECT_EQ(by_cobol, by_cambio) << "the same purchase, the same bytes";
+
+  // The counter's day in COBOL: a purchase and its reversal, each with its voucher, then the
+  // day's position report through the print queue.
+  auto spool_files = [&] {
+    const std::string out = cambio::testing::run_cambio({"--root", root.string(), "spool"}).out;
+    const auto at = out.rfind(" spool files");
+    const auto start = out.rfind('\n', at);
+    return at == std::string::npos ? 0 : std::stoi(out.substr(start + 1, at - start - 1));
+  };
+  const int vouchers_before = spool_files();
+  EXPECT_EQ(run(environment + " '" + program.string() +
+                "' 900010 840 100.00 3.741 CI 4711 'EVA DIAZ' 20261222 REVERSE REPORT 2>&1"),
+            "posted 900010\nposted 900011\nposition report of 20261222\n");
+  const std::vector<std::string> day = operations_of(root);
+  ASSERT_EQ(day.size(), 3u);
+  EXPECT_EQ(day[2].substr(ea::transaction_number.offset, 6), "900010");
+  EXPECT_EQ(day[2][ea::operation_state.offset], '2') << "the purchase is reversed";
+  const ToolRun queue = cambio::testing::run_cambio({"--root", root.string(), "queue"});
+  EXPECT_NE(queue.out.find("1 job in"), std::string::npos) << queue.out;
+  EXPECT_GE(spool_files(), vouchers_before + 2) << "a voucher of each operation";
 }
 
 }  // namespace
