@@ -14,6 +14,7 @@
 #include "records/print_request.hpp"
 #include "records/rate_record.hpp"
 #include "records/record_layout.hpp"
+#include "records/report_parameters.hpp"
 
 namespace cambio::records::layouts {
 
@@ -155,6 +156,13 @@ inline constexpr LayoutField kPrintRequestFields[] = {
 inline constexpr RecordLayout kPrintRequest{"print-request", "records/print_request.hpp",
                                             pr::kLength, kPrintRequestFields};
 
+namespace rp = report_parameters;
+inline constexpr LayoutField kReportParametersFields[] = {
+    CAMBIO_FIELD(rp, period_summary_switch), CAMBIO_FIELD(rp, internal_operations_switch),
+    CAMBIO_FIELD(rp, from_date), CAMBIO_FIELD(rp, to_date)};
+inline constexpr RecordLayout kReportParameters{
+    "report-parameters", "records/report_parameters.hpp", rp::kLength, kReportParametersFields};
+
 // The records a copybook is made for, with the prefix of its names.
 struct Copybook {
   const RecordLayout* layout;
@@ -166,7 +174,7 @@ inline constexpr Copybook kCopybooks[] = {
     {&kOperationContext, "OPCONTXT.cpy", "OC"},     {&kExchangeMovement, "EXCHMOVE.cpy", "EM"},
     {&kCurrencyRecord, "CURRENCY.cpy", "CU"},       {&kRateRecord, "RATEREC.cpy", "RR"},
     {&kAccountConfiguration, "ACCTCONF.cpy", "AC"}, {&kAccountingRate, "ACCTRATE.cpy", "AR"},
-    {&kPrintRequest, "PRINTREQ.cpy", "PR"},
+    {&kPrintRequest, "PRINTREQ.cpy", "PR"},         {&kReportParameters, "REPPARMS.cpy", "RP"},
 };
 
 static_assert(well_formed(kCommonArea));
@@ -178,6 +186,7 @@ static_assert(well_formed(kRateRecord));
 static_assert(well_formed(kAccountConfiguration));
 static_assert(well_formed(kAccountingRate));
 static_assert(well_formed(kPrintRequest));
+static_assert(well_formed(kReportParameters));
 
 }  // namespace cambio::records::layouts
 

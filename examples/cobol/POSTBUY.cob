@@ -20,6 +20,7 @@
        COPY "EXCHAMT.cpy".
        COPY "ACCTRATE.cpy".
        COPY "RATEREC.cpy".
+       COPY "REPPARMS.cpy".
       * The host's currency table record is longer than the module's.
        01  CURRENCY-AREA.
            05  CURRENCY-BRANCH        PIC X(4).
@@ -45,10 +46,6 @@
        01  WANTS-REVERSAL             PIC X VALUE "N".
        01  WANTS-REPORT               PIC X VALUE "N".
        01  PURCHASE-TRANSACTION       PIC X(6).
-       01  REPORT-PERIOD              PIC X VALUE "S".
-       01  REPORT-INTERNAL            PIC X VALUE "S".
-       01  REPORT-FROM                PIC X(8).
-       01  REPORT-TO                  PIC X(8).
        01  OWN-CHECK                  USAGE PROGRAM-POINTER.
        01  OWN-CHECK-NAME             PIC X(9) VALUE Z"BIXUR03r".
        01  REGISTERED                 PIC S9(9) COMP-5.
@@ -141,7 +138,7 @@
            MOVE "DOLAR AMERICANO" TO CURRENCY-NAME
            MOVE "US$" TO CURRENCY-SYMBOL
 
-      * The accounting rate of the day, as the host's accounting keeps it.
+      * The accounting rate of the day, as the host's accounting has it.
            MOVE SPACES TO AR-ACCOUNTING-RATE-RECORD
            MOVE "0001" TO AR-BRANCH-CODE
            MOVE ARGUMENT-CURRENCY TO AR-CURRENCY
@@ -202,11 +199,15 @@
            END-IF
 
            IF WANTS-REPORT = "Y"
-               MOVE CA-BUSINESS-DATE TO REPORT-FROM REPORT-TO
+               MOVE "S" TO RP-PERIOD-SUMMARY-SWITCH
+                           RP-INTERNAL-OPERATIONS-SWITCH
+               MOVE CA-BUSINESS-DATE TO RP-FROM-DATE RP-TO-DATE
                MOVE "POSICION DE CAMBIO" TO CA-AUDIT-TEXT
-               CALL "ZUVOT02A" USING CA-COMMON-AREA REPORT-PERIOD
-                   REPORT-INTERNAL REPORT-FROM REPORT-TO
-               DISPLAY "position report of " REPORT-FROM
+               CALL "ZUVOT02A" USING CA-COMMON-AREA
+                   RP-PERIOD-SUMMARY-SWITCH
+                   RP-INTERNAL-OPERATIONS-SWITCH
+                   RP-FROM-DATE RP-TO-DATE
+               DISPLAY "position report of " RP-FROM-DATE
            END-IF
            STOP RUN.
 
