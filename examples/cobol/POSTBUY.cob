@@ -29,6 +29,9 @@
            05  CURRENCY-SYMBOL        PIC X(3).
            05  FILLER                 PIC X(34).
        01  ACCOUNT-FILE               PIC X(461).
+       01  KEY-2-BUFFER               PIC X(33).
+       01  KEY-4-BUFFER               PIC X(21).
+       01  READ-MODE                  PIC X(3) VALUE "000".
        01  ACCESS-OPERATION           PIC X(5).
        01  ACCESS-STATUS              PIC X(7).
        01  KEY-NUMBER                 PIC X(4) VALUE "0000".
@@ -197,6 +200,32 @@
                MOVE RATE TO RR-EXCHANGE-RATE
                PERFORM POST-AND-PRINT
            END-IF
+
+      * The purchase as the operations file holds it now, read back
+      * through ZUVOA02 by key 0 from the branch, date and currency.
+           MOVE SPACES TO EA-EXCHANGE-AMOUNTS
+           MOVE "0001" TO EA-OPERATION-BRANCH
+           MOVE CA-BUSINESS-DATE TO EA-OPERATION-DATE
+           MOVE ARGUMENT-CURRENCY TO EA-CURRENCY-CODE
+           MOVE "00009" TO ACCESS-OPERATION
+           PERFORM UNTIL 1 = 0
+               CALL "ZUVOA02" USING CA-COMMON-AREA ACCESS-OPERATION
+                   EA-EXCHANGE-AMOUNTS KEY-2-BUFFER KEY-4-BUFFER
+                   ACCESS-STATUS KEY-NUMBER READ-MODE
+               IF ACCESS-STATUS NOT = "0000000"
+                   EXIT PERFORM
+               END-IF
+               IF EA-TRANSACTION-NUMBER = OC-TRANSACTION-NUMBER
+                   OR EA-TRANSACTION-NUMBER = PURCHASE-TRANSACTION
+                   DISPLAY "on file " EA-TRANSACTION-NUMBER
+                       " state " EA-OPERATION-STATE
+               END-IF
+               MOVE "00006" TO ACCESS-OPERATION
+           END-PERFORM
+           MOVE "00001" TO ACCESS-OPERATION
+           CALL "ZUVOA02" USING CA-COMMON-AREA ACCESS-OPERATION
+               EA-EXCHANGE-AMOUNTS KEY-2-BUFFER KEY-4-BUFFER
+               ACCESS-STATUS KEY-NUMBER READ-MODE
 
            IF WANTS-REPORT = "Y"
                MOVE "S" TO RP-PERIOD-SUMMARY-SWITCH

@@ -163,7 +163,7 @@ TEST(CobolCallerTest, ACounterProgramInCobolStoresWhatCambioBuyStores) {
 #endif
   EXPECT_EQ(run(environment + " '" + program.string() +
                 "' 900001 840 1234.56 3.741 CI 4711 'ANA PEREZ' 20261222 2>&1"),
-            "posted 900001\n");
+            "posted 900001\non file 900001 state 1\n");
 
   // The bank's own money-laundering check, in COBOL, called by the module in place of the
   // reference host's: it refuses what the host's would let through, and nothing is stored.
@@ -195,7 +195,8 @@ TEST(CobolCallerTest, ACounterProgramInCobolStoresWhatCambioBuyStores) {
   const int vouchers_before = spool_files();
   EXPECT_EQ(run(environment + " '" + program.string() +
                 "' 900010 840 100.00 3.741 CI 4711 'EVA DIAZ' 20261222 REVERSE REPORT 2>&1"),
-            "posted 900010\nposted 900011\nposition report of 20261222\n");
+            "posted 900010\nposted 900011\non file 900010 state 2\n"
+            "position report of 20261222\n");
   const std::vector<std::string> day = operations_of(root);
   ASSERT_EQ(day.size(), 3u);
   EXPECT_EQ(day[2].substr(ea::transaction_number.offset, 6), "900010");
