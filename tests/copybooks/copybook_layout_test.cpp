@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "records/boundary_layouts.hpp"
+#include "tests/copybooks/cobol_build.hpp"
 #include "tests/support/temp_root.hpp"
 #include "tools/copybooks/copybook_text.hpp"
 
@@ -19,8 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using cambio::copybooks::cobol_name;
-
-bool have_cobc() { return std::system("cobc --version >/dev/null 2>&1") == 0; }
 
 // A program that shows "NAME OFFSET LENGTH" for every field of the copybook, then the record's.
 std::string layout_program(const cambio::records::RecordLayout& layout, const char* file,
@@ -53,18 +52,8 @@ std::string layout_program(const cambio::records::RecordLayout& layout, const ch
   return text;
 }
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-  ::pclose(pipe);
-  return out;
-}
-
 TEST(CopybookLayoutTest, EveryFieldLiesWhereTheRecordsLayerSays) {
-  if (!have_cobc()) GTEST_SKIP() << "GnuCOBOL's cobc is not installed";
+  if (!cambio::testing::have_cobc()) GTEST_SKIP() << "GnuCOBOL's cobc is not installed";
   cambio::testing::TempRoot work;
   for (const auto& copybook : cambio::records::layouts::kCopybooks) {
     SCOPED_TRACE(copybook.file);
@@ -74,11 +63,10 @@ TEST(CopybookLayoutTest, EveryFieldLiesWhereTheRecordsLayerSays) {
     const fs::path program = work.path() / "layoutchk.cob";
     std::ofstream(program) << layout_program(layout, copybook.file, copybook.prefix);
     const fs::path binary = work.path() / "layoutchk";
-    const std::string compiled = run("cd '" + work.path().string() + "' && cobc -x -o '" +
-                                     binary.string() + "' '" + program.string() + "' 2>&1");
+    const std::string compiled = cambio::testing::compile_cobol(binary, {program}, work.path());
     ASSERT_TRUE(fs::exists(binary)) << compiled;
     std::map<std::string, std::pair<std::size_t, std::size_t>> shown;
-    std::istringstream lines(run("'" + binary.string() + "'"));
+    std::istringstream lines(cambio::testing::run_command("'" + binary.string() + "'"));
     std::string name;
     std::size_t offset = 0, length = 0;
     while (lines >> name >> offset >> length) shown[name] = {offset, length};
