@@ -131,7 +131,7 @@ std::string check_cambio_root(const std::string& root) {
   if (fs::exists(host / "FILELOC.DAT", error) || fs::exists(host / "FILELOC.CFG", error)) return {};
   return fmt::format(
       "{} is not a cambio root (it holds no HOST/FILELOC.DAT nor HOST/FILELOC.CFG); "
-      "`cambio demo` makes one",
+      "`cambio init ROOT --config branch.toml` makes one (`cambio demo` a demonstration's)",
       root);
 }
 
