@@ -67,17 +67,13 @@ class Backup {
       fmt::print(stderr, "cambio: {}\n", failure.what());
       return abandon();
     }
-    fmt::print("backed up {} ({}) and {} from {} to {}, each verified\n",
-               files::counted(manifest_.record_files.size(), "record file"),
-               files::counted(records_, "record"),
-               files::counted(manifest_.plain_files.size(), "plain file"), root_, dir_);
+    fmt::print("backed up {} from {} to {}, each verified\n", backup_contents(manifest_), root_,
+               dir_);
     return kDone;
   }
 
  private:
-  std::string in_backup(const std::string& relative) const {
-    return (fs::path(dir_) / relative).string();
-  }
+  std::string in_backup(std::string_view relative) const { return app::in_backup(dir_, relative); }
 
   void make_folder() {
     std::error_code error;
@@ -104,7 +100,6 @@ class Backup {
         entry.records = saved.tally.records();
         entry.crc = saved.tally.crc();
         spec_images_.push_back(saved.spec.image);
-        records_ += entry.records;
         manifest_.record_files.push_back(std::move(entry));
       } catch (const files::Failure& failure) {
         failed(host_path, failure.what());
@@ -152,7 +147,7 @@ class Backup {
       }
     }
     for (const PlainFileEntry& entry : manifest_.plain_files) {
-      const std::string copy = in_backup(std::string(kPlainFolder) + "/" + entry.path);
+      const std::string copy = plain_copy(dir_, entry);
       try {
         const FileDigest read = digest_of_file(copy);
         if (read.bytes != entry.bytes || read.crc != entry.crc)
@@ -208,7 +203,6 @@ class Backup {
   bool made_folder_ = false;
   BackupManifest manifest_;
   std::vector<std::string> spec_images_;  // of each record file saved, in the manifest's order
-  std::uint64_t records_ = 0;
   std::vector<std::string> failed_;
 };
 

@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <filesystem>
 #include <set>
 #include <system_error>
 
+#include "apps/cambio-files/counted.hpp"
 #include "apps/cambio-files/crc32.hpp"
 #include "apps/cambio-files/failure.hpp"
 
@@ -120,6 +122,22 @@ bool is_save_file_name(std::string_view name) {
 }
 
 }  // namespace
+
+std::string in_backup(const std::string& dir, std::string_view relative) {
+  return (std::filesystem::path(dir) / relative).string();
+}
+
+std::string plain_copy(const std::string& dir, const PlainFileEntry& entry) {
+  return in_backup(dir, std::string(kPlainFolder) + "/" + entry.path);
+}
+
+std::string backup_contents(const BackupManifest& manifest) {
+  std::uint64_t records = 0;
+  for (const RecordFileEntry& entry : manifest.record_files) records += entry.records;
+  return fmt::format("{} ({}) and {}", files::counted(manifest.record_files.size(), "record file"),
+                     files::counted(records, "record"),
+                     files::counted(manifest.plain_files.size(), "plain file"));
+}
 
 std::string save_file_name(std::size_t n) { return fmt::format("{}/{:04}.save", kSaveFolder, n); }
 

@@ -50,6 +50,14 @@ struct BackupManifest {
   bool operator==(const BackupManifest&) const = default;
 };
 
+// Where a file of the backup folder dir lies: relative is below it (a save file, the manifest);
+// a plain file's copy is below its files/ folder at the plain file's path below the root.
+std::string in_backup(const std::string& dir, std::string_view relative);
+std::string plain_copy(const std::string& dir, const PlainFileEntry& entry);
+
+// What a backup holds, in words: "28 record files (480 records) and 17 plain files".
+std::string backup_contents(const BackupManifest& manifest);
+
 // The save file of the n-th record file (from 1): records/0003.save.
 std::string save_file_name(std::size_t n);
 

@@ -86,22 +86,14 @@ class Restore {
                    files::counted(manifest_.plain_files.size(), "plain file"), root_);
       return kFailed;
     }
-    std::uint64_t records = 0;
-    for (const RecordFileEntry& entry : manifest_.record_files) records += entry.records;
-    fmt::print("restored {} ({}) and {} from {} into {}, each verified\n",
-               files::counted(manifest_.record_files.size(), "record file"),
-               files::counted(records, "record"),
-               files::counted(manifest_.plain_files.size(), "plain file"), dir_, root_);
+    fmt::print("restored {} from {} into {}, each verified\n", backup_contents(manifest_), dir_,
+               root_);
     return kDone;
   }
 
  private:
-  std::string in_backup(const std::string& relative) const {
-    return (fs::path(dir_) / relative).string();
-  }
-  std::string plain_copy(const PlainFileEntry& entry) const {
-    return in_backup(std::string(kPlainFolder) + "/" + entry.path);
-  }
+  std::string in_backup(std::string_view relative) const { return app::in_backup(dir_, relative); }
+  std::string plain_copy(const PlainFileEntry& entry) const { return app::plain_copy(dir_, entry); }
   std::string in_root(const std::string& relative) const {
     return (fs::path(root_) / relative).string();
   }
