@@ -130,10 +130,13 @@ std::string next_transaction(Teller& teller, const std::string& date) {
   return fmt::format("{}{:05}", counter_digit, highest + 1);
 }
 
+// The day's rates of a currency; nullopt when they are not set, and *status the record
+// manager's status when the rates cannot be read at all.
 std::optional<host::day_rates::DayRate> rate_of_day(Teller& teller, const std::string& currency,
-                                                    const std::string& date) {
+                                                    const std::string& date, int* status) {
   std::vector<host::day_rates::DayRate> rates;
-  host::day_rates::rates_of_day(teller.session.common(), teller.config.branch_code, date, &rates);
+  *status = host::day_rates::rates_of_day(teller.session.common(), teller.config.branch_code, date,
+                                          &rates);
   for (const auto& rate : rates) {
     if (rate.currency == currency) return rate;
   }
@@ -387,7 +390,14 @@ int run_exchange(const ExchangeRequest& request) {
   }
   std::string rate = request.rate;
   if (rate.empty()) {
-    const auto of_day = rate_of_day(*teller, currency->code, today());
+    int status = RECMGR_STATUS_OK;
+    const auto of_day = rate_of_day(*teller, currency->code, today(), &status);
+    if (status != RECMGR_STATUS_OK) {
+      fmt::print(stderr,
+                 "cambio: the day's rates cannot be read from {} (record manager status {})\n",
+                 host::day_rates::kFile.host_path, status);
+      return 1;
+    }
     if (!of_day) {
       fmt::print(stderr,
                  "cambio: the day {} is not opened for {}: set its rates with `cambio rates set "
