@@ -1,7 +1,10 @@
 // Fuzzes sequences of RECMGR calls: each input is decoded into at most kMaxCalls calls on four
 // position blocks and three small files (a duplicates key, a segmented key, modifiable keys, a
 // variable-length file), with Begin, End and Abort Transaction interleaved often, lock biases,
-// wrong key numbers, data lengths too short and too long, and Reset.
+// wrong key numbers, data lengths too short and too long, and Reset. The storage fails when
+// the input says so: a full disk (no room can be reserved), a commit that fails with an I/O
+// error or a full disk; and files start with a small map, so that a transaction (which cannot
+// grow it) runs out of room after a few long records of the variable-length file.
 //
 // Every input starts from the same state: Reset, then the three files made anew by Create, so
 // a crash reproduces from its input alone. The harness tracks which file each block holds so
@@ -12,6 +15,7 @@
 // the record manager promises for any sequence: invalid codes answer 1, a Get refused for a short
 // buffer writes nothing, and a Get that finds a record answers it with its key value.
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -23,6 +27,7 @@
 #include "fuzz/input_reader.hpp"
 #include "fuzz/layout.hpp"
 #include "fuzz/recmgr_call.hpp"
+#include "recmgr/storage_io.hpp"
 
 namespace {
 
@@ -103,6 +108,37 @@ std::string pattern(std::uint16_t seed, std::size_t length) {
   return bytes;
 }
 
+// Storage that fails as the input chooses. A failed commit has undone its transaction, as
+// LMDB's own failed commit has.
+class FailingStorage : public cambio::recmgr::StorageIo {
+ public:
+  enum class Fault { none, disk_full, commit_io_error, commit_disk_full };
+  Fault fault = Fault::none;
+
+  int reserve(int fd, off_t length) override {
+    return fault == Fault::disk_full ? ENOSPC : StorageIo::reserve(fd, length);
+  }
+  int extend(int fd, off_t length) override {
+    return fault == Fault::disk_full ? ENOSPC : StorageIo::extend(fd, length);
+  }
+  int commit(MDB_txn* txn) override {
+    if (fault != Fault::commit_io_error && fault != Fault::commit_disk_full) {
+      return StorageIo::commit(txn);
+    }
+    mdb_txn_abort(txn);
+    return fault == Fault::commit_io_error ? EIO : ENOSPC;
+  }
+  bool disk_nearly_full(const std::string&) override {
+    return fault == Fault::disk_full || fault == Fault::commit_disk_full;
+  }
+  std::size_t least_map_size() override { return std::size_t{1} << 20; }
+};
+
+FailingStorage& storage() {
+  static auto* io = new FailingStorage;
+  return *io;
+}
+
 class Session {
  public:
   Session() {
@@ -124,6 +160,8 @@ class Session {
     const std::uint8_t selector = in.byte();
     if (selector >= 0xC0) {
       plain(RECMGR_OP_BEGIN_TRANSACTION + selector % 3, in);
+    } else if (selector >= 0xBC) {
+      storage().fault = static_cast<FailingStorage::Fault>(in.byte() & 3);
     } else if (selector >= 0xB8) {
       plain(RECMGR_OP_RESET, in);
     } else if (selector >= 0xB0) {
@@ -367,6 +405,7 @@ class Session {
 };
 
 void start_input() {
+  storage().fault = FailingStorage::Fault::none;
   if (cambio::fuzz::reset() != RECMGR_STATUS_OK) cambio::fuzz::fail("Reset failed");
   for (const File& file : files()) {
     const int status = cambio::fuzz::create_file(file.host_path, file.layout.definition());
@@ -381,6 +420,7 @@ void start_input() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   cambio::fuzz::data_root();
+  cambio::recmgr::set_storage_io(&storage());
   return 0;
 }
 
@@ -389,6 +429,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   InputReader in(data, size);
   Session session;
   session.run(in);
+  storage().fault = FailingStorage::Fault::none;
   cambio::fuzz::reset();
   return 0;
 }

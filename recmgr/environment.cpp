@@ -17,6 +17,7 @@
 #include "recmgr/lock_file.hpp"
 #include "recmgr/page_check.hpp"
 #include "recmgr/storage_io.hpp"
+#include "recmgr/transaction.hpp"
 
 namespace cambio::recmgr {
 namespace {
@@ -24,7 +25,6 @@ namespace {
 constexpr unsigned kEnvironmentFlags = MDB_NOSUBDIR | MDB_NOTLS | MDB_NOSYNC;
 constexpr MDB_dbi kMaxTables = 2 + kMaxKeys;
 constexpr unsigned kMaxReaders = 510;
-constexpr std::size_t kInitialMapSize = std::size_t{256} << 20;
 constexpr int kWriterWaitMs = 100;
 // Record files are made with the system's page size; no page is smaller than this.
 constexpr std::size_t kLeastPageSize = 4096;
@@ -86,7 +86,7 @@ int open_new_environment(const std::string& path, MDB_env** env) {
   if (result != MDB_SUCCESS) return result;
   mdb_env_set_maxdbs(*env, kMaxTables);
   mdb_env_set_maxreaders(*env, kMaxReaders);
-  mdb_env_set_mapsize(*env, kInitialMapSize);
+  mdb_env_set_mapsize(*env, storage_io().least_map_size());
   result = mdb_env_open(*env, path.c_str(), MDB_NOSUBDIR | MDB_NOTLS, 0644);
   if (result != MDB_SUCCESS) {
     mdb_env_close(*env);
@@ -204,7 +204,7 @@ Status Environment::map(const struct stat& info, std::size_t map_size) {
     mdb_env_set_maxdbs(env_, kMaxTables);
     mdb_env_set_maxreaders(env_, kMaxReaders);
     mdb_env_set_mapsize(env_, map_size != 0 ? map_size
-                                            : std::max(kInitialMapSize,
+                                            : std::max(io.least_map_size(),
                                                        static_cast<std::size_t>(info.st_size) * 2));
     const unsigned flags = kEnvironmentFlags | (read_only_medium_ ? MDB_RDONLY : 0u) |
                            (written_map_ ? MDB_WRITEMAP | MDB_NORDAHEAD : 0u);
@@ -470,6 +470,9 @@ void Environment::abort(MDB_txn* txn) {
 }
 
 void Environment::mark_broken() {
+  // A write transaction of the process's transaction is undone by the transaction, which lists
+  // it: undone here behind its back, it would be ended twice.
+  Transaction::instance().doom_if_writing(*this);
   if (open_write_ != nullptr) abort(open_write_);
   drop_snapshots();
   broken_ = true;

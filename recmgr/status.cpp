@@ -39,7 +39,8 @@ Status status_of(int result) {
 }
 
 WriteResult WriteResult::of_lmdb(int lmdb_result) {
-  return lmdb_result == MDB_MAP_FULL ? map_full() : WriteResult(status_of(lmdb_result));
+  if (lmdb_result == MDB_SUCCESS) return Status::ok;
+  return WriteResult(status_of(lmdb_result), lmdb_result == MDB_MAP_FULL, true);
 }
 
 }  // namespace cambio::recmgr

@@ -66,13 +66,18 @@ class WriteResult {
 
   bool ok() const { return status_ == Status::ok && !map_full_; }
   bool needs_room() const { return map_full_; }
+  // Whether the storage itself failed (an LMDB call of the body gave an error): its write
+  // transaction can then not go on, whatever the status says.
+  bool storage_failed() const { return storage_failed_; }
   // What the caller is told when no more room is tried for: a full map is a full disk.
   Status status() const { return status_; }
 
  private:
-  constexpr WriteResult(Status status, bool map_full) : status_(status), map_full_(map_full) {}
+  constexpr WriteResult(Status status, bool map_full, bool storage_failed = true)
+      : status_(status), map_full_(map_full), storage_failed_(storage_failed) {}
   Status status_;
   bool map_full_ = false;
+  bool storage_failed_ = false;
 };
 
 }  // namespace cambio::recmgr

@@ -64,6 +64,8 @@ bool StorageIo::disk_nearly_full(const std::string& path) {
   return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize < kLeastRoom;
 }
 
+std::size_t StorageIo::least_map_size() { return std::size_t{256} << 20; }
+
 StorageIo& storage_io() {
   static StorageIo real;
   StorageIo* io = current();

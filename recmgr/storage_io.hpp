@@ -41,6 +41,10 @@ class StorageIo {
   // Whether the disk that holds path has less room left than one more write may need; a write
   // that failed with an I/O error then answers 18.
   virtual bool disk_nearly_full(const std::string& path);
+  // The smallest map a file is given (the map then grows with the file). A write transaction
+  // of the process's transaction cannot grow the map, so this also bounds what one such
+  // transaction can write.
+  virtual std::size_t least_map_size();
 };
 
 StorageIo& storage_io();

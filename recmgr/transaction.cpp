@@ -44,7 +44,11 @@ Status Transaction::abort() {
 }
 
 void Transaction::doom_if_writing(const Environment& environment) {
-  if (!active_ || find(environment) == nullptr) return;
+  if (active_ && find(environment) != nullptr) doom();
+}
+
+void Transaction::doom() {
+  if (!active_) return;
   for (auto& [file, txn] : files_) file->abort(txn);
   files_.clear();
   doomed_ = true;

@@ -35,6 +35,8 @@ class Transaction {
   // After a fault on a file the transaction wrote: every file's writes are undone at once, and
   // the transaction can only end as failed (End answers 36, later writes 36, Abort 0).
   void doom_if_writing(const Environment& environment);
+  // Undoes every file's writes at once; the transaction can then only end as failed.
+  void doom();
 
  private:
   bool active_ = false;

@@ -21,7 +21,11 @@ Status write(Handle& handle, Body&& body) {
     MDB_txn* txn = nullptr;
     const Status status = transaction.write_txn(handle.shared_environment(), &txn);
     if (status != Status::ok) return status;
-    return body(txn).status();
+    const WriteResult result = body(txn);
+    // LMDB refuses every later call of a write transaction one of its calls failed in: the
+    // whole transaction is undone, and it can only end as failed.
+    if (result.storage_failed()) transaction.doom();
+    return result.status();
   }
   for (int attempt = 0;; ++attempt) {
     MDB_txn* txn = nullptr;
