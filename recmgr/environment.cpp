@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include "cambio/recmgr.h"
@@ -81,7 +83,13 @@ void forget_gone_files() {
 
 std::string key_table_name(std::size_t key) { return "key" + std::to_string(key); }
 
-int open_new_environment(const std::string& path, MDB_env** env) {
+int open_new_environment(const std::string& path, MDB_env** env, OwnedMappings* mapped) {
+  // Both files are made before LMDB maps them, so that a fault on them (a full disk that cannot
+  // give a page room) is known for a fault on the record manager's own files.
+  for (const std::string& name : {path, path + "-lock"}) {
+    if (const int error = storage_io().make_side_file(name); error != 0) return error;
+    mapped->own(name);
+  }
   int result = mdb_env_create(env);
   if (result != MDB_SUCCESS) return result;
   mdb_env_set_maxdbs(*env, kMaxTables);
@@ -121,6 +129,34 @@ Status check_headers(const std::string& path) {
   return sound ? Status::ok : Status::not_a_record_file;
 }
 
+// Whether LMDB's reader table can be set up or joined now: no process holds it exclusive, as
+// one does while it sets the table up, within the open bound. A program that maps the file
+// without the record manager's lock and stops there would make LMDB wait for it without end.
+// Only looked at (F_GETLK): this process holds no lock on the table before LMDB opens it, so the
+// descriptor closed here lets go of none.
+bool reader_table_free(const std::string& reader_table) {
+  const int fd = ::open(reader_table.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return true;  // LMDB answers for a table it cannot open
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenWaitMs);
+  bool free = false;
+  for (auto pause = std::chrono::microseconds(20);;) {
+    struct flock probe {};
+    probe.l_type = F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 1;
+    if (::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) {
+      free = true;
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= until) break;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(2000));
+  }
+  ::close(fd);
+  return free;
+}
+
 // The environment this process has open on the file already, if it may serve this path.
 std::shared_ptr<Environment> already_open(const Key& key, const std::string& path) {
   if (auto found = environments()[key].lock(); found && !found->holds_pages()) {
@@ -155,25 +191,26 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, Status* 
 
   std::shared_ptr<Environment> environment(new Environment);
   environment->path_ = path;
+  // A file that does not open leaves no lock file that its Open made.
+  const auto refuse = [&environment](Status refusal) {
+    environment->remove_made_lock_file();
+    return refusal;
+  };
   *status = environment->map(info);
-  if (*status != Status::ok) return nullptr;
+  if (*status != Status::ok) return refuse(*status), nullptr;
   UsingEnvironment using_environment(environment.get());
   if (!environment->holds_pages() || !check_pages(environment->env_).sound) {
-    *status = Status::io_error;
+    *status = refuse(Status::io_error);
     return nullptr;
   }
   *status = environment->load_tables();
-  if (*status != Status::ok) return nullptr;
+  if (*status != Status::ok) return refuse(*status), nullptr;
   if (!environment->read_only_medium_) {
-    environment->lock_fd_ = open_lock_file(path);
-    if (environment->lock_fd_ < 0) {
-      *status = errno == ELOOP ? Status::invalid_file_name : Status::io_error;
-      return nullptr;
-    }
     // On a full disk the writer lock's page may not be given room yet: the file opens for
     // reading, and its writes answer 18 until there is room for it.
-    if (environment->attach_writer_gate() == Status::io_error) {
-      *status = Status::io_error;
+    const Status gate = environment->attach_writer_gate();
+    if (gate == Status::io_error || gate == Status::file_locked) {
+      *status = gate;
       return nullptr;
     }
   }
@@ -198,6 +235,22 @@ Status Environment::map(const struct stat& info, std::size_t map_size) {
   } else if (error != 0) {
     return error == ELOOP ? Status::invalid_file_name : status_of(error);
   }
+  // The record manager's lock file, beside: LMDB sets its reader table up under a lock that
+  // it waits for without end, so processes map the file one at a time under a lock of the
+  // record manager's that is waited for within the open bound.
+  if (!read_only_medium_ && lock_fd_ < 0) {
+    struct stat locks_info {};
+    made_lock_file_ = io.look(lock_file_path(path_), &locks_info) != 0;
+    lock_fd_ = open_lock_file(path_);
+    if (lock_fd_ < 0) return errno == ELOOP ? Status::invalid_file_name : status_of(errno);
+  }
+  if (lock_fd_ >= 0 && !lock_within(lock_fd_, kMapOpenByte, kOpenWaitMs)) {
+    return errno == EAGAIN ? Status::file_locked : status_of(errno);
+  }
+  if (!read_only_medium_ && !reader_table_free(reader_table)) {
+    if (lock_fd_ >= 0) unlock(lock_fd_, kMapOpenByte);
+    return Status::file_locked;
+  }
   int result = mdb_env_create(&env_);
   if (result == MDB_SUCCESS) {
     mdb_env_set_assert(env_, on_storage_assertion);
@@ -208,13 +261,19 @@ Status Environment::map(const struct stat& info, std::size_t map_size) {
                                                        static_cast<std::size_t>(info.st_size) * 2));
     const unsigned flags = kEnvironmentFlags | (read_only_medium_ ? MDB_RDONLY : 0u) |
                            (written_map_ ? MDB_WRITEMAP | MDB_NORDAHEAD : 0u);
+    // A fault on the reader table (a full disk that cannot give its pages room) or on the
+    // file's pages is a fault on the record manager's own files.
+    if (!read_only_medium_) mapped_.own(reader_table);
+    mapped_.own(info);
     result = mdb_env_open(env_, path_.c_str(), flags, 0644);
   }
+  if (lock_fd_ >= 0) unlock(lock_fd_, kMapOpenByte);
   if (result == MDB_SUCCESS && !read_only_medium_ &&
       (io.look(reader_table, &table_info) != 0 || !S_ISREG(table_info.st_mode))) {
     result = ELOOP;  // replaced by a link while it was being opened
   }
   if (result == MDB_SUCCESS) return Status::ok;
+  mapped_.release();
   if (!had_reader_table && !read_only_medium_) ::unlink(reader_table.c_str());
   return result == EACCES  ? Status::read_only
          : result == ELOOP ? Status::invalid_file_name
@@ -265,8 +324,21 @@ Environment::~Environment() {
   for (auto it = environments().begin(); it != environments().end();) {
     it = it->second.expired() ? environments().erase(it) : std::next(it);
   }
-  if (env_ != nullptr) mdb_env_close(env_);
+  close_map();
   if (lock_fd_ >= 0) ::close(lock_fd_);
+}
+
+void Environment::remove_made_lock_file() {
+  if (lock_fd_ < 0 || !made_lock_file_) return;
+  ::close(lock_fd_);
+  lock_fd_ = -1;
+  ::unlink(lock_file_path(path_).c_str());
+}
+
+void Environment::close_map() {
+  if (env_ != nullptr) mdb_env_close(env_);
+  env_ = nullptr;
+  mapped_.release();
 }
 
 bool Environment::holds_pages() const {
@@ -302,6 +374,7 @@ Status Environment::attach_writer_gate() {
   if (writer_gate_.attached()) return Status::ok;
   const int error = writer_gate_.attach(lock_fd_);
   if (error == 0) return Status::ok;
+  if (error == EAGAIN) return Status::file_locked;
   return error == ENOSPC || error == EDQUOT ? Status::disk_full : Status::io_error;
 }
 
@@ -328,8 +401,7 @@ Status Environment::remap(bool written_map) {
   const std::size_t map_size =
       written_map ? std::max(used * 2, used + kLeastReserve) : map_info.me_mapsize;
   for (SnapshotHolder* holder : holders_) holder->release_snapshot();
-  mdb_env_close(env_);
-  env_ = nullptr;
+  close_map();
   written_map_ = written_map;
   Status status = map(info, map_size);
   if (status == Status::ok) status = load_tables();
@@ -413,7 +485,9 @@ int Environment::renew_read(MDB_txn* txn) {
 }
 
 Status Environment::begin_write(MDB_txn** txn) {
-  if (const Status gate = attach_writer_gate(); gate != Status::ok) return gate;
+  if (const Status gate = attach_writer_gate(); gate != Status::ok) {
+    return gate == Status::file_locked ? Status::record_locked : gate;
+  }
   if (!writer_gate_.lock_within(kWriterWaitMs)) return Status::record_locked;
   // Snapshots of this process's handles would keep the pages this write frees from being used
   // again; they need a fresh one after the commit anyway.

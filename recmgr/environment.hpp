@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "recmgr/fault_guard.hpp"
 #include "recmgr/file_spec.hpp"
 #include "recmgr/status.hpp"
 #include "recmgr/writer_gate.hpp"
@@ -111,6 +112,10 @@ class Environment {
   // Maps the file at path_ (info: its stat), with LMDB's reader table beside it; a map of
   // map_size bytes, or of twice what the file holds when 0.
   Status map(const struct stat& info, std::size_t map_size = 0);
+  // Closes the map (and LMDB's hold on its reader table).
+  void close_map();
+  // For an Open that fails: the lock file it made goes again.
+  void remove_made_lock_file();
   // Maps the file anew, written through the map or not.
   Status remap(bool written_map);
   // Reads the file's tables and specification in a read transaction.
@@ -131,7 +136,8 @@ class Environment {
   MDB_dbi records_ = 0;
   std::vector<MDB_dbi> keys_;
   int lock_fd_ = -1;
-  WriterGate writer_gate_;  // on lock_fd_
+  bool made_lock_file_ = false;  // this process's Open made the lock file
+  WriterGate writer_gate_;       // on lock_fd_
   dev_t device_ = 0;
   ino_t inode_ = 0;
   std::vector<SnapshotHolder*> holders_;
@@ -140,6 +146,7 @@ class Environment {
   bool read_only_medium_ = false;  // opened for reading only: the medium cannot be written
   bool written_map_ = false;       // mapped writable and written through the map
   std::size_t reserved_ = 0;       // disk room reserved for the file, in bytes
+  OwnedMappings mapped_;           // the data file and its reader table, while mapped
 };
 
 // Names inside the data file.
@@ -151,8 +158,8 @@ inline constexpr const char* kNextIdEntry = "next-id";
 inline constexpr const char* kFormatMark = "cambio record file 1";
 std::string key_table_name(std::size_t key);
 
-// Opens a fresh environment on a new file, for Create.
-int open_new_environment(const std::string& path, MDB_env** env);
+// Opens a fresh environment on a new file, for Create; mapped owns its files while it is open.
+int open_new_environment(const std::string& path, MDB_env** env, OwnedMappings* mapped);
 
 }  // namespace cambio::recmgr
 

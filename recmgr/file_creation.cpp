@@ -31,7 +31,8 @@ int put_meta(MDB_txn* txn, MDB_dbi meta, const char* name, const void* bytes, st
 
 int build(const std::string& path, const FileSpec& spec) {
   MDB_env* env = nullptr;
-  int result = open_new_environment(path, &env);
+  OwnedMappings mapped;
+  int result = open_new_environment(path, &env, &mapped);
   if (result != MDB_SUCCESS) return result;
   MDB_txn* txn = nullptr;
   result = mdb_txn_begin(env, nullptr, 0, &txn);

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 namespace cambio::recmgr {
 namespace {
 
-bool set_lock(int fd, std::int64_t byte, short type, bool wait = false) {
+bool set_lock(int fd, std::int64_t byte, short type) {
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
@@ -17,7 +20,7 @@ bool set_lock(int fd, std::int64_t byte, short type, bool wait = false) {
   lock.l_pid = 0;  // open-file-description locks require 0
   int result;
   do {
-    result = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+    result = ::fcntl(fd, F_OFD_SETLK, &lock);
   } while (result != 0 && errno == EINTR);
   return result == 0;
 }
@@ -34,7 +37,22 @@ bool try_lock(int fd, std::int64_t byte, LockKind kind) {
   return set_lock(fd, byte, kind == LockKind::kShared ? F_RDLCK : F_WRLCK);
 }
 
-bool lock_waiting(int fd, std::int64_t byte) { return set_lock(fd, byte, F_WRLCK, true); }
+bool lock_within(int fd, std::int64_t byte, int wait_ms) {
+  // Polled rather than waited for in the kernel: a holder that never lets go (a process stopped
+  // in a debugger) must not stop this one.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  auto pause = std::chrono::microseconds(20);
+  for (;;) {
+    if (set_lock(fd, byte, F_WRLCK)) return true;
+    if (errno != EAGAIN && errno != EACCES) return false;
+    if (std::chrono::steady_clock::now() >= until) {
+      errno = EAGAIN;
+      return false;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(2000));
+  }
+}
 
 void unlock(int fd, std::int64_t byte) {
   if (fd >= 0) set_lock(fd, byte, F_UNLCK);

@@ -8,6 +8,8 @@
 // Byte 1: the open lock, shared by every open handle, exclusive for an exclusive open.
 // Byte 2: held shared by every process that has the file open (the writer lock's users).
 // Byte 3: held while a process sets up the writer lock.
+// Byte 4: held while a process maps the file (LMDB sets up its reader table then, under a lock
+// of its own that it would wait for without end).
 // Byte kRecordLockBase + id: the lock of record id.
 #ifndef CAMBIO_RECMGR_LOCK_FILE_HPP_
 #define CAMBIO_RECMGR_LOCK_FILE_HPP_
@@ -20,6 +22,7 @@ namespace cambio::recmgr {
 inline constexpr std::int64_t kOpenLockByte = 1;
 inline constexpr std::int64_t kGateUsersByte = 2;
 inline constexpr std::int64_t kGateSetUpByte = 3;
+inline constexpr std::int64_t kMapOpenByte = 4;
 inline constexpr std::int64_t kRecordLockBase = 1024;
 
 std::string lock_file_path(const std::string& data_path);
@@ -32,9 +35,13 @@ enum class LockKind { kShared, kExclusive };
 // Takes the lock on one byte without waiting; false when another descriptor holds it.
 bool try_lock(int fd, std::int64_t byte, LockKind kind);
 void unlock(int fd, std::int64_t byte);
-// Takes an exclusive lock, waiting for it: for locks held only for a moment. false (errno set)
-// when it fails.
-bool lock_waiting(int fd, std::int64_t byte);
+// How long an Open waits for the locks other processes hold for a moment while they open the
+// same file; past it the Open answers 85.
+inline constexpr int kOpenWaitMs = 1000;
+
+// Takes an exclusive lock, trying for at most wait_ms milliseconds: for locks held only for a
+// moment. false when it fails (errno set; EAGAIN when another descriptor still holds it).
+bool lock_within(int fd, std::int64_t byte, int wait_ms);
 
 }  // namespace cambio::recmgr
 

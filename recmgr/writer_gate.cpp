@@ -41,11 +41,12 @@ int set_up(void* place) {
 
 WriterGate::~WriterGate() {
   if (page_ != nullptr) ::munmap(page_, kPageLength);
+  mapped_.release();
 }
 
 int WriterGate::attach(int fd) {
   // Set-ups happen one at a time; a process that has the file open holds the users byte shared.
-  if (!lock_waiting(fd, kGateSetUpByte)) return errno;
+  if (!recmgr::lock_within(fd, kGateSetUpByte, kOpenWaitMs)) return errno;
   int error = 0;
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
@@ -74,6 +75,7 @@ int WriterGate::attach(int fd) {
     return error;
   }
   page_ = static_cast<Page*>(place);
+  mapped_.own(info);
   return 0;
 }
 

@@ -12,6 +12,8 @@
 #ifndef CAMBIO_RECMGR_WRITER_GATE_HPP_
 #define CAMBIO_RECMGR_WRITER_GATE_HPP_
 
+#include "recmgr/fault_guard.hpp"
+
 namespace cambio::recmgr {
 
 class WriterGate {
@@ -23,7 +25,7 @@ class WriterGate {
 
   // Maps the gate of the lock file open on fd (a descriptor this process keeps for as long as
   // it has the file open), setting it up when no other process has the file open. 0, or the
-  // errno of what failed.
+  // errno of what failed (EAGAIN: another process kept setting it up past the open bound).
   int attach(int fd);
 
   bool attached() const { return page_ != nullptr; }
@@ -36,6 +38,7 @@ class WriterGate {
 
  private:
   Page* page_ = nullptr;
+  OwnedMappings mapped_;  // the lock file, while its page is mapped
 };
 
 }  // namespace cambio::recmgr
