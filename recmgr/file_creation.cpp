@@ -104,6 +104,13 @@ Status create_file(const Request& request) {
   if (exists && request.key_number == -1) return Status::file_exists;
   // A link in the file's place is never replaced through, nor by, a record file.
   if (exists && !S_ISREG(info.st_mode)) return Status::invalid_file_name;
+  // Nor through a link in place of its reader table (which Create removes) or its lock file.
+  for (const std::string& side : {name.path + "-lock", lock_file_path(name.path)}) {
+    struct stat side_info {};
+    if (io.look(side, &side_info) == 0 && !S_ISREG(side_info.st_mode)) {
+      return Status::invalid_file_name;
+    }
+  }
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
 

@@ -76,8 +76,8 @@ void (*handler_of(int signal_number))(int, siginfo_t*, void*) {
 bool host_reads_a_cut_mapping(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
   if (fd < 0 || ::ftruncate(fd, 4096) != 0) return false;
-  auto* page = static_cast<volatile char*>(
-      ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+  auto* page =
+      static_cast<volatile char*>(::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
   ::close(fd);
   if (page == MAP_FAILED) return false;
   ::truncate(path.c_str(), 0);
@@ -244,8 +244,8 @@ TEST_F(HostSignalsTest, AFaultOfAnotherThreadDuringACallIsTheHosts) {
                     RecordFile file(operations_layout());
                     if (file.open(kOperationsPath) != kOk) failed = true;
                     for (int n = 0; n < 1000000 && !failed; ++n) {
-                      const int status = file.get(n % 2 ? RECMGR_OP_GET_NEXT : RECMGR_OP_GET_FIRST,
-                                                  0).status;
+                      const int status =
+                          file.get(n % 2 ? RECMGR_OP_GET_NEXT : RECMGR_OP_GET_FIRST, 0).status;
                       if (status != kOk) failed = true;
                       ++calls;
                     }

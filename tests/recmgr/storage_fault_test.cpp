@@ -171,6 +171,9 @@ TEST_F(StorageFaultTest, LinksAsTheLastPartOfAPathAreRefusedAndNeverFollowed) {
       ASSERT_EQ(file.create(kOneKeyPath), kOk);
       fs::remove(data.string() + suffix);
       fs::create_symlink(outside, data.string() + suffix);
+      // Create does not replace the file beside such a link, nor the link itself.
+      EXPECT_EQ(file.create(kOneKeyPath), RECMGR_STATUS_INVALID_FILE_NAME);
+      EXPECT_TRUE(fs::is_symlink(data.string() + suffix));
     }
     EXPECT_EQ(file.open(kOneKeyPath), RECMGR_STATUS_INVALID_FILE_NAME);
     EXPECT_EQ(file.open(kOneKeyPath, RECMGR_MODE_READ_ONLY), RECMGR_STATUS_INVALID_FILE_NAME);
