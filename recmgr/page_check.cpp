@@ -275,7 +275,10 @@ class Checker {
       } else if (kind_ == Kind::kFree) {
         if (data.size() < 8) fail("has a short entry on page {}", page);
         const auto count = load<std::uint64_t>(data.data());
-        if (data.size() != (count + 1) * 8) fail("has an entry of the wrong size on page {}", page);
+        // Compared without multiplying: a damaged count would wrap round.
+        if (count != data.size() / 8 - 1 || data.size() % 8 != 0) {
+          fail("has an entry of the wrong size on page {}", page);
+        }
         for (std::uint64_t n = 1; n <= count; ++n) {
           free_pages_.push_back(load<std::uint64_t>(data.data() + 8 * n));
         }
