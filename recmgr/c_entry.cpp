@@ -204,7 +204,16 @@ extern "C" CAMBIO_RECMGR_API int recmgr_server_file_exists(const char* host_path
   std::lock_guard<std::mutex> guard(entry_lock());
   const StorageChoice& choice = storage_choice();
   if (host_path == nullptr || choice.backend != StorageChoice::Backend::postgresql) return 0;
-  return postgresql::file_exists(host_path, choice) == Status::ok ? 1 : 0;
+  switch (postgresql::file_exists(host_path, choice)) {
+    case Status::ok:
+      return 1;
+    case Status::file_not_found:
+    case Status::invalid_file_name:
+      return 0;
+    default:
+      // The server could not be asked, or failed to answer: that is no file missing.
+      return -1;
+  }
 }
 
 extern "C" CAMBIO_RECMGR_API int recmgr_remove_server_file(const char* host_path) {

@@ -3,7 +3,9 @@
 // Results: "00" exists / removed; "35" no such file; "30" the path is refused (it would leave
 // the data root) or the removal failed. A record file's reader table and lock file beside it go
 // with it. On a root whose record files are kept on a server, a record file there exists as
-// well, and REMOVE takes it away from the server (not while some process has it open).
+// well, and REMOVE takes it away from the server (not while some process has it open). A server
+// that cannot tell whether the file is there makes EXIST answer "30", never "35": a caller makes
+// a missing file anew.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,10 +34,14 @@ CAMBIO_RT_API int EXIST(void* file_path, void* result) {
     return 0;
   }
   struct stat info {};
-  const bool exists = ::stat(mapped.path.c_str(), &info) == 0 ||
-                      (recmgr_files_on_server() == 1 &&
-                       recmgr_server_file_exists(static_cast<const char*>(file_path)) == 1);
-  set_result(result, exists ? "00" : "35");
+  if (::stat(mapped.path.c_str(), &info) == 0) {
+    set_result(result, "00");
+  } else if (recmgr_files_on_server() == 1) {
+    const int there = recmgr_server_file_exists(static_cast<const char*>(file_path));
+    set_result(result, there == 1 ? "00" : there == 0 ? "35" : "30");
+  } else {
+    set_result(result, "35");
+  }
   return 0;
 }
 

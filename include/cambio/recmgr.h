@@ -122,8 +122,10 @@ CAMBIO_RECMGR_API int RECMGR(void* op, void* status, void* pos_block, void* data
 CAMBIO_RECMGR_API int recmgr_files_on_server(void);
 
 /* On a root whose record files are on a server: whether the record file at a 44-character host
-   path is there (1) or not (0), and its removal (a status: 0 removed, 12 not there, 85 open in
-   some process, 11 a refused path). */
+   path is there (1), not there (0; a refused path names no file either), or cannot be told (-1:
+   the server cannot be reached or failed to answer; a session the server ended is connected
+   afresh and asked again first, so a lost session never reads as a missing file); and its
+   removal (a status: 0 removed, 12 not there, 85 open in some process, 11 a refused path). */
 CAMBIO_RECMGR_API int recmgr_server_file_exists(const char* host_path);
 CAMBIO_RECMGR_API int recmgr_remove_server_file(const char* host_path);
 

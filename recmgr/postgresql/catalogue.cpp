@@ -108,11 +108,22 @@ Status all_or_nothing(Session& session, Body&& body) {
   return nested ? session.end_write(true) : session.run_plain("COMMIT");
 }
 
+// Whether the catalogue has a file at a path, looked up without a lock of any kind.
+Status file_there(Session& session, const std::string& path, bool* there) {
+  Result result;
+  const Status status = session.run(
+      "file_there", "SELECT 1 FROM " + session.quoted_schema() + ".recmgr_files WHERE path = $1",
+      Parameters().bytes(path), &result);
+  *there = status == Status::ok && result.rows() > 0;
+  return status;
+}
+
 // The statements that take the file at a path away (appended to text), once nobody has it
 // open; found says whether there was one. The catalogue's entry stays locked until the end of
-// the transaction.
+// the transaction. With keep set, a file that is there is only found: nothing is taken from it,
+// and no lock an Open would meet is asked for.
 Status take_away(Session& session, const std::string& path,
-                 const std::function<bool(std::uint32_t table_oid)>& in_use, bool* found,
+                 const std::function<bool(std::uint32_t table_oid)>& in_use, bool keep, bool* found,
                  std::string* text) {
   const std::string& schema = session.quoted_schema();
   Result old;
@@ -123,7 +134,7 @@ Status take_away(Session& session, const std::string& path,
           "AND c.relnamespace = $2::text::regnamespace WHERE f.path = $1 FOR UPDATE OF f",
       Parameters().bytes(path).bytes(session.schema()), &old);
   *found = status == Status::ok && old.rows() > 0;
-  if (!*found) return status;
+  if (!*found || keep) return status;
   const std::int64_t old_no = old.number(0, 0);
   if (!old.is_null(0, 1)) {
     const auto oid = static_cast<std::uint32_t>(old.number(0, 1));
@@ -147,11 +158,20 @@ Status take_away(Session& session, const std::string& path,
 Status make_file(Session& session, const std::string& path, const FileSpec& spec, bool replace,
                  const std::function<bool(std::uint32_t table_oid)>& in_use) {
   const std::string& schema = session.quoted_schema();
+  if (!replace) {
+    // A file that is there answers 59 before anything else, as on LMDB files: its readers in
+    // other processes never meet the lock a replacement takes.
+    bool there = false;
+    const Status status = file_there(session, path, &there);
+    if (status != Status::ok) return status;
+    if (there) return Status::file_exists;
+  }
   return all_or_nothing(session, [&] {
     std::string text;
     bool found = false;
-    Status status = take_away(session, path, in_use, &found, &text);
+    Status status = take_away(session, path, in_use, !replace, &found, &text);
     if (status != Status::ok) return status;
+    // Made by another process since the look above.
     if (found && !replace) return Status::file_exists;
     Result number;
     status = session.run("make_file_number",
@@ -167,8 +187,10 @@ Status make_file(Session& session, const std::string& path, const FileSpec& spec
                     "INSERT INTO " + schema +
                         ".recmgr_files (path, file_no, specification) VALUES ($1, $2, $3)",
                     Parameters().bytes(path).number(file_no).bytes(stat_image(spec, 0)), nullptr);
-    // Another process made the same file at the same moment.
-    return status == Status::duplicate_key ? Status::file_locked : status;
+    // Another process made the same file at the same moment: it is there (59), or it is being
+    // replaced (85).
+    if (status != Status::duplicate_key) return status;
+    return replace ? Status::file_locked : Status::file_exists;
   });
 }
 
@@ -177,7 +199,7 @@ Status drop_file(Session& session, const std::string& path,
   return all_or_nothing(session, [&] {
     std::string text;
     bool found = false;
-    const Status status = take_away(session, path, in_use, &found, &text);
+    const Status status = take_away(session, path, in_use, false, &found, &text);
     if (status != Status::ok) return status;
     if (!found) return Status::file_not_found;
     return session.run_plain(text);

@@ -43,7 +43,8 @@ Status find_file(Session& session, const std::string& path, CatalogueEntry* entr
 
 // Makes the file at a path (replacing the one there when replace is set), in one transaction
 // of its own: it appears whole or not at all. `in_use` says whether this process has the old
-// file open; another process holding it open answers 85 as well.
+// file open; another process holding it open answers 85 as well. Without replace, a file that
+// is there answers 59, open or not, and nothing is locked for it.
 Status make_file(Session& session, const std::string& path, const FileSpec& spec, bool replace,
                  const std::function<bool(std::uint32_t table_oid)>& in_use);
 

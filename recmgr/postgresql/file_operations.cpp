@@ -112,16 +112,28 @@ Status create_on_server(const Request& request, const StorageChoice& choice) {
 
 }  // namespace
 
-Status file_exists(const char* host_path, const StorageChoice& choice) {
-  const ResolvedName name = resolve_file_name(host_path);
-  if (name.status != Status::ok) return name.status;
+namespace {
+
+Status look_for_file(const std::string& path, const StorageChoice& choice) {
   Status status = Status::ok;
   const std::shared_ptr<Session> session = session_of(choice, &status);
   if (!session) return status;
   status = session->join_transaction();
   if (status != Status::ok) return status;
   CatalogueEntry entry;
-  return find_file(*session, path_below_root(name.path), &entry);
+  return find_file(*session, path_below_root(path), &entry);
+}
+
+}  // namespace
+
+Status file_exists(const char* host_path, const StorageChoice& choice) {
+  const ResolvedName name = resolve_file_name(host_path);
+  if (name.status != Status::ok) return name.status;
+  // A session the server ended since this process last used it (a restart, a failover, an
+  // administrator) is only found out by the statement that meets it: a lost session is asked
+  // again, through a fresh connection, before a file is called missing.
+  const Status status = look_for_file(name.path, choice);
+  return status == Status::reopen ? not_reopen(look_for_file(name.path, choice)) : status;
 }
 
 Status remove_file(const char* host_path, const StorageChoice& choice) {

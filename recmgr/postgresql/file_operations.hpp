@@ -28,8 +28,9 @@ std::string path_below_root(const std::string& path);
 Status open_file(const Request& request, const StorageChoice& choice);
 Status create_file(const Request& request, const StorageChoice& choice);
 
-// Whether the file a 44-character host path names is on the server (0, else 12 or a failure),
-// and its removal (85 when some process has it open).
+// Whether the file a 44-character host path names is on the server (0, else 12 or a failure:
+// never 12 for a session that was lost, which is connected afresh and asked again), and its
+// removal (85 when some process has it open).
 Status file_exists(const char* host_path, const StorageChoice& choice);
 Status remove_file(const char* host_path, const StorageChoice& choice);
 

@@ -1,17 +1,20 @@
 // Handles and processes sharing a file: record locks (84) and their release, records changed
-// since a handle read them (80), concurrent inserts from several processes, exclusive opens
-// (88, 85), and locks that vanish with a killed process.
+// since a handle read them (80), concurrent inserts from several processes, a Create that
+// keeps an existing file while others open it, exclusive opens (88, 85), and locks that vanish
+// with a killed process.
 //
 // Each test forks its children before its own process calls the record manager.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -329,6 +332,74 @@ TEST_F(ConcurrencyTest, ProcessesInsertingAtOnceLoseNothing) {
     EXPECT_EQ(got.record, one_key_record(key, payload));
   }
   EXPECT_EQ(walk(maker, 0).size(), inserted.size());
+}
+
+// How often each status was answered, as a child process tells it: "status=count ...".
+using Tally = std::map<int, int>;
+
+std::string told(const Tally& tally) {
+  std::string text;
+  for (const auto& [status, count] : tally)
+    text += std::to_string(status) + "=" + std::to_string(count) + " ";
+  return text;
+}
+
+Tally heard(const std::string& text) {
+  Tally tally;
+  std::istringstream in(text);
+  std::string item;
+  while (in >> item) {
+    const auto equals = item.find('=');
+    tally[std::stoi(item.substr(0, equals))] = std::stoi(item.substr(equals + 1));
+  }
+  return tally;
+}
+
+// The statuses of a tally other than those allowed.
+Tally other_than(Tally tally, std::initializer_list<int> allowed) {
+  for (int status : allowed) tally.erase(status);
+  return tally;
+}
+
+// A Create with key number -1 of a file that is there answers 59 and leaves it alone: it takes
+// nothing an Open of that file would find held, so the file's readers in other processes go on
+// opening and closing it meanwhile, every time with 0.
+TEST_F(ConcurrencyTest, ACreateThatKeepsTheFileNeverDisturbsItsOpens) {
+  constexpr auto kRunFor = std::chrono::milliseconds(1500);
+  // Each child runs its step over and over for a while after the start, then tells its tally.
+  const auto looping = [kRunFor](auto step) {
+    return [kRunFor, step](Channel& channel) {
+      if (!channel.receive()) return 2;
+      RecordFile file(one_key_layout());
+      Tally statuses;
+      const auto until = std::chrono::steady_clock::now() + kRunFor;
+      while (std::chrono::steady_clock::now() < until) step(file, statuses);
+      return channel.send(told(statuses)) ? 0 : 3;
+    };
+  };
+  Child creator(
+      looping([](RecordFile& file, Tally& statuses) { ++statuses[file.create(kOneKeyPath, -1)]; }));
+  Child opener(looping([](RecordFile& file, Tally& statuses) {
+    const int opened = file.open(kOneKeyPath);
+    ++statuses[opened];
+    if (opened == kOk) ++statuses[file.close()];
+  }));
+  RecordFile maker(one_key_layout());
+  make_file(maker);
+  ASSERT_TRUE(creator.channel().send("go"));
+  ASSERT_TRUE(opener.channel().send("go"));
+  const auto created = creator.channel().receive();
+  const auto opened = opener.channel().receive();
+  ASSERT_TRUE(created && opened);
+  EXPECT_EQ(creator.wait(), 0);
+  EXPECT_EQ(opener.wait(), 0);
+  const Tally creates = heard(*created);
+  const Tally opens = heard(*opened);
+  EXPECT_GT(creates.count(kFileExists), 0u);
+  EXPECT_TRUE(other_than(creates, {kFileExists}).empty()) << "Create -1 answered " << *created;
+  EXPECT_GT(opens.count(kOk), 0u);
+  EXPECT_TRUE(other_than(opens, {kOk}).empty()) << "Open and Close answered " << *opened;
+  EXPECT_EQ(contents(), (std::vector<Bytes>{account("X"), account("Y")}));
 }
 
 // The exclusive-open rules between two handles, in one process or two.

@@ -271,6 +271,7 @@ TEST_F(CreateTest, CreateOverAFileThatAHandleHasOpenAnswers85) {
 
   RecordFile creator(one_key_layout());
   EXPECT_EQ(creator.create(kOneKeyPath), kFileLocked);
+  EXPECT_EQ(creator.create(kOneKeyPath, -1), kFileExists) << "open or not, the file is there";
   expect_stat(file, one_key_layout(), 1);
   ASSERT_EQ(file.close(), kOk);
   EXPECT_EQ(creator.create(kOneKeyPath), kOk) << "closed, it can be replaced";

@@ -1,9 +1,8 @@
 // Record files on a server whose connection is lost: every handle opened through it answers
-// 3006 and changes nothing more, the process's transaction is undone, and the next Open
-// connects afresh. Runs where the tests' files are on the PostgreSQL test server.
+// 3006 and changes nothing more, the process's transaction is undone, the next Open connects
+// afresh, and a file asked about is never called missing for a lost session. Runs where the tests'
+// files are on the PostgreSQL test server.
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -12,6 +11,7 @@
 #include "tests/recmgr/layouts.hpp"
 #include "tests/recmgr/recmgr_client.hpp"
 #include "tests/recmgr/recmgr_fixture.hpp"
+#include "tests/support/postgresql_test_server.hpp"
 
 namespace cambio::testing::recmgr {
 namespace {
@@ -20,18 +20,8 @@ Bytes record(const std::string& key) { return one_key_record(key, "payload of " 
 
 // Ends this process's sessions on the server, as a failover or an administrator would.
 void cut_this_process_off() {
-  PGconn* admin = PQconnectdb("");
-  ASSERT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
-  const std::string name = "cambio-recmgr " + std::to_string(::getpid());
-  const char* values[] = {name.c_str()};
-  PGresult* result = PQexecParams(
-      admin,
-      "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name = $1",
-      1, nullptr, values, nullptr, nullptr, 0);
-  ASSERT_EQ(PQresultStatus(result), PGRES_TUPLES_OK) << PQerrorMessage(admin);
-  EXPECT_NE(std::string(PQgetvalue(result, 0, 0)), "0") << "a session to end";
-  PQclear(result);
-  PQfinish(admin);
+  std::string problem;
+  EXPECT_GT(end_sessions_of_this_process(&problem), 0) << "a session to end " << problem;
 }
 
 class ServerConnectionTest : public RecmgrTest {
@@ -84,8 +74,28 @@ TEST_F(ServerConnectionTest, ATransactionCutOffIsUndoneAndEndAnswers36) {
   EXPECT_EQ(contents(), (std::vector<Bytes>{record("A")}));
 }
 
+// The server ends the session between two questions about a file: the file is still there, and
+// a missing one still missing. A lost session is never taken for a missing file, which a caller
+// would make anew, empty.
+TEST_F(ServerConnectionTest, ALostSessionNeverReadsAsAMissingFile) {
+  RecordFile file(one_key_layout());
+  ASSERT_EQ(file.open(kOneKeyPath), kOk);
+  ASSERT_EQ(file.insert(record("B")), kOk);
+  ASSERT_EQ(file.insert(record("C")), kOk);
+  ASSERT_EQ(file.close(), kOk);
+  const Bytes there = path44(kOneKeyPath);
+  const Bytes missing = path44("C:\\DATA\\MISSING.DAT");
+  ASSERT_EQ(recmgr_server_file_exists(there.c_str()), 1);
+  for (const Bytes* path : {&there, &missing}) {
+    cut_this_process_off();
+    EXPECT_EQ(recmgr_server_file_exists(path->c_str()), path == &there ? 1 : 0) << *path;
+  }
+  EXPECT_EQ(contents(), (std::vector<Bytes>{record("A"), record("B"), record("C")}));
+}
+
 // A server that cannot be reached: Open and Create answer 2, never 3006 (which an access
-// module would answer with another Open at once, for ever), and nothing is made below the root.
+// module would answer with another Open at once, for ever), whether a file is there cannot be
+// told (-1, not "missing"), and nothing is made below the root.
 TEST_F(RecmgrTest, AServerThatCannotBeReachedAnswers2AtOpenAndCreate) {
   {
     std::ofstream settings(root_.path() / "recmgr.toml");
@@ -95,6 +105,8 @@ TEST_F(RecmgrTest, AServerThatCannotBeReachedAnswers2AtOpenAndCreate) {
   RecordFile file(one_key_layout());
   EXPECT_EQ(file.create(kOneKeyPath), RECMGR_STATUS_IO_ERROR);
   EXPECT_EQ(file.open(kOneKeyPath), RECMGR_STATUS_IO_ERROR);
+  EXPECT_EQ(recmgr_server_file_exists(path44(kOneKeyPath).c_str()), -1)
+      << "a file the server cannot be asked about is not missing";
   EXPECT_TRUE(everything().empty());
 }
 

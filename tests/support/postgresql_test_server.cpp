@@ -1,5 +1,8 @@
 #include "tests/support/postgresql_test_server.hpp"
 
+#include <libpq-fe.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +45,30 @@ bool use_postgresql_test_server() {
       throw std::runtime_error("cannot set " + name + " in the environment");
   }
   return true;
+}
+
+int end_sessions_of_this_process(std::string* problem) {
+  PGconn* admin = PQconnectdb("");
+  if (PQstatus(admin) != CONNECTION_OK) {
+    *problem = PQerrorMessage(admin);
+    PQfinish(admin);
+    return -1;
+  }
+  const std::string name = "cambio-recmgr " + std::to_string(::getpid());
+  const char* values[] = {name.c_str()};
+  PGresult* result = PQexecParams(
+      admin,
+      "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name = $1",
+      1, nullptr, values, nullptr, nullptr, 0);
+  int ended = -1;
+  if (PQresultStatus(result) == PGRES_TUPLES_OK) {
+    ended = std::atoi(PQgetvalue(result, 0, 0));
+  } else {
+    *problem = PQerrorMessage(admin);
+  }
+  PQclear(result);
+  PQfinish(admin);
+  return ended;
 }
 
 }  // namespace cambio::testing

@@ -23,6 +23,12 @@ std::optional<std::map<std::string, std::string>> postgresql_test_environment();
 // there; false, and nothing set, when there are none.
 bool use_postgresql_test_server();
 
+// Ends every session the record manager of this process has on the test server (each shows in
+// pg_stat_activity as "cambio-recmgr PID"), from a connection of its own, as a failover, a
+// restart of the server or an administrator's pg_terminate_backend would. How many it ended; -1,
+// with the server's message in *problem, when the server could not be asked.
+int end_sessions_of_this_process(std::string* problem);
+
 }  // namespace cambio::testing
 
 #endif  // CAMBIO_TESTS_SUPPORT_POSTGRESQL_TEST_SERVER_HPP_
