@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "host/printing/code_page.hpp"
 #include "host/queue/printed_pages.hpp"
 #include "host/queue/queue_reader.hpp"
+#include "host/system/error_log.hpp"
 #include "records/cash_balance.hpp"
 #include "records/common_area.hpp"
 #include "records/posting_line.hpp"
@@ -83,9 +85,19 @@ int run_position_report(const ReportRequest& request) {
   std::string internal = request.internal ? "N" : "S";
   std::string from = request.from, to = request.to;
   fmt::print(stderr, "cambio: the position report of {} to {} runs...\n", from, to);
+  const std::uint64_t failures = host::record_manager_failures_shown();
   {
     const ProgressTicker ticker("cambio: the position report runs");
     report(session.common(), period.data(), internal.data(), from.data(), to.data());
+  }
+  // The report goes on past a file it could not read or write, and says so (above, and in the
+  // error log): its print job is then not whole, or not its own (another run's job may be the
+  // last one now), and it is not shown as done.
+  if (host::record_manager_failures_shown() != failures) {
+    fmt::print(stderr,
+               "cambio: the position report could not read or write all its files (see above and "
+               "HOST\\ERRORS.LOG): its print job is not shown\n");
+    return 1;
   }
   const q::JobListing after = q::list_jobs(session.common());
   if (after.outcome != q::Outcome::kDone || after.jobs.size() <= before.jobs.size()) {

@@ -2,8 +2,11 @@
 //
 // One line goes to the error log (HOST\ERRORS.LOG below the data root) and one to stderr. The
 // log line: date and time, user code, branch, routine name, operation and status, each with
-// its name where it has one. The routine keeps no data between calls, so its cancel is
-// harmless. Nothing is read back by the caller.
+// its name where it has one. The routine keeps no data between calls but the process's count of
+// the failures it has shown (error_log.hpp), so its cancel is harmless. Nothing is read back by
+// the caller.
+#include "host/system/error_log.hpp"
+
 #include <fmt/format.h>
 
 #include <cstdint>
@@ -30,7 +33,11 @@ std::int16_t binary16(const void* field) {
   return value;
 }
 
+std::uint64_t g_failures_shown = 0;
+
 }  // namespace
+
+std::uint64_t cambio::host::record_manager_failures_shown() { return g_failures_shown; }
 
 extern "C" CAMBIO_RT_API int KEPLR31(void* common, void* routine_name, void* operation,
                                      void* status) {
@@ -39,6 +46,7 @@ extern "C" CAMBIO_RT_API int KEPLR31(void* common, void* routine_name, void* ope
   const int op = binary16(operation);
   const int code = binary16(status);
   const bool fatal = cambio::fields::read(area, kFatalReportFlag) == "S";
+  ++g_failures_shown;
 
   const std::string_view code_name = cambio::host::status_name(code);
   const std::string operation_text = fmt::format("{} ({})", op, cambio::host::operation_name(op));

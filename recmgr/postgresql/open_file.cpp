@@ -1,6 +1,9 @@
 #include "recmgr/postgresql/open_file.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include "cambio/recmgr.h"
@@ -22,8 +25,6 @@ std::map<FileId, FileLocks>& registry() {
   static auto* files = new std::map<FileId, FileLocks>;
   return *files;
 }
-
-bool yes(const Result& result) { return result.rows() == 1 && result.bytes(0, 0) == "\1"; }
 
 }  // namespace
 
@@ -93,15 +94,36 @@ bool OpenFile::locked_here_by_other(std::uint64_t id) const {
   return holder != found->second.records.end() && holder->second != this;
 }
 
+Status OpenFile::take_record_lock(std::int64_t key) {
+  // 1: taken. 2: held shared only, by writes of other sessions in flight or a record another
+  // process's transaction wrote. 0: held exclusive by another session, a record lock.
+  const char* text =
+      "SELECT CASE WHEN pg_try_advisory_lock($1) THEN 1 "
+      "WHEN pg_try_advisory_lock_shared($1) AND pg_advisory_unlock_shared($1) THEN 2 "
+      "ELSE 0 END";
+  // Writes are waited for, as a locking Get on LMDB files waits for the file's writer, within
+  // the same bound; a record lock answers 84 at once. The lock is only ever tried, never queued
+  // for on the server: a session queued for it would make the writers' own tries fail,
+  // the holder's among them.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMs);
+  auto pause = std::chrono::microseconds(50);
+  for (;;) {
+    Result got;
+    const Status status = session_->run("record_lock", text, Parameters().number(key), &got);
+    if (status != Status::ok) return status;
+    const std::int64_t answer = got.rows() == 1 ? got.number(0, 0) : 0;
+    if (answer == 1) return Status::ok;
+    if (answer != 2 || std::chrono::steady_clock::now() >= until) return Status::record_locked;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(2000));
+  }
+}
+
 Status OpenFile::lock_record(std::uint64_t id, bool single) {
   if (!holds_lock(id)) {
     if (locked_here_by_other(id)) return Status::record_locked;
-    Result got;
-    const Status status =
-        session_->run("record_lock", "SELECT pg_try_advisory_lock($1)",
-                      Parameters().number(record_lock_key(entry_.table_oid, id)), &got);
+    const Status status = take_record_lock(record_lock_key(entry_.table_oid, id));
     if (status != Status::ok) return status;
-    if (!yes(got)) return Status::record_locked;
     registry()[{session_.get(), entry_.table_oid}].records[id] = this;
   }
   if (single) {

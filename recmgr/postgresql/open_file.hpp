@@ -67,7 +67,9 @@ class OpenFile {
   Batch& batch() { return batch_; }
 
   bool holds_lock(std::uint64_t id) const;
-  // 0 when the lock is held now; 84 when another handle (here or in another process) holds it.
+  // 0 when the lock is held now; 84 when another handle (here or in another process) holds it,
+  // or when a write of another process that has the record (in flight, or in its transaction)
+  // does not end within kLockWaitMs.
   Status lock_record(std::uint64_t id, bool single);
   void unlock_record(std::uint64_t id);
   void unlock_all();
@@ -83,6 +85,8 @@ class OpenFile {
 
  private:
   void let_go(std::uint64_t id);
+  // The record lock of a key for this session.
+  Status take_record_lock(std::int64_t key);
 
   std::shared_ptr<Session> session_;
   CatalogueEntry entry_;

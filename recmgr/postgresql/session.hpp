@@ -21,6 +21,11 @@
 
 namespace cambio::recmgr::postgresql {
 
+// How long a statement waits for a lock another session holds (the session's lock_timeout),
+// and a locking Get for writes in flight: the bound a writer waits for a file's writer lock on
+// LMDB files. Then the call answers 84.
+inline constexpr int kLockWaitMs = 100;
+
 // One result, freed with it.
 class Result {
  public:

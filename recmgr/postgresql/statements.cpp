@@ -107,19 +107,21 @@ Statement update_statement(const OpenFile& file) {
       unchanged += " AND " + column(static_cast<int>(k)) + " = " + value;
     }
   }
-  text += " WHERE id = $1 AND version = $2" + unchanged + " AND pg_try_advisory_xact_lock($" +
-          std::to_string(keys + 4) + ") RETURNING version";
+  text += " WHERE id = $1 AND version = $2" + unchanged +
+          " AND pg_try_advisory_xact_lock_shared($" + std::to_string(keys + 4) +
+          ") RETURNING version";
   return {name_of(file, "update"), text};
 }
 
 Statement delete_statement(const OpenFile& file) {
   return {name_of(file, "delete"),
           "DELETE FROM " + file.file().table +
-              " WHERE id = $1 AND version = $2 AND pg_try_advisory_xact_lock($3) RETURNING id"};
+              " WHERE id = $1 AND version = $2 AND pg_try_advisory_xact_lock_shared($3) "
+              "RETURNING id"};
 }
 
 Statement why_statement(const OpenFile& file) {
-  return {name_of(file, "why"), "SELECT pg_try_advisory_xact_lock($2), t.version" +
+  return {name_of(file, "why"), "SELECT pg_try_advisory_xact_lock_shared($2), t.version" +
                                     key_columns(file) + " FROM (SELECT 1) AS one LEFT JOIN " +
                                     file.file().table + " AS t ON t.id = $1"};
 }

@@ -27,13 +27,16 @@ Statement count_statement(const OpenFile& file);
 // unique key's value is taken.
 Statement insert_statement(const OpenFile& file);
 // Parameters: id, version read, data, the key values, the record's lock key. Answers the new
-// version; no row when the record moved, a key that may not change changed, or someone else
-// holds its lock.
+// version; no row when the record moved, a key that may not change changed, or another session
+// holds its record lock. A write takes the record's lock key shared until its transaction ends:
+// writers of one record never keep each other out by it (the row's own lock orders them, within
+// the session's lock_timeout), while a locking Get waits for them to end before it reads the
+// record again.
 Statement update_statement(const OpenFile& file);
 // Parameters: id, version read, the record's lock key.
 Statement delete_statement(const OpenFile& file);
-// Why a change found no row. Parameters: id, lock key. Answers whether the lock is free, the
-// stored version (null when the record is gone) and the stored key values.
+// Why a change found no row. Parameters: id, lock key. Answers whether no other session holds
+// the record lock, the stored version (null when the record is gone) and the stored key values.
 Statement why_statement(const OpenFile& file);
 
 }  // namespace cambio::recmgr::postgresql

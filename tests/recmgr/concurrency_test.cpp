@@ -1,7 +1,7 @@
 // Handles and processes sharing a file: record locks (84) and their release, records changed
-// since a handle read them (80), concurrent inserts from several processes, a Create that
-// keeps an existing file while others open it, exclusive opens (88, 85), and locks that vanish
-// with a killed process.
+// since a handle read them (80), concurrent inserts and updates from several processes, a
+// Create that keeps an existing file while others open it, exclusive opens (88, 85), and locks
+// that vanish with a killed process.
 //
 // Each test forks its children before its own process calls the record manager.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -400,6 +401,166 @@ TEST_F(ConcurrencyTest, ACreateThatKeepsTheFileNeverDisturbsItsOpens) {
   EXPECT_GT(opens.count(kOk), 0u);
   EXPECT_TRUE(other_than(opens, {kOk}).empty()) << "Open and Close answered " << *opened;
   EXPECT_EQ(contents(), (std::vector<Bytes>{account("X"), account("Y")}));
+}
+
+// Processes that count in one record at once, as runs of the print queue take job numbers from
+// its control record: each reads the counter, adds one and updates it, again and again. Another
+// process's write in flight, or the record its transaction wrote until it ends, is waited for
+// up to the writer's bound (docs/recmgr.md, "Locks and concurrency"): an Update answers 84 only
+// after that bound, when the machine is too busy for the other writer to end within it, and
+// its caller tries again. Every increment is kept, and the counter ends as the sum of them.
+struct CounterCase {
+  const char* name;
+  int get_bias;         // 0, or a lock bias
+  bool in_transaction;  // each increment in a transaction of the process
+};
+
+void PrintTo(const CounterCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr int kCounterWriters = 6;
+constexpr int kIncrements = 60;
+// An 84 that came sooner than half the writer's bound of 100 ms was not waited for: it is told
+// apart in the tallies.
+constexpr auto kWaited = std::chrono::milliseconds(50);
+constexpr int kLockedAtOnce = -RECMGR_STATUS_RECORD_LOCKED;
+
+Bytes counter_record(int value) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%08d|", value);
+  return one_key_record("COUNTER", digits);
+}
+
+int counter_value(const Bytes& record) { return std::stoi(record.substr(15, 8)); }
+
+// One writer's increments. A locking Get that meets the lock another writer holds answers 84 at
+// once, as documented, and is tried again; so is an Update that answered 84 after the bound. An
+// Update of a record changed since it was read answers 80, and the record is read again.
+// Anything else ends the writer. Its tallies of the Gets and the Updates (End Transaction's
+// failures among them) go back over the channel.
+int count_up(Channel& channel, const CounterCase& c) {
+  if (!channel.receive()) return 2;
+  RecordFile file(one_key_layout());
+  if (file.open(kOneKeyPath) != kOk) return 3;
+  Tally gets;
+  Tally updates;
+  for (int n = 0; n < kIncrements; ++n) {
+    bool kept = false;
+    for (int attempt = 0; attempt < 100000 && !kept; ++attempt) {
+      if (c.in_transaction && file.call(RECMGR_OP_BEGIN_TRANSACTION) != kOk) return 4;
+      const Got got = file.get(RECMGR_OP_GET_EQUAL + c.get_bias, 0, key15("COUNTER"));
+      ++gets[got.status];
+      int status = got.status;
+      bool again = c.get_bias != 0 && status == kRecordLocked;
+      if (status == kOk) {
+        const auto began = std::chrono::steady_clock::now();
+        status = file.update(counter_record(counter_value(got.record) + 1));
+        if (status == kRecordLocked && std::chrono::steady_clock::now() - began < kWaited)
+          status = kLockedAtOnce;
+        ++updates[status];
+        again = status == kRecordChanged || status == kRecordLocked;
+      }
+      if (c.in_transaction) {
+        const bool commit = status == kOk;
+        const int ended =
+            file.call(commit ? RECMGR_OP_END_TRANSACTION : RECMGR_OP_ABORT_TRANSACTION);
+        if (commit && ended != kOk) ++updates[ended];
+        if (ended != kOk) status = ended;
+      }
+      kept = status == kOk;
+      if (!kept && !again) break;
+    }
+    if (!kept) break;
+  }
+  if (file.close() != kOk) return 5;
+  return channel.send(told(gets)) && channel.send(told(updates)) ? 0 : 6;
+}
+
+class CounterTest : public RecmgrTest, public ::testing::WithParamInterface<CounterCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, CounterTest,
+    ::testing::Values(CounterCase{"LockingGetThenUpdate", kLock, false},
+                      CounterCase{"PlainGetThenUpdate", 0, false},
+                      CounterCase{"PlainGetThenUpdateInATransaction", 0, true}),
+    [](const ::testing::TestParamInfo<CounterCase>& c) { return std::string(c.param.name); });
+
+TEST_P(CounterTest, ProcessesCountingInOneRecordLoseNoIncrement) {
+  const CounterCase& c = GetParam();
+  std::vector<std::unique_ptr<Child>> writers;
+  for (int w = 0; w < kCounterWriters; ++w)
+    writers.push_back(
+        std::make_unique<Child>([c](Channel& channel) { return count_up(channel, c); }));
+  RecordFile maker(one_key_layout());
+  ASSERT_EQ(maker.create(kOneKeyPath), kOk);
+  ASSERT_EQ(maker.open(kOneKeyPath), kOk);
+  ASSERT_EQ(maker.insert(counter_record(0)), kOk);
+  ASSERT_EQ(maker.close(), kOk);
+  for (auto& writer : writers) ASSERT_TRUE(writer->channel().send("go"));
+
+  Tally gets;
+  Tally updates;
+  for (auto& writer : writers) {
+    const auto got = writer->channel().receive();
+    const auto updated = writer->channel().receive();
+    ASSERT_TRUE(got && updated);
+    for (const auto& [status, count] : heard(*got)) gets[status] += count;
+    for (const auto& [status, count] : heard(*updated)) updates[status] += count;
+    EXPECT_EQ(writer->wait(), 0);
+  }
+  const std::string tallies = "Gets: " + told(gets) + "; Updates: " + told(updates) + "(" +
+                              std::to_string(kLockedAtOnce) + ": 84 at once)";
+  if (c.get_bias != 0) {
+    EXPECT_TRUE(other_than(gets, {kOk, kRecordLocked}).empty()) << tallies;
+    // The lock holder's Update meets no change, and no lock.
+    EXPECT_TRUE(other_than(updates, {kOk, kRecordLocked}).empty()) << tallies;
+  } else {
+    EXPECT_TRUE(other_than(gets, {kOk}).empty()) << tallies;
+    EXPECT_TRUE(other_than(updates, {kOk, kRecordChanged, kRecordLocked}).empty()) << tallies;
+  }
+  ASSERT_EQ(maker.open(kOneKeyPath), kOk);
+  const Got counter = maker.get(RECMGR_OP_GET_EQUAL, 0, key15("COUNTER"));
+  ASSERT_EQ(counter.status, kOk);
+  EXPECT_EQ(counter_value(counter.record), kCounterWriters * kIncrements) << tallies;
+  ASSERT_EQ(maker.close(), kOk);
+}
+
+// A record another process's transaction wrote is kept from others until that transaction
+// ends: a locking Get and an Update of it wait for the end up to the writer's bound before they
+// answer 84 (a plain Get reads what was committed), and once it has ended both go through.
+TEST_F(ConcurrencyTest, ARecordAnOpenTransactionWroteIsWaitedForUpToTheBound) {
+  RemoteFile writer(one_key_layout());
+  make_file(writer);
+  RecordFile local(one_key_layout());
+  ASSERT_EQ(writer.open(kOneKeyPath), kOk);
+  ASSERT_EQ(local.open(kOneKeyPath), kOk);
+  ASSERT_EQ(writer.call(RECMGR_OP_BEGIN_TRANSACTION), kOk);
+  ASSERT_EQ(writer.get(RECMGR_OP_GET_EQUAL, 0, key15("X")).status, kOk);
+  ASSERT_EQ(writer.update(account("X", "in the transaction")), kOk);
+
+  const auto waited = [](auto call) {
+    const auto began = std::chrono::steady_clock::now();
+    const int status = call();
+    EXPECT_GE(std::chrono::steady_clock::now() - began, kWaited) << "answered " << status;
+    return status;
+  };
+  EXPECT_EQ(waited([&] { return lock(local, "X", kLock); }), kRecordLocked);
+  const Got committed = local.get(RECMGR_OP_GET_EQUAL, 0, key15("X"));
+  ASSERT_EQ(committed.status, kOk);
+  EXPECT_EQ(committed.record, account("X"));
+  EXPECT_EQ(waited([&] { return local.update(account("X", "local")); }), kRecordLocked);
+  // On LMDB files the transaction holds the file's writer, which a locking Get waits for too; on a
+  // server it holds only the record it wrote.
+  EXPECT_EQ(lock(local, "Y", kLock), on_server() ? kOk : kRecordLocked);
+  EXPECT_EQ(local.unlock(), kOk);
+
+  ASSERT_EQ(writer.call(RECMGR_OP_END_TRANSACTION), kOk);
+  const Got locked = local.get(RECMGR_OP_GET_EQUAL + kLock, 0, key15("X"));
+  ASSERT_EQ(locked.status, kOk);
+  EXPECT_EQ(locked.record, account("X", "in the transaction"));
+  EXPECT_EQ(local.update(account("X", "local")), kOk);
+  ASSERT_EQ(local.close(), kOk);
+  ASSERT_EQ(writer.close(), kOk);
+  EXPECT_EQ(contents(), (std::vector<Bytes>{account("X", "local"), account("Y")}));
 }
 
 // The exclusive-open rules between two handles, in one process or two.
