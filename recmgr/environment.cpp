@@ -311,6 +311,8 @@ Status Environment::load(MDB_txn* txn) {
   if (mdb_dbi_open(txn, kRecordsTable, 0, &records_) != MDB_SUCCESS) {
     return Status::not_a_record_file;
   }
+  name = {std::strlen(kSyncedEntry), const_cast<char*>(kSyncedEntry)};
+  holds_synced_writes_ = mdb_get(txn, meta_, &name, &value) == MDB_SUCCESS;
   keys_.resize(spec_.keys.size());
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     if (mdb_dbi_open(txn, key_table_name(k).c_str(), 0, &keys_[k]) != MDB_SUCCESS) {
@@ -379,7 +381,11 @@ Status Environment::attach_writer_gate() {
 }
 
 Status Environment::map_for_unsynced_writes() {
-  if (written_map_ || read_only_medium_ || !holders_.empty()) return Status::ok;
+  // A file that holds synced writes is written synced by every open (commit): it keeps the
+  // plain mapping.
+  if (written_map_ || read_only_medium_ || !holders_.empty() || holds_synced_writes_) {
+    return Status::ok;
+  }
   return remap(true);
 }
 
@@ -521,12 +527,35 @@ bool Environment::wait_for_writers() {
   return true;
 }
 
+bool Environment::marked_synced(MDB_txn* txn) {
+  if (holds_synced_writes_) return true;
+  MDB_val name{std::strlen(kSyncedEntry), const_cast<char*>(kSyncedEntry)};
+  MDB_val value;
+  holds_synced_writes_ = mdb_get(txn, meta_, &name, &value) == MDB_SUCCESS;
+  return holds_synced_writes_;
+}
+
 WriteResult Environment::commit(MDB_txn* txn, bool sync) {
+  // An unsynced commit reuses pages the last synced state still uses, and a power cut can then
+  // keep some of its pages and not others: the synced writes would be lost with that state. So
+  // once a file holds a synced write, every commit on it is synced, whichever open made it.
+  if (!sync && marked_synced(txn)) sync = true;
+  if (sync && !marked_synced(txn)) {
+    MDB_val name{std::strlen(kSyncedEntry), const_cast<char*>(kSyncedEntry)};
+    MDB_val value{1, const_cast<char*>("1")};
+    if (const int marked = mdb_put(txn, meta_, &name, &value, 0); marked != MDB_SUCCESS) {
+      holds_synced_writes_ = false;
+      abort(txn);
+      return WriteResult::of_lmdb(marked);
+    }
+    holds_synced_writes_ = false;  // not until the commit is made
+  }
   // The environment runs without sync; a synced commit turns it on for this one commit, so LMDB
   // flushes the data pages before it writes and flushes the meta page.
   if (sync) mdb_env_set_flags(env_, MDB_NOSYNC, 0);
   open_write_ = nullptr;
   const int result = storage_io().commit(txn);
+  if (sync && result == MDB_SUCCESS) holds_synced_writes_ = true;
   note_write_ended();
   if (sync) mdb_env_set_flags(env_, MDB_NOSYNC, 1);
   writer_gate_.unlock();

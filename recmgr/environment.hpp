@@ -122,6 +122,8 @@ class Environment {
   Status load_tables();
   Status load(MDB_txn* txn);
   void drop_snapshots();
+  // Whether the file holds a synced write, as txn sees it (remembered once it does).
+  bool marked_synced(MDB_txn* txn);
   Status make_room();  // 18 when the disk cannot give the room
   // Maps the writer lock's page when it is not yet: 18 while the disk has no room for it.
   Status attach_writer_gate();
@@ -143,10 +145,11 @@ class Environment {
   std::vector<SnapshotHolder*> holders_;
   MDB_txn* open_write_ = nullptr;  // the write transaction begun and not yet ended
   bool broken_ = false;
-  bool read_only_medium_ = false;  // opened for reading only: the medium cannot be written
-  bool written_map_ = false;       // mapped writable and written through the map
-  std::size_t reserved_ = 0;       // disk room reserved for the file, in bytes
-  OwnedMappings mapped_;           // the data file and its reader table, while mapped
+  bool read_only_medium_ = false;     // opened for reading only: the medium cannot be written
+  bool written_map_ = false;          // mapped writable and written through the map
+  bool holds_synced_writes_ = false;  // a synced commit wrote the file
+  std::size_t reserved_ = 0;          // disk room reserved for the file, in bytes
+  OwnedMappings mapped_;              // the data file and its reader table, while mapped
 };
 
 // Names inside the data file.
@@ -155,6 +158,9 @@ inline constexpr const char* kRecordsTable = "records";
 inline constexpr const char* kFormatEntry = "format";
 inline constexpr const char* kSpecEntry = "specification";
 inline constexpr const char* kNextIdEntry = "next-id";
+// Present once a synced commit (a normal, verify or exclusive open, or End Transaction) wrote the
+// file: every later commit on it is synced too.
+inline constexpr const char* kSyncedEntry = "synced";
 inline constexpr const char* kFormatMark = "cambio record file 1";
 std::string key_table_name(std::size_t key);
 
