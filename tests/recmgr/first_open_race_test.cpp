@@ -128,7 +128,7 @@ int write_until_stopped(Channel& channel, int writer, int mode) {
   return 0;
 }
 
-// The records of one snapshot walk, and the count its file specification gave.
+// The records of one snapshot walk, and the record count of the Stat image it began with.
 struct SnapshotCount {
   long long counted = -1;
   long long walked = 0;
@@ -164,8 +164,8 @@ int open_and_read(Channel& channel, const OpenerKind& kind) {
   const int walk_status = recmgr_snapshot_walk(
       path.c_str(),
       [](const void* image, unsigned length, void* context) {
-        const Bytes spec(static_cast<const char*>(image), length);
-        static_cast<SnapshotCount*>(context)->counted = read_le32(spec, 6);
+        const Bytes stat_image(static_cast<const char*>(image), length);
+        static_cast<SnapshotCount*>(context)->counted = read_le32(stat_image, 6);
         return 0;
       },
       [](const void*, unsigned, void* context) {
