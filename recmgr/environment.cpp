@@ -18,6 +18,7 @@
 #include "recmgr/fault_guard.hpp"
 #include "recmgr/lock_file.hpp"
 #include "recmgr/page_check.hpp"
+#include "recmgr/reader_table.hpp"
 #include "recmgr/storage_io.hpp"
 #include "recmgr/transaction.hpp"
 
@@ -199,8 +200,16 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, Status* 
   *status = environment->map(info);
   if (*status != Status::ok) return refuse(*status), nullptr;
   UsingEnvironment using_environment(environment.get());
-  if (!environment->holds_pages() || !check_pages(environment->env_).sound) {
+  // Slots that processes which are gone left in the reader table: the page check needs one.
+  free_slots_of_gone_processes(environment->env_);
+  if (!environment->holds_pages()) {
     *status = refuse(Status::io_error);
+    return nullptr;
+  }
+  if (const PageCheckResult checked = check_pages(environment->env_); !checked.sound) {
+    // Damage answers 2; a check that could not begin its read says why.
+    *status = refuse(checked.storage_result != MDB_SUCCESS ? status_of(checked.storage_result)
+                                                           : Status::io_error);
     return nullptr;
   }
   *status = environment->load_tables();
@@ -471,11 +480,11 @@ std::size_t Environment::most_one_write_takes(std::size_t page_size) const {
 bool Environment::disk_nearly_full() const { return storage_io().disk_nearly_full(path_); }
 
 int Environment::begin_read(MDB_txn** txn) {
-  int result = mdb_txn_begin(env_, nullptr, MDB_RDONLY, txn);
+  int result = begin_read_transaction(env_, txn);
   if (result == MDB_MAP_RESIZED) {
     drop_snapshots();
     mdb_env_set_mapsize(env_, 0);
-    result = mdb_txn_begin(env_, nullptr, MDB_RDONLY, txn);
+    result = begin_read_transaction(env_, txn);
   }
   return result;
 }

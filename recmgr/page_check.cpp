@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "recmgr/reader_table.hpp"
+
 namespace cambio::recmgr {
 namespace {
 
@@ -352,7 +354,8 @@ PageCheckResult check_pages(MDB_env* env) {
   const std::size_t page_size = stat.ms_psize;
   for (int attempt = 0; attempt < kSnapshotTries; ++attempt) {
     MDB_txn* snapshot = nullptr;
-    if (mdb_txn_begin(env, nullptr, MDB_RDONLY, &snapshot) != MDB_SUCCESS) {
+    result.storage_result = begin_read_transaction(env, &snapshot);
+    if (result.storage_result != MDB_SUCCESS) {
       result.problem = "the file cannot be read";
       return result;
     }

@@ -28,6 +28,8 @@ struct PageCheckResult {
   bool sound = false;
   std::string problem;  // what is wrong, in words, when not sound
   std::uint64_t pages_read = 0;
+  // The LMDB result when the check could not begin its read snapshot (no damage found then).
+  int storage_result = MDB_SUCCESS;
 };
 
 // Checks the file of env. Uses a read transaction of its own.

@@ -28,6 +28,9 @@ Status status_of(int result) {
     case MDB_BAD_TXN:
       // Damage in the file: opening it again would meet the same pages.
       return Status::io_error;
+    case MDB_READERS_FULL:
+      // Every reader slot of the file is taken by a live process: busy, not damaged.
+      return Status::file_locked;
     case ENOENT:
       return Status::file_not_found;
     case EACCES:
