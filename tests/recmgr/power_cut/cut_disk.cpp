@@ -12,8 +12,8 @@
 // and reads back the disk's state as "name=value" lines (state=running|armed|cut, writes,
 // flushes, unflushed, refused). When the file system is unmounted, IMAGE is written out (after
 // a cut keeping each unflushed block with the probability FRACTION, drawn from the seed N) and
-// the state, with `kept`, goes to FILE. The program stays in the foreground and serves one
-// request at a time.
+// the state, with `kept`, goes to FILE. SIGTERM unmounts it. The program stays in the
+// foreground and serves one request at a time.
 #define FUSE_USE_VERSION 31
 
 #include <fcntl.h>
@@ -214,7 +214,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fputs(disk->report().c_str(), out);
-  std::fprintf(out, "written=%d\n", written);
+  // FUSE's loop ends with the signal that stopped it (SIGTERM is how the test stops the disk).
+  std::fprintf(out, "served=%d\nwritten=%d\n", served, written);
   std::fclose(out);
-  return served != 0 || written != 0 ? 1 : 0;
+  return written != 0 ? 1 : 0;
 }

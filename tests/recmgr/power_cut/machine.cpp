@@ -130,13 +130,16 @@ Process::Process(const std::function<int()>& body) {
 
 Process::Process(const std::vector<std::string>& argv,
                  const std::map<std::string, std::string>& environment,
-                 const std::filesystem::path& output) {
+                 const std::filesystem::path& output, bool own_mount_namespace) {
   const pid_t parent = ::getpid();
   std::fflush(nullptr);
   pid_ = ::fork();
   if (pid_ < 0) throw HarnessError(std::string("fork: ") + std::strerror(errno));
   if (pid_ == 0) {
     become_child(parent);
+    if (own_mount_namespace && (::unshare(CLONE_NEWNS) != 0 ||
+                                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0))
+      ::_exit(124);
     const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int in = ::open("/dev/null", O_RDONLY);
     if (out < 0 || in < 0) ::_exit(125);
@@ -358,15 +361,14 @@ CutDisk::CutDisk(Settings settings) : settings_(std::move(settings)) {
                                "--report", settings_.report.string(),
                                settings_.mountpoint.string()},
       std::map<std::string, std::string>{},
-      settings_.report.parent_path() / (settings_.report.filename().string() + ".log"));
+      settings_.report.parent_path() / (settings_.report.filename().string() + ".log"), true);
   struct stat folder {};
-  if (::stat(settings_.mountpoint.parent_path().c_str(), &folder) != 0)
-    throw HarnessError("no folder " + settings_.mountpoint.parent_path().string());
+  if (::stat(settings_.mountpoint.c_str(), &folder) != 0)
+    throw HarnessError("no folder " + settings_.mountpoint.string());
   const auto start = Clock::now();
   for (;;) {
     struct stat control {};
-    if (::stat((settings_.mountpoint / "control").c_str(), &control) == 0 &&
-        control.st_dev != folder.st_dev)
+    if (::stat((view() / "control").c_str(), &control) == 0 && control.st_dev != folder.st_dev)
       break;
     if (!daemon_->running())
       throw HarnessError("cambio-cut-disk ended at its start: " +
@@ -374,16 +376,21 @@ CutDisk::CutDisk(Settings settings) : settings_(std::move(settings)) {
     if (elapsed_ms(start) > 10000) throw HarnessError("cambio-cut-disk did not mount in 10 s");
     sleep_ms(5);
   }
-  mounted_ = true;
 }
 
 CutDisk::~CutDisk() {
-  if (mounted_) unmount(settings_.mountpoint, 10000);
-  if (daemon_ && daemon_->wait(20000) < 0) daemon_->kill();
+  if (!daemon_ || !daemon_->running()) return;
+  ::kill(daemon_->pid(), SIGTERM);
+  if (daemon_->wait(20000) < 0) daemon_->kill();
+}
+
+std::filesystem::path CutDisk::view() const {
+  return std::filesystem::path("/proc") / std::to_string(daemon_->pid()) / "root" /
+         settings_.mountpoint.relative_path();
 }
 
 void CutDisk::command(const std::string& text) const {
-  const int fd = ::open((settings_.mountpoint / "control").c_str(), O_WRONLY | O_CLOEXEC);
+  const int fd = ::open((view() / "control").c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) throw HarnessError(std::string("the cut disk's control: ") + std::strerror(errno));
   const ssize_t wrote = ::write(fd, text.data(), text.size());
   const int error = errno;
@@ -393,7 +400,7 @@ void CutDisk::command(const std::string& text) const {
 }
 
 std::map<std::string, std::string> CutDisk::state() const {
-  return parse_report(read_file(settings_.mountpoint / "control"));
+  return parse_report(read_file(view() / "control"));
 }
 
 void CutDisk::cut() { command("cut"); }
@@ -410,11 +417,8 @@ bool CutDisk::wait_for_cut(int timeout_ms) const {
 }
 
 std::map<std::string, std::string> CutDisk::shut_down() {
-  if (mounted_) {
-    mounted_ = false;
-    if (!unmount(settings_.mountpoint, 30000))
-      throw HarnessError("the cut disk could not be unmounted (something still holds it)");
-  }
+  // FUSE ends its loop on SIGTERM and unmounts; the program then writes the image out.
+  ::kill(daemon_->pid(), SIGTERM);
   const int code = daemon_->wait(60000);
   if (code != 0)
     throw HarnessError("cambio-cut-disk ended with " + std::to_string(code) + ": " +
@@ -422,6 +426,44 @@ std::map<std::string, std::string> CutDisk::shut_down() {
   auto report = parse_report(read_file(settings_.report));
   if (report["written"] != "0") throw HarnessError("cambio-cut-disk did not write its image out");
   return report;
+}
+
+namespace {
+
+constexpr const char* kWorkPrefix = "cambio-power-cut-";
+constexpr const char* kOwnerFile = ".owner";
+
+// A process told apart from a later one with its number: the number and its start time.
+std::string process_mark(pid_t pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const auto end_of_name = stat.rfind(')');
+  if (end_of_name == std::string::npos) return {};
+  std::stringstream fields(stat.substr(end_of_name + 2));
+  std::string field;
+  // The start time is the 22nd field; the 3rd is the first after the name.
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+  }
+  return std::to_string(pid) + " " + field;
+}
+
+}  // namespace
+
+std::filesystem::path make_work_folder() {
+  const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(temporary, error)) {
+    if (entry.path().filename().string().rfind(kWorkPrefix, 0) != 0) continue;
+    const std::string owner = read_file(entry.path() / kOwnerFile);
+    if (owner.empty()) continue;  // not one of ours, or still being made
+    const pid_t pid = static_cast<pid_t>(std::strtol(owner.c_str(), nullptr, 10));
+    if (pid > 0 && process_mark(pid) == owner) continue;  // its run goes on
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+  std::string pattern = (temporary / (std::string(kWorkPrefix) + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw HarnessError("cannot make a work folder");
+  std::ofstream(std::filesystem::path(pattern) / kOwnerFile) << process_mark(::getpid());
+  return pattern;
 }
 
 std::map<std::string, std::string> parse_report(const std::string& text) {

@@ -6,6 +6,12 @@
 // way: the test runs in a mount namespace of its own (its mounts vanish with its last process),
 // its loop devices clear themselves when their last user lets go, and every child is killed
 // when the test's process dies.
+//
+// The cut disk's daemon mounts its file system in a mount namespace of its own, and the test
+// reaches the disk through /proc/PID/root. Were the daemon in the test's namespace, it could be
+// the last process there when everything dies at once: the namespace's ext4 would then be
+// unmounted, and synced, by the daemon's own exit, through a loop device whose writes wait for
+// that same daemon.
 #ifndef CAMBIO_TESTS_RECMGR_POWER_CUT_MACHINE_HPP_
 #define CAMBIO_TESTS_RECMGR_POWER_CUT_MACHINE_HPP_
 
@@ -42,10 +48,11 @@ bool interrupted();
 class Process {
  public:
   explicit Process(const std::function<int()>& body);
-  // Runs a program: `argv[0]` is its path, `environment` is added to this process's.
+  // Runs a program: `argv[0]` is its path, `environment` is added to this process's, stdout and
+  // stderr go to `output`; with `own_mount_namespace`, in a mount namespace of its own.
   Process(const std::vector<std::string>& argv,
           const std::map<std::string, std::string>& environment,
-          const std::filesystem::path& output);
+          const std::filesystem::path& output, bool own_mount_namespace = false);
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
@@ -134,23 +141,31 @@ class CutDisk {
   CutDisk(const CutDisk&) = delete;
   CutDisk& operator=(const CutDisk&) = delete;
 
-  std::filesystem::path disk() const { return settings_.mountpoint / "disk"; }
+  // The served file, as this process reaches it (through the daemon's mount namespace).
+  std::filesystem::path disk() const { return view() / "disk"; }
   // The disk's state: state, writes, flushes, unflushed, refused.
   std::map<std::string, std::string> state() const;
   void cut();
   void arm(std::size_t min_unflushed);
   // Waits (bounded) for an armed cut; false when it did not come.
   bool wait_for_cut(int timeout_ms) const;
-  // Unmounts the disk and waits for the daemon to write the durable image out: its report
-  // (state, unflushed, kept, ...). Throws HarnessError when the daemon does not end well.
+  // Stops the daemon, which unmounts the disk and writes the durable image out; answers its
+  // report (state, unflushed, kept, ...). Throws HarnessError when the daemon does not end well.
+  // Nothing may use the disk any more (the loop device over it cleared).
   std::map<std::string, std::string> shut_down();
 
  private:
+  // The mountpoint in the daemon's mount namespace.
+  std::filesystem::path view() const;
   void command(const std::string& text) const;
   Settings settings_;
   std::unique_ptr<Process> daemon_;
-  bool mounted_ = false;
 };
+
+// A new work folder in the system's temporary folder, cambio-power-cut-XXXXXX, marked with this
+// process as its owner. Folders of that name left behind by runs that were killed (their owner
+// is gone) are removed first.
+std::filesystem::path make_work_folder();
 
 // "name=value" lines.
 std::map<std::string, std::string> parse_report(const std::string& text);

@@ -7,7 +7,6 @@
 //
 // Exit codes: 0 every cut passed (or the self-test did); 1 a cut failed (or the self-test);
 // 2 the harness could not do its work; 77 this machine cannot run it (why, on stderr).
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
@@ -25,12 +24,10 @@ namespace fs = std::filesystem;
 
 constexpr int kSkipped = 77;
 
-// A fresh folder below the system's temporary folder when none was given.
+// The folder given, else a fresh one below the system's temporary folder.
 fs::path work_folder(const std::string& given) {
   if (!given.empty()) return fs::absolute(given);
-  std::string pattern = (fs::temp_directory_path() / "cambio-power-cut-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw pc::HarnessError("cannot make a work folder");
-  return pattern;
+  return pc::make_work_folder();
 }
 
 // Each level, keeping none of the unflushed blocks, all of them, and half.
