@@ -203,7 +203,7 @@ CutOutcome run_one_cut(const Case& what, const Settings& settings, int index,
       settings.min_write_ms + static_cast<int>(random() % static_cast<unsigned>(span + 1));
   // Mostly at a flush that finds unflushed blocks: the writes a synced commit pushed out, and
   // the unsynced ones that went out with them, are on the disk and not yet kept.
-  const bool armed = random() % 4 != 0;
+  const bool armed = random() % 8 != 0;
   const std::size_t threshold = std::size_t{2} << (random() % 6);  // 2 to 64
   // Mostly a part of them, block by block, as a disk's cache writes them in its own order.
   switch (random() % 8) {

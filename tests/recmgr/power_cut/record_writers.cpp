@@ -102,6 +102,8 @@ int write_transactions(RecordFile& file, const Writer& writer, const Log& log) {
     for (std::int64_t n = next; n < next + size; ++n) lines += std::to_string(n) + "\n";
     log.append(lines);
     next += size;
+    // As a synced writer, a pause now and then lets a burst of unsynced commits in.
+    if (random() % 2 == 0) pause_up_to(random, 4000);
   }
 }
 
