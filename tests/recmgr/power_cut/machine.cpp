@@ -242,7 +242,7 @@ CommandResult run_command(const std::vector<std::string>& argv, int timeout_ms,
   ::close(pipe_fds[0]);
   int status = 0;
   if (timed_out) ::kill(pid, SIGKILL);
-  while (::waitpid(pid, &status, timed_out ? 0 : 0) < 0 && errno == EINTR) {
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (timed_out) {
     result.exit_code = -1;

@@ -165,15 +165,15 @@ void check_after_cut(CutOutcome& out, const std::vector<Writer>& writers, const 
   const fs::path result = durable.parent_path() / "check.txt";
   Process checker([&] { return check_record_file(root, writers, result); });
   const int checked = checker.wait(180000);
-  if (checked != 0) {
-    out.open_status = -1;
-    out.writer_failures.push_back("the check process ended with " + std::to_string(checked));
-  }
+  if (checked != 0)
+    out.check_failure = checked < 0 ? "the check did not end in 180 s"
+                                    : "the check process ended with " + std::to_string(checked);
   auto values = parse_report(read_file(result));
   out.open_status = values.count("open") != 0 ? static_cast<int>(to_long(values["open"])) : -1;
   out.synced_lost = 0;
   for (const Writer& writer : writers) {
-    const long logged = to_long(values[writer.branch + ".logged"]);
+    // What the log holds, whatever the check got to: a check that died found nothing.
+    const long logged = static_cast<long>(read_writer_log(writer.log).written.size());
     const long found = to_long(values[writer.branch + ".found"]);
     const int get_status = static_cast<int>(to_long(values[writer.branch + ".get_status"]));
     if (writer.kind == WriterKind::kAccelerated) {
@@ -380,7 +380,8 @@ const Case* find_case(const std::string& name) {
 
 bool CutOutcome::failed() const {
   return open_status != 0 || synced_lost > 0 || get_status != 0 || verify_exit != 0 ||
-         fsck_exit != 0 || !mount_failure.empty() || !writer_failures.empty();
+         fsck_exit != 0 || !mount_failure.empty() || !check_failure.empty() ||
+         !writer_failures.empty();
 }
 
 std::string CutOutcome::describe() const {
@@ -396,6 +397,7 @@ std::string CutOutcome::describe() const {
   out << ": FAILED:";
   if (!mount_failure.empty()) out << " the file system did not mount (" << mount_failure << ");";
   for (const std::string& failure : writer_failures) out << " " << failure << ";";
+  if (!check_failure.empty()) out << " " << check_failure << ";";
   if (mount_failure.empty() && open_status != 0)
     out << " the file did not open (status " << open_status << ");";
   if (synced_lost > 0 && mount_failure.empty() && open_status != 0) {
@@ -427,7 +429,8 @@ long RunOutcome::synced_lost() const {
 
 std::string RunOutcome::summary() const {
   long synced = 0, accelerated = 0, accelerated_found = 0;
-  int losing = 0, not_opened = 0, not_verified = 0, fsck = 0, not_mounted = 0, stopped = 0;
+  int losing = 0, not_opened = 0, not_verified = 0, fsck = 0, not_mounted = 0, stopped = 0,
+      checks = 0;
   std::map<int, int> open_statuses;
   for (const CutOutcome& c : cuts) {
     synced += c.synced_logged;
@@ -445,6 +448,7 @@ std::string RunOutcome::summary() const {
     }
     if (c.fsck_exit != 0) ++fsck;
     if (!c.writer_failures.empty()) ++stopped;
+    if (!c.check_failure.empty()) ++checks;
   }
   std::ostringstream out;
   out << "case " << case_name << ": " << cuts.size() << " cuts, " << failed() << " failed\n"
@@ -460,7 +464,8 @@ std::string RunOutcome::summary() const {
   out << "\n  files that did not verify: " << not_verified << "\n"
       << "  file systems that did not mount: " << not_mounted
       << ", that e2fsck found damaged: " << fsck << "\n"
-      << "  cuts where a writer stopped before the power went: " << stopped << "\n";
+      << "  cuts where a writer stopped before the power went: " << stopped << "\n"
+      << "  checks that crashed or hung: " << checks << "\n";
   return out.str();
 }
 

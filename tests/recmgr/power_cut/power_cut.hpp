@@ -59,6 +59,7 @@ struct CutOutcome {
   int fsck_exit = -1;  // e2fsck -fn
   std::string fsck_output;
   std::string mount_failure;                 // the file system did not mount after the cut
+  std::string check_failure;                 // the check process did not end well (a crash, a hang)
   std::vector<std::string> writer_failures;  // writers that stopped before the cut
   std::filesystem::path kept_image;          // a failed cut's image, when kept
 

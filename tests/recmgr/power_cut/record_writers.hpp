@@ -51,7 +51,8 @@ WriterLog read_writer_log(const std::filesystem::path& log);
 
 // After the cut: opens the file (normal mode) and looks up every record each writer logged with
 // Get Equal on key 0. `result` gets "name=value" lines: open (the status), then per writer
-// "<branch>.logged", "<branch>.found" and, for the first few not found, "<branch>.missing".
+// "<branch>.logged", "<branch>.found", "<branch>.missing" (the first few not found) and
+// "<branch>.get_status" (the first Get that answered neither 0 nor 4, else 0).
 int check_record_file(const std::filesystem::path& root, const std::vector<Writer>& writers,
                       const std::filesystem::path& result);
 
