@@ -8,12 +8,13 @@
 //
 //   cut        the power goes now
 //   arm N      the power goes at the first flush that finds at least N unflushed blocks
+//   stop       unmount (as SIGTERM does)
 //
 // and reads back the disk's state as "name=value" lines (state=running|armed|cut, writes,
 // flushes, unflushed, refused). When the file system is unmounted, IMAGE is written out (after
 // a cut keeping each unflushed block with the probability FRACTION, drawn from the seed N) and
-// the state, with `kept`, goes to FILE. SIGTERM unmounts it. The program stays in the
-// foreground and serves one request at a time.
+// the state, with `kept`, goes to FILE. The program stays in the foreground and serves one
+// request at a time.
 #define FUSE_USE_VERSION 31
 
 #include <fcntl.h>
@@ -108,6 +109,10 @@ int on_write(const char* path, const char* in, std::size_t length, off_t offset,
     disk->cut();
   } else if (command.rfind("arm ", 0) == 0) {
     disk->arm(std::strtoul(command.c_str() + 4, nullptr, 10));
+  } else if (command.rfind("stop", 0) == 0) {
+    // The loop ends once this request is answered (a signal could come between its check and
+    // its next read, and never wake it).
+    fuse_exit(fuse_get_context()->fuse);
   } else {
     return -EINVAL;
   }

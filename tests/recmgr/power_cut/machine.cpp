@@ -281,10 +281,17 @@ LoopDevice::LoopDevice(const std::filesystem::path& file, bool direct_io) {
     config.info.lo_flags = LO_FLAGS_AUTOCLEAR | (direct_io ? LO_FLAGS_DIRECT_IO : 0);
     std::strncpy(reinterpret_cast<char*>(config.info.lo_file_name), file.c_str(), LO_NAME_SIZE - 1);
     if (::ioctl(fd, LOOP_CONFIGURE, &config) != 0) {
-      // Taken by someone else meanwhile: try the next free one.
-      failure = path + ": " + std::strerror(errno);
+      const int error = errno;
+      failure = path + ": " + std::strerror(error);
       ::close(fd);
-      if (errno == EBUSY) continue;
+      // Taken by someone else meanwhile: try the next free one.
+      if (error == EBUSY) continue;
+      // A file the kernel cannot read with O_DIRECT: the loop device goes through the page
+      // cache (the cut disk's daemon keeps its file out of it all the same).
+      if (error == EINVAL && direct_io) {
+        direct_io = false;
+        continue;
+      }
       break;
     }
     fd_ = fd;
@@ -380,7 +387,11 @@ CutDisk::CutDisk(Settings settings) : settings_(std::move(settings)) {
 
 CutDisk::~CutDisk() {
   if (!daemon_ || !daemon_->running()) return;
-  ::kill(daemon_->pid(), SIGTERM);
+  try {
+    command("stop");
+  } catch (const HarnessError&) {
+    ::kill(daemon_->pid(), SIGTERM);
+  }
   if (daemon_->wait(20000) < 0) daemon_->kill();
 }
 
@@ -417,8 +428,8 @@ bool CutDisk::wait_for_cut(int timeout_ms) const {
 }
 
 std::map<std::string, std::string> CutDisk::shut_down() {
-  // FUSE ends its loop on SIGTERM and unmounts; the program then writes the image out.
-  ::kill(daemon_->pid(), SIGTERM);
+  // FUSE ends its loop and unmounts; the program then writes the image out.
+  command("stop");
   const int code = daemon_->wait(60000);
   if (code != 0)
     throw HarnessError("cambio-cut-disk ended with " + std::to_string(code) + ": " +

@@ -84,7 +84,8 @@ CommandResult run_command(const std::vector<std::string>& argv, int timeout_ms,
 // when that lets go).
 class LoopDevice {
  public:
-  // `direct_io`: the loop device reads and writes its file with O_DIRECT, past the page cache.
+  // `direct_io`: the loop device reads and writes its file with O_DIRECT, past the page cache,
+  // where the kernel allows it (`direct_io()` tells).
   LoopDevice(const std::filesystem::path& file, bool direct_io);
   ~LoopDevice();
   LoopDevice(const LoopDevice&) = delete;

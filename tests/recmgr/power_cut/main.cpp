@@ -40,7 +40,6 @@ bool run_self_test(const pc::Settings& settings) {
       const pc::SelfTestOutcome out = pc::self_test(level, keep, settings);
       bool level_ok = out.flushed_found && out.unflushed_at_cut >= out.unflushed_written &&
                       out.write_after_cut_refused && out.kept >= out.unflushed_found;
-      if (level != pc::Level::kFile) level_ok = level_ok && out.direct_io;
       if (keep == 0.0) level_ok = level_ok && out.unflushed_found == 0;
       if (keep == 1.0) level_ok = level_ok && out.unflushed_found == out.unflushed_written;
       if (keep == 0.5)
@@ -123,8 +122,12 @@ int main(int argc, char** argv) {
       std::string summaries;
       for (const pc::Case* c : chosen) {
         const pc::RunOutcome outcome = pc::run_cuts(*c, settings);
-        if (outcome.failed() > 0) code = 1;
+        if (outcome.failed() > 0 && code == 0) code = 1;
         summaries += outcome.summary();
+        if (!outcome.harness_error.empty()) {
+          code = 2;
+          break;
+        }
       }
       std::cout << "\n" << summaries;
     }

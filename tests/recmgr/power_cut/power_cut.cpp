@@ -232,8 +232,6 @@ CutOutcome run_one_cut(const Case& what, const Settings& settings, int index,
     CutDisk disk({settings.cut_disk_binary, durable, folder / "disk", folder / "disk.report",
                   out.keep, disk_seed});
     LoopDevice loop(disk.disk(), true);
-    if (!loop.direct_io())
-      throw HarnessError("the loop device over the cut disk has no direct I/O");
     Mount mounted(loop.path(), mountpoint, "ext4");
     fs::create_directories(root);
     {
@@ -451,8 +449,10 @@ std::string RunOutcome::summary() const {
     if (!c.check_failure.empty()) ++checks;
   }
   std::ostringstream out;
-  out << "case " << case_name << ": " << cuts.size() << " cuts, " << failed() << " failed\n"
-      << "  synced writes acknowledged " << synced << ", lost " << synced_lost() << " (in "
+  out << "case " << case_name << ": " << cuts.size() << " cuts, " << failed() << " failed\n";
+  if (!harness_error.empty())
+    out << "  STOPPED: the harness could not go on at " << harness_error << "\n";
+  out << "  synced writes acknowledged " << synced << ", lost " << synced_lost() << " (in "
       << losing << " cuts)\n"
       << "  accelerated writes acknowledged " << accelerated << ", found after the cut "
       << accelerated_found << "\n"
@@ -476,8 +476,13 @@ RunOutcome run_cuts(const Case& what, const Settings& settings) {
   RunOutcome run;
   run.case_name = what.name;
   for (int index = 1; index <= settings.cuts; ++index) {
-    if (interrupted()) throw HarnessError("interrupted");
-    run.cuts.push_back(run_one_cut(what, settings, index, template_image));
+    try {
+      if (interrupted()) throw HarnessError("interrupted");
+      run.cuts.push_back(run_one_cut(what, settings, index, template_image));
+    } catch (const HarnessError& error) {
+      run.harness_error = "cut " + std::to_string(index) + ": " + error.what();
+      break;
+    }
     if (settings.progress != nullptr)
       *settings.progress << what.name << " " << run.cuts.back().describe() << std::endl;
   }

@@ -71,13 +71,16 @@ struct CutOutcome {
 struct RunOutcome {
   std::string case_name;
   std::vector<CutOutcome> cuts;
+  // Why the run stopped before its last cut, when the harness could not go on.
+  std::string harness_error;
   int failed() const;
   long synced_lost() const;
   // The figures of the run, a few lines.
   std::string summary() const;
 };
 
-// Runs `settings.cuts` cuts of a case. Throws HarnessError when the harness itself fails.
+// Runs `settings.cuts` cuts of a case; stops at the first cut the harness itself could not do
+// (`harness_error`). Throws HarnessError when it cannot start.
 RunOutcome run_cuts(const Case& what, const Settings& settings);
 
 // The self-test of the cut disk: data written and flushed survives a cut, data written and not

@@ -79,13 +79,12 @@ TEST_P(CutDiskTest, FlushedDataSurvivesTheCutAndUnflushedDataIsKeptAsTheCutSays)
   const DiskCase disk = GetParam();
   const SelfTestOutcome out = self_test(disk.level, disk.keep, settings_);
   EXPECT_TRUE(out.flushed_found) << "data flushed before the cut is not on the image";
-  // Every unflushed write reached the disk's daemon: no cache in between held it back, so that
-  // the cut can drop it.
+  // Every unflushed write reached the disk's daemon: no cache in between (the loop device's, the
+  // served file's) held it back, so that the cut can drop it.
   EXPECT_GE(out.unflushed_at_cut, out.unflushed_written);
   EXPECT_TRUE(out.write_after_cut_refused) << "the disk took a write after the power went";
-  if (disk.level != Level::kFile) {
-    EXPECT_TRUE(out.direct_io) << "the loop device caches its file";
-  }
+  if (disk.level != Level::kFile)
+    std::cout << "loop device " << (out.direct_io ? "with" : "without") << " direct I/O\n";
   if (disk.keep == 0.0) {
     EXPECT_EQ(out.unflushed_found, 0) << "unflushed data survived a cut that keeps none";
   } else if (disk.keep == 1.0) {
@@ -126,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Writers, PowerCutTest, ::testing::ValuesIn(cases()),
 TEST_P(PowerCutTest, EveryAcknowledgedSyncedWriteSurvivesAndTheFileOpens) {
   const RunOutcome run = run_cuts(GetParam(), settings_);
   std::cout << run.summary();
+  EXPECT_EQ(run.harness_error, "") << "the harness could not go on";
   for (const CutOutcome& cut : run.cuts) EXPECT_FALSE(cut.failed()) << cut.describe();
   EXPECT_EQ(run.synced_lost(), 0) << "acknowledged synced writes lost across the cuts";
 }
