@@ -96,9 +96,9 @@ int on_read(const char* path, char* out, std::size_t length, off_t offset, fuse_
   if (std::strcmp(path, kControl) != 0) return -ENOENT;
   const std::string state = disk->report();
   if (offset >= static_cast<off_t>(state.size())) return 0;
-  const std::size_t part = std::min(length, state.size() - static_cast<std::size_t>(offset));
-  std::memcpy(out, state.data() + offset, part);
-  return static_cast<int>(part);
+  const std::size_t piece = std::min(length, state.size() - static_cast<std::size_t>(offset));
+  std::memcpy(out, state.data() + offset, piece);
+  return static_cast<int>(piece);
 }
 
 int on_write(const char* path, const char* in, std::size_t length, off_t offset, fuse_file_info*) {

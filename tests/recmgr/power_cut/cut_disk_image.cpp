@@ -58,10 +58,10 @@ long CutDiskImage::read(char* out, std::size_t length, off_t offset) {
     const off_t at = offset + static_cast<off_t>(done);
     const auto index = static_cast<std::uint64_t>(at / kBlock);
     const auto within = static_cast<std::size_t>(at % kBlock);
-    const std::size_t part = std::min(kBlockSize - within, length - done);
+    const std::size_t piece = std::min(kBlockSize - within, length - done);
     if (const int error = load(index, block); error != 0) return error;
-    std::memcpy(out + done, block.data() + within, part);
-    done += part;
+    std::memcpy(out + done, block.data() + within, piece);
+    done += piece;
   }
   return static_cast<long>(done);
 }
@@ -80,13 +80,13 @@ long CutDiskImage::write(const char* in, std::size_t length, off_t offset) {
     const off_t at = offset + static_cast<off_t>(done);
     const auto index = static_cast<std::uint64_t>(at / kBlock);
     const auto within = static_cast<std::size_t>(at % kBlock);
-    const std::size_t part = std::min(kBlockSize - within, length - done);
-    if (part < kBlockSize) {
+    const std::size_t piece = std::min(kBlockSize - within, length - done);
+    if (piece < kBlockSize) {
       if (const int error = load(index, block); error != 0) return error;
     }
-    std::memcpy(block.data() + within, in + done, part);
+    std::memcpy(block.data() + within, in + done, piece);
     unflushed_[index] = block;
-    done += part;
+    done += piece;
   }
   return static_cast<long>(done);
 }
@@ -100,10 +100,10 @@ int CutDiskImage::zero(off_t offset, off_t length) {
   const off_t end = std::min(size_, offset + length);
   static const Block kZeros{};
   for (off_t at = offset; at < end;) {
-    const off_t part = std::min(kBlock - at % kBlock, end - at);
-    const long wrote = write(kZeros.data(), static_cast<std::size_t>(part), at);
+    const off_t piece = std::min(kBlock - at % kBlock, end - at);
+    const long wrote = write(kZeros.data(), static_cast<std::size_t>(piece), at);
     if (wrote < 0) return static_cast<int>(wrote);
-    at += part;
+    at += piece;
   }
   return 0;
 }

@@ -7,7 +7,7 @@
 // the durable image. A cut stops the disk: from then on every write and flush is refused with
 // EIO, and reads go on seeing the disk as it was at the cut. When the disk is shut down the
 // durable image is written out: after a cut it keeps each unflushed block with the probability
-// `keep` (0: none, 1: all, between: a part chosen by the seed, block by block); without a cut
+// `keep` (0: none, 1: all, between: a share chosen by the seed, block by block); without a cut
 // the disk was shut down in order and keeps them all.
 //
 // A cut may also be armed: it then happens at the first flush that finds at least a given

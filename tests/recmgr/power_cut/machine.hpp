@@ -134,7 +134,7 @@ class CutDisk {
     std::filesystem::path durable;     // the durable image, written out at the end
     std::filesystem::path mountpoint;  // an empty folder
     std::filesystem::path report;      // where the daemon leaves its report
-    double keep = 0.0;                 // the part of the unflushed blocks a cut keeps
+    double keep = 0.0;                 // the share of the unflushed blocks a cut keeps
     unsigned long long seed = 0;       // which ones
   };
   explicit CutDisk(Settings settings);

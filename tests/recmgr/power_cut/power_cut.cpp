@@ -205,7 +205,7 @@ CutOutcome run_one_cut(const Case& what, const Settings& settings, int index,
   // the unsynced ones that went out with them, are on the disk and not yet kept.
   const bool armed = random() % 8 != 0;
   const std::size_t threshold = std::size_t{2} << (random() % 6);  // 2 to 64
-  // Mostly a part of them, block by block, as a disk's cache writes them in its own order.
+  // Mostly a share of them, block by block, as a disk's cache writes them in its own order.
   switch (random() % 8) {
     case 0:
       out.keep = 0.0;

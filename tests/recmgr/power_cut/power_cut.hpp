@@ -45,10 +45,10 @@ struct Settings {
 struct CutOutcome {
   int index = 0;
   std::uint64_t seed = 0;
-  std::string moment;                       // when the power went
-  double keep = 0;                          // the part of the unflushed blocks the disk was to keep
-  long unflushed = 0;                       // blocks written and not flushed at the cut
-  long kept = 0;                            // of those, what the disk kept
+  std::string moment;  // when the power went
+  double keep = 0;     // the share of the unflushed blocks the disk was to keep
+  long unflushed = 0;  // blocks written and not flushed at the cut
+  long kept = 0;       // of those, what the disk kept
   long synced_logged = 0, synced_lost = 0;  // synced inserts and End Transactions together
   long accelerated_logged = 0, accelerated_found = 0;
   std::string lost_example;  // a few records not found, by writer

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
       std::string name = level_name(disk.param.level);
       name += disk.param.keep == 0.0   ? "_KeepsNone"
               : disk.param.keep == 1.0 ? "_KeepsAll"
-                                       : "_KeepsAPart";
+                                       : "_KeepsSome";
       for (char& c : name)
         if (c == '-') c = '_';
       return name;

@@ -28,7 +28,7 @@ enum class WriterKind {
 
 struct Writer {
   WriterKind kind;
-  std::string branch;  // four characters: the writer's own part of key 0
+  std::string branch;  // four characters: the first segment of key 0, the writer's own
   std::filesystem::path log;
   std::uint64_t seed;  // bursts and batch sizes
 };
