@@ -207,8 +207,10 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, Status* 
     return nullptr;
   }
   if (const PageCheckResult checked = check_pages(environment->env_); !checked.sound) {
-    // Damage answers 2; a check that could not begin its read says why.
+    // Damage answers 2; a check that could not begin its read, or that writers kept from
+    // holding one state, says the file is busy or why, never that it is damaged.
     *status = refuse(checked.storage_result != MDB_SUCCESS ? status_of(checked.storage_result)
+                     : checked.busy                        ? Status::file_locked
                                                            : Status::io_error);
     return nullptr;
   }

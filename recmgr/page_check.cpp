@@ -397,6 +397,7 @@ PageCheckResult check_pages(MDB_env* env) {
     return result;
   }
   result.problem = "no committed state held still long enough to be checked";
+  result.busy = true;
   return result;
 }
 

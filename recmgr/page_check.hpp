@@ -30,6 +30,9 @@ struct PageCheckResult {
   std::uint64_t pages_read = 0;
   // The LMDB result when the check could not begin its read snapshot (no damage found then).
   int storage_result = MDB_SUCCESS;
+  // Writers kept moving past every snapshot the check took: the file was not read, and nothing
+  // is known to be wrong with it.
+  bool busy = false;
 };
 
 // Checks the file of env. Uses a read transaction of its own.
