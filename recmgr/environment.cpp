@@ -413,10 +413,14 @@ Status Environment::remap(bool written_map) {
     return Status::io_error;
   }
   // A file written through its map is made as long as the map (the part past its pages a hole),
-  // so that map is kept small: twice what the file holds, and it grows as the file does.
+  // so that map is kept small: twice what the file holds, and it grows as the file does. Never
+  // shorter than the file is: another process writing it through a larger map of its own would
+  // meet the end of the file in the middle of a write.
   const std::size_t used = (map_info.me_last_pgno + 1) * pages.ms_psize;
   const std::size_t map_size =
-      written_map ? std::max(used * 2, used + kLeastReserve) : map_info.me_mapsize;
+      written_map
+          ? std::max({used * 2, used + kLeastReserve, static_cast<std::size_t>(info.st_size)})
+          : map_info.me_mapsize;
   for (SnapshotHolder* holder : holders_) holder->release_snapshot();
   close_map();
   written_map_ = written_map;
