@@ -12,11 +12,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/recmgr/child_process.hpp"
@@ -621,14 +623,29 @@ TEST_F(ConcurrencyTest, LocksVanishWithAKilledProcess) {
   ASSERT_EQ(local.open(kOneKeyPath), kOk);
   ASSERT_EQ(lock(local, "X"), RECMGR_STATUS_RECORD_LOCKED);
   locker.child().kill(SIGKILL);
-  EXPECT_EQ(lock(local, "X"), kOk) << "the record lock went with the process";
-  EXPECT_EQ(lock(local, "Y", kMultiple), kOk);
+  // The kernel lets a dead process's locks go at once; a server once it has seen the connection
+  // end, which may take it a moment.
+  const auto once_gone = [this](const std::function<int()>& call) {
+    int status = call();
+    for (int tries = 0;
+         on_server() && tries < 500 &&
+         (status == RECMGR_STATUS_RECORD_LOCKED || status == RECMGR_STATUS_FILE_LOCKED);
+         ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      status = call();
+    }
+    return status;
+  };
+  EXPECT_EQ(once_gone([&] { return lock(local, "X"); }), kOk)
+      << "the record lock went with the process";
+  EXPECT_EQ(once_gone([&] { return lock(local, "Y", kMultiple); }), kOk);
   ASSERT_EQ(local.close(), kOk);
 
   ASSERT_EQ(exclusive.open(kOneKeyPath, RECMGR_MODE_EXCLUSIVE), kOk);
   ASSERT_EQ(local.open(kOneKeyPath), RECMGR_STATUS_FILE_LOCKED);
   exclusive.child().kill(SIGKILL);
-  ASSERT_EQ(local.open(kOneKeyPath), kOk) << "the exclusive open went with the process";
+  ASSERT_EQ(once_gone([&] { return local.open(kOneKeyPath); }), kOk)
+      << "the exclusive open went with the process";
 
   // A process in a transaction holds the file's writer: another writer answers 84 at once and
   // changes nothing, until the holder is gone and its transaction with it. On a server the
@@ -639,7 +656,7 @@ TEST_F(ConcurrencyTest, LocksVanishWithAKilledProcess) {
   EXPECT_EQ(local.insert(account("BLOCKED")), on_server() ? kOk : RECMGR_STATUS_RECORD_LOCKED);
   EXPECT_EQ(local.get(RECMGR_OP_GET_EQUAL, 0, key15("X")).record, account("X")) << "readers go on";
   writer.child().kill(SIGKILL);
-  EXPECT_EQ(local.insert(account("AFTER")), kOk);
+  EXPECT_EQ(once_gone([&] { return local.insert(account("AFTER")); }), kOk);
   std::vector<Bytes> expected{account("AFTER"), account("X"), account("Y")};
   if (on_server()) expected.insert(expected.begin() + 1, account("BLOCKED"));
   EXPECT_EQ(contents(), expected) << "the killed process's transaction is undone";
