@@ -392,11 +392,10 @@ Status Environment::attach_writer_gate() {
 }
 
 Status Environment::map_for_unsynced_writes() {
-  // A file that holds synced writes is written synced by every open (commit): it keeps the
-  // plain mapping.
-  if (written_map_ || read_only_medium_ || !holders_.empty() || holds_synced_writes_) {
-    return Status::ok;
-  }
+  // A file that holds synced writes is written synced by every open (commit): it is mapped
+  // plainly, as for a synced handle.
+  if (holds_synced_writes_) return map_for_synced_writes();
+  if (written_map_ || read_only_medium_ || !holders_.empty()) return Status::ok;
   return remap(true);
 }
 
