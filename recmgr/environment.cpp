@@ -7,11 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <deque>
 #include <map>
-#include <thread>
 #include <utility>
 
 #include "cambio/recmgr.h"
@@ -84,6 +82,18 @@ void forget_gone_files() {
 
 std::string key_table_name(std::size_t key) { return "key" + std::to_string(key); }
 
+namespace {
+
+MDB_val synced_entry() { return {std::strlen(kSyncedEntry), const_cast<char*>(kSyncedEntry)}; }
+
+bool has_synced_entry(MDB_txn* txn, MDB_dbi meta) {
+  MDB_val name = synced_entry();
+  MDB_val value;
+  return mdb_get(txn, meta, &name, &value) == MDB_SUCCESS;
+}
+
+}  // namespace
+
 int open_new_environment(const std::string& path, MDB_env** env, OwnedMappings* mapped) {
   // Both files are made before LMDB maps them, so that a fault on them (a full disk that cannot
   // give a page room) is known for a fault on the record manager's own files.
@@ -138,22 +148,14 @@ Status check_headers(const std::string& path) {
 bool reader_table_free(const std::string& reader_table) {
   const int fd = ::open(reader_table.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return true;  // LMDB answers for a table it cannot open
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenWaitMs);
-  bool free = false;
-  for (auto pause = std::chrono::microseconds(20);;) {
+  const bool free = poll_within(kOpenWaitMs, [fd] {
     struct flock probe {};
     probe.l_type = F_RDLCK;
     probe.l_whence = SEEK_SET;
     probe.l_start = 0;
     probe.l_len = 1;
-    if (::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) {
-      free = true;
-      break;
-    }
-    if (std::chrono::steady_clock::now() >= until) break;
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::microseconds(2000));
-  }
+    return ::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK;
+  });
   ::close(fd);
   return free;
 }
@@ -322,8 +324,7 @@ Status Environment::load(MDB_txn* txn) {
   if (mdb_dbi_open(txn, kRecordsTable, 0, &records_) != MDB_SUCCESS) {
     return Status::not_a_record_file;
   }
-  name = {std::strlen(kSyncedEntry), const_cast<char*>(kSyncedEntry)};
-  holds_synced_writes_ = mdb_get(txn, meta_, &name, &value) == MDB_SUCCESS;
+  holds_synced_writes_ = has_synced_entry(txn, meta_);
   keys_.resize(spec_.keys.size());
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     if (mdb_dbi_open(txn, key_table_name(k).c_str(), 0, &keys_[k]) != MDB_SUCCESS) {
@@ -542,27 +543,24 @@ bool Environment::wait_for_writers() {
 }
 
 bool Environment::marked_synced(MDB_txn* txn) {
-  if (holds_synced_writes_) return true;
-  MDB_val name{std::strlen(kSyncedEntry), const_cast<char*>(kSyncedEntry)};
-  MDB_val value;
-  holds_synced_writes_ = mdb_get(txn, meta_, &name, &value) == MDB_SUCCESS;
+  if (!holds_synced_writes_) holds_synced_writes_ = has_synced_entry(txn, meta_);
   return holds_synced_writes_;
 }
 
 WriteResult Environment::commit(MDB_txn* txn, bool sync) {
   // An unsynced commit reuses pages the last synced state still uses, and a power cut can then
   // keep some of its pages and not others: the synced writes would be lost with that state. So
-  // once a file holds a synced write, every commit on it is synced, whichever open made it.
-  if (!sync && marked_synced(txn)) sync = true;
-  if (sync && !marked_synced(txn)) {
-    MDB_val name{std::strlen(kSyncedEntry), const_cast<char*>(kSyncedEntry)};
+  // once a file holds a synced write, every commit on it is synced, whichever open made it; the
+  // first synced commit marks the file.
+  if (marked_synced(txn)) {
+    sync = true;
+  } else if (sync) {
+    MDB_val name = synced_entry();
     MDB_val value{1, const_cast<char*>("1")};
     if (const int marked = mdb_put(txn, meta_, &name, &value, 0); marked != MDB_SUCCESS) {
-      holds_synced_writes_ = false;
       abort(txn);
       return WriteResult::of_lmdb(marked);
     }
-    holds_synced_writes_ = false;  // not until the commit is made
   }
   // The environment runs without sync; a synced commit turns it on for this one commit, so LMDB
   // flushes the data pages before it writes and flushes the meta page.

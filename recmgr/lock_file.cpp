@@ -37,21 +37,26 @@ bool try_lock(int fd, std::int64_t byte, LockKind kind) {
   return set_lock(fd, byte, kind == LockKind::kShared ? F_RDLCK : F_WRLCK);
 }
 
-bool lock_within(int fd, std::int64_t byte, int wait_ms) {
-  // Polled rather than waited for in the kernel: a holder that never lets go (a process stopped
-  // in a debugger) must not stop this one.
+bool poll_within(int wait_ms, const std::function<bool()>& done) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
-  auto pause = std::chrono::microseconds(20);
-  for (;;) {
-    if (set_lock(fd, byte, F_WRLCK)) return true;
-    if (errno != EAGAIN && errno != EACCES) return false;
-    if (std::chrono::steady_clock::now() >= until) {
-      errno = EAGAIN;
-      return false;
-    }
+  for (auto pause = std::chrono::microseconds(20);;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::microseconds(2000));
   }
+}
+
+bool lock_within(int fd, std::int64_t byte, int wait_ms) {
+  bool failed = false;  // for a reason other than another holder
+  const bool locked = poll_within(wait_ms, [&] {
+    if (set_lock(fd, byte, F_WRLCK)) return true;
+    failed = errno != EAGAIN && errno != EACCES;
+    return failed;
+  });
+  if (locked && !failed) return true;
+  if (!locked) errno = EAGAIN;
+  return false;
 }
 
 void unlock(int fd, std::int64_t byte) {

@@ -15,6 +15,7 @@
 #define CAMBIO_RECMGR_LOCK_FILE_HPP_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace cambio::recmgr {
@@ -38,6 +39,12 @@ void unlock(int fd, std::int64_t byte);
 // How long an Open waits for the locks other processes hold for a moment while they open the
 // same file; past it the Open answers 85.
 inline constexpr int kOpenWaitMs = 1000;
+
+// Asks done() again and again, with growing pauses, until it answers true or wait_ms
+// milliseconds have passed: whether it did. For a lock someone holds for a moment, waited for by
+// polling rather than in the kernel, so that a holder that never lets go (a process stopped in a
+// debugger) cannot stop this one.
+bool poll_within(int wait_ms, const std::function<bool()>& done);
 
 // Takes an exclusive lock, trying for at most wait_ms milliseconds: for locks held only for a
 // moment. false when it fails (errno set; EAGAIN when another descriptor still holds it).

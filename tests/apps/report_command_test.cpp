@@ -5,32 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/apps/example_branch_root.hpp"
 #include "tests/apps/tool_run.hpp"
 #include "tests/recmgr/recmgr_client.hpp"
-#include "tests/support/temp_root.hpp"
 
 namespace {
 
 using cambio::testing::ToolRun;
 
-class ReportCommandTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const ToolRun made = cambio({"init", root_.path().string(), "--config",
-                                 std::string(CAMBIO_SOURCE_DIR) + "/docs/branch.example.toml"},
-                                false);
-    ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
-  }
-
-  ToolRun cambio(std::vector<std::string> words, bool in_root = true) {
-    std::vector<std::string> all{"--clock", "2026122210000000"};
-    if (in_root) all.insert(all.begin(), {"--root", root_.path().string()});
-    all.insert(all.end(), words.begin(), words.end());
-    return cambio::testing::run_cambio(all);
-  }
-
-  cambio::testing::TempRoot root_;
-};
+using ReportCommandTest = cambio::testing::ExampleBranchRootTest;
 
 // The run's lines file is there already, kept open by another process and too short for the
 // report's lines: the Create that would replace it answers 85 and every line's Insert 22, so

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/apps/example_branch_root.hpp"
 #include "tests/apps/tool_run.hpp"
 #include "tests/support/temp_root.hpp"
 
@@ -16,28 +17,9 @@ namespace {
 
 using cambio::testing::ToolRun;
 
-class TellerCommandsTest : public ::testing::Test {
+class TellerCommandsTest : public cambio::testing::ExampleBranchRootTest {
  protected:
-  void SetUp() override {
-    const ToolRun made = cambio({"init", root_.path().string(), "--config",
-                                 std::string(CAMBIO_SOURCE_DIR) + "/docs/branch.example.toml"},
-                                false);
-    ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
-  }
-
-  ToolRun cambio(std::vector<std::string> words, bool in_root = true) {
-    std::vector<std::string> all{"--clock", "2026122210000000"};
-    if (in_root) {
-      all.insert(all.begin(), root_.path().string());
-      all.insert(all.begin(), "--root");
-    }
-    all.insert(all.end(), words.begin(), words.end());
-    return cambio::testing::run_cambio(all);
-  }
-
   std::string operations_csv() { return cambio({"operations", "--csv"}).out; }
-
-  cambio::testing::TempRoot root_;
 };
 
 TEST_F(TellerCommandsTest, ADayAtTheCounter) {
