@@ -1,5 +1,7 @@
 // RECMGR: the record manager's one entry point. Decodes the arguments, finds the handle the
 // position block names, runs the operation and writes the status.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "recmgr/operation_dispatch.hpp"
 #include "recmgr/operations.hpp"
 #include "recmgr/postgresql/file_operations.hpp"
+#include "recmgr/root_store.hpp"
 #include "recmgr/storage_choice.hpp"
 #include "recmgr/transaction.hpp"
 
@@ -48,8 +51,9 @@ Status run_on_handle(const Request& request) {
   }
   Handle* handle = table.find(request.block);
   if (handle == nullptr) return Status::file_not_open;
-  // The file's map faulted under an earlier call: it must be opened again.
-  if (handle->environment().broken()) return Status::reopen;
+  // The file's map faulted under an earlier call, or its tables went with an undone
+  // transaction: it must be opened again.
+  if (handle->environment().broken() || handle->tables_gone()) return Status::reopen;
   UsingEnvironment using_environment(&handle->environment());
   const Status status = run_operation(*handle, request);
   handle->end_call();
@@ -86,6 +90,7 @@ Status open_or_create(const Request& request) {
       break;
   }
   if (open) postgresql::OpenFileTable::instance().close(request.block);
+  if (choice.one_store) return open ? open_in_one_store(request) : create_in_one_store(request);
   return open ? open_file(request) : create_file(request);
 }
 
@@ -188,7 +193,8 @@ extern "C" CAMBIO_RECMGR_API int RECMGR(void* op, void* status, void* pos_block,
 extern "C" CAMBIO_RECMGR_API int recmgr_files_on_server(void) {
   using cambio::recmgr::StorageChoice;
   std::lock_guard<std::mutex> guard(cambio::recmgr::entry_lock());
-  switch (cambio::recmgr::storage_choice().backend) {
+  const StorageChoice& choice = cambio::recmgr::storage_choice();
+  switch (choice.backend) {
     case StorageChoice::Backend::postgresql:
       return 1;
     case StorageChoice::Backend::unusable:
@@ -196,22 +202,57 @@ extern "C" CAMBIO_RECMGR_API int recmgr_files_on_server(void) {
     case StorageChoice::Backend::lmdb:
       break;
   }
-  return 0;
+  // The root's one store holds its files as a server does.
+  return choice.one_store ? 1 : 0;
 }
+
+namespace cambio::recmgr {
+namespace {
+
+// A file of the root's one store, or one kept on disk beside it.
+Status one_store_file_exists(const char* host_path) {
+  const ResolvedName name = resolve_file_name(host_path);
+  if (name.status != Status::ok) return name.status;
+  if (!kept_apart(name.path)) {
+    const Status status = root_store_file_exists(name.path);
+    if (status != Status::file_not_found) return status;
+  }
+  struct stat info {};
+  return ::lstat(name.path.c_str(), &info) == 0 ? Status::ok : Status::file_not_found;
+}
+
+Status run_exists(const void* argument) {
+  return one_store_file_exists(static_cast<const char*>(argument));
+}
+
+Status run_remove(const void* argument) {
+  const ResolvedName name = resolve_file_name(static_cast<const char*>(argument));
+  if (name.status != Status::ok) return name.status;
+  return remove_from_root_store(name.path);
+}
+
+}  // namespace
+}  // namespace cambio::recmgr
 
 extern "C" CAMBIO_RECMGR_API int recmgr_server_file_exists(const char* host_path) {
   using namespace cambio::recmgr;
   std::lock_guard<std::mutex> guard(entry_lock());
   const StorageChoice& choice = storage_choice();
-  if (host_path == nullptr || choice.backend != StorageChoice::Backend::postgresql) return 0;
-  switch (postgresql::file_exists(host_path, choice)) {
+  if (host_path == nullptr) return 0;
+  Status status = Status::file_not_found;
+  if (choice.backend == StorageChoice::Backend::postgresql) {
+    status = postgresql::file_exists(host_path, choice);
+  } else if (choice.backend == StorageChoice::Backend::lmdb && choice.one_store) {
+    status = run_guarded(run_exists, host_path);
+  }
+  switch (status) {
     case Status::ok:
       return 1;
     case Status::file_not_found:
     case Status::invalid_file_name:
       return 0;
     default:
-      // The server could not be asked, or failed to answer: that is no file missing.
+      // The store could not be asked, or failed to answer: that is no file missing.
       return -1;
   }
 }
@@ -221,6 +262,9 @@ extern "C" CAMBIO_RECMGR_API int recmgr_remove_server_file(const char* host_path
   std::lock_guard<std::mutex> guard(entry_lock());
   const StorageChoice& choice = storage_choice();
   if (host_path == nullptr) return code(Status::invalid_file_name);
+  if (choice.backend == StorageChoice::Backend::lmdb && choice.one_store) {
+    return code(run_guarded(run_remove, host_path));
+  }
   if (choice.backend != StorageChoice::Backend::postgresql) return code(Status::file_not_found);
   return code(postgresql::remove_file(host_path, choice));
 }

@@ -25,8 +25,13 @@ namespace {
 
 constexpr unsigned kEnvironmentFlags = MDB_NOSUBDIR | MDB_NOTLS | MDB_NOSYNC;
 constexpr MDB_dbi kMaxTables = 2 + kMaxKeys;
+// The root's store: its own two tables, and each file's records, entries and keys.
+constexpr MDB_dbi kMaxRootTables = 1024;
 constexpr unsigned kMaxReaders = 510;
 constexpr int kWriterWaitMs = 100;
+// Every writer of a root waits for the root's store: a posting's transaction holds it while the
+// module writes the posting's files.
+constexpr int kRootWriterWaitMs = 5000;
 // Record files are made with the system's page size; no page is smaller than this.
 constexpr std::size_t kLeastPageSize = 4096;
 // Disk room reserved ahead of a file's writes: an eighth of the file, within these bounds.
@@ -80,8 +85,6 @@ void forget_gone_files() {
 
 }  // namespace
 
-std::string key_table_name(std::size_t key) { return "key" + std::to_string(key); }
-
 namespace {
 
 MDB_val synced_entry() { return {std::strlen(kSyncedEntry), const_cast<char*>(kSyncedEntry)}; }
@@ -94,7 +97,8 @@ bool has_synced_entry(MDB_txn* txn, MDB_dbi meta) {
 
 }  // namespace
 
-int open_new_environment(const std::string& path, MDB_env** env, OwnedMappings* mapped) {
+int open_new_environment(const std::string& path, MDB_env** env, OwnedMappings* mapped,
+                         bool root_store) {
   // Both files are made before LMDB maps them, so that a fault on them (a full disk that cannot
   // give a page room) is known for a fault on the record manager's own files.
   for (const std::string& name : {path, path + "-lock"}) {
@@ -103,7 +107,7 @@ int open_new_environment(const std::string& path, MDB_env** env, OwnedMappings* 
   }
   int result = mdb_env_create(env);
   if (result != MDB_SUCCESS) return result;
-  mdb_env_set_maxdbs(*env, kMaxTables);
+  mdb_env_set_maxdbs(*env, root_store ? kMaxRootTables : kMaxTables);
   mdb_env_set_maxreaders(*env, kMaxReaders);
   mdb_env_set_mapsize(*env, storage_io().least_map_size());
   result = mdb_env_open(*env, path.c_str(), MDB_NOSUBDIR | MDB_NOTLS, 0644);
@@ -182,7 +186,8 @@ std::shared_ptr<Environment> already_open(const Key& key, const std::string& pat
 
 }  // namespace
 
-std::shared_ptr<Environment> Environment::open(const std::string& path, Status* status) {
+std::shared_ptr<Environment> Environment::open(const std::string& path, Status* status,
+                                               bool root_store) {
   struct stat info {};
   *status = look_at_file(storage_io(), path, &info);
   if (*status != Status::ok) return nullptr;
@@ -194,6 +199,7 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, Status* 
 
   std::shared_ptr<Environment> environment(new Environment);
   environment->path_ = path;
+  environment->root_store_ = root_store;
   // A file that does not open leaves no lock file that its Open made.
   const auto refuse = [&environment](Status refusal) {
     environment->remove_made_lock_file();
@@ -267,7 +273,7 @@ Status Environment::map(const struct stat& info, std::size_t map_size) {
   int result = mdb_env_create(&env_);
   if (result == MDB_SUCCESS) {
     mdb_env_set_assert(env_, on_storage_assertion);
-    mdb_env_set_maxdbs(env_, kMaxTables);
+    mdb_env_set_maxdbs(env_, root_store_ ? kMaxRootTables : kMaxTables);
     mdb_env_set_maxreaders(env_, kMaxReaders);
     mdb_env_set_mapsize(env_, map_size != 0 ? map_size
                                             : std::max(io.least_map_size(),
@@ -307,31 +313,25 @@ Status Environment::load_tables() {
 }
 
 Status Environment::load(MDB_txn* txn) {
-  if (mdb_dbi_open(txn, kMetaTable, 0, &meta_) != MDB_SUCCESS) {
-    return Status::not_a_record_file;
-  }
-  MDB_val name{std::strlen(kFormatEntry), const_cast<char*>(kFormatEntry)};
-  MDB_val value;
-  if (mdb_get(txn, meta_, &name, &value) != MDB_SUCCESS ||
-      std::string_view(static_cast<const char*>(value.mv_data), value.mv_size) != kFormatMark) {
-    return Status::not_a_record_file;
-  }
-  name = {std::strlen(kSpecEntry), const_cast<char*>(kSpecEntry)};
-  if (mdb_get(txn, meta_, &name, &value) != MDB_SUCCESS) return Status::not_a_record_file;
-  ParsedSpec parsed = parse_file_spec(static_cast<const char*>(value.mv_data), value.mv_size);
-  if (parsed.status != Status::ok) return Status::not_a_record_file;
-  spec_ = std::move(parsed.spec);
-  if (mdb_dbi_open(txn, kRecordsTable, 0, &records_) != MDB_SUCCESS) {
-    return Status::not_a_record_file;
-  }
-  holds_synced_writes_ = has_synced_entry(txn, meta_);
-  keys_.resize(spec_.keys.size());
-  for (std::size_t k = 0; k < keys_.size(); ++k) {
-    if (mdb_dbi_open(txn, key_table_name(k).c_str(), 0, &keys_[k]) != MDB_SUCCESS) {
+  if (root_store_) {
+    if (mdb_dbi_open(txn, kStoreTable, 0, &store_entries_) != MDB_SUCCESS) {
       return Status::not_a_record_file;
     }
+    MDB_val name{std::strlen(kFormatEntry), const_cast<char*>(kFormatEntry)};
+    MDB_val value;
+    if (mdb_get(txn, store_entries_, &name, &value) != MDB_SUCCESS ||
+        std::string_view(static_cast<const char*>(value.mv_data), value.mv_size) !=
+            kStoreFormatMark ||
+        mdb_dbi_open(txn, kCatalogueTable, 0, &catalogue_) != MDB_SUCCESS) {
+      return Status::not_a_record_file;
+    }
+    // Every commit to the root's store is synced: it holds the root's books.
+    holds_synced_writes_ = true;
+    return Status::ok;
   }
-  return Status::ok;
+  const Status status = tables_.load(txn, 0);
+  if (status == Status::ok) holds_synced_writes_ = has_synced_entry(txn, tables_.meta);
+  return status;
 }
 
 Environment::~Environment() {
@@ -456,7 +456,7 @@ Status Environment::make_room() {
   // room behind it would fault instead of failing: there the room of the largest write the file
   // can take is always kept ahead.
   const std::size_t one_write =
-      written_map_ ? most_one_write_takes(stat.ms_psize) : kLeastReserve / 4;
+      written_map_ ? tables_.most_one_write_takes(stat.ms_psize) : kLeastReserve / 4;
   if (used + std::max(kLeastReserve / 2, one_write) <= reserved_) return Status::ok;
   int fd = -1;
   if (mdb_env_get_fd(env_, &fd) != MDB_SUCCESS) return Status::ok;
@@ -471,16 +471,6 @@ Status Environment::make_room() {
   }
   if (error == 0) reserved_ = used + ahead;
   return Status::ok;
-}
-
-std::size_t Environment::most_one_write_takes(std::size_t page_size) const {
-  // The record's own pages (a long record lies on pages of its own), and in every table it
-  // touches (the records, each key, the file's entries, the table of tables and the free
-  // list) a new page for each level of a deep tree, split in two.
-  constexpr std::size_t kLevels = 8;
-  const std::size_t longest = spec_.variable_length() ? 65535 : spec_.record_length;
-  const std::size_t record_pages = (longest + 16 + page_size - 1) / page_size + 1;
-  return page_size * (record_pages + 2 * kLevels * (spec_.keys.size() + 4));
 }
 
 bool Environment::disk_nearly_full() const { return storage_io().disk_nearly_full(path_); }
@@ -509,7 +499,9 @@ Status Environment::begin_write(MDB_txn** txn) {
   if (const Status gate = attach_writer_gate(); gate != Status::ok) {
     return gate == Status::file_locked ? Status::record_locked : gate;
   }
-  if (!writer_gate_.lock_within(kWriterWaitMs)) return Status::record_locked;
+  if (!writer_gate_.lock_within(root_store_ ? kRootWriterWaitMs : kWriterWaitMs)) {
+    return Status::record_locked;
+  }
   // Snapshots of this process's handles would keep the pages this write frees from being used
   // again; they need a fresh one after the commit anyway.
   drop_snapshots();
@@ -537,13 +529,14 @@ bool Environment::wait_for_writers() {
   // Without its writer lock (a full disk gave it no room) this process cannot wait for the
   // writers of other processes; the record is read as it is.
   if (attach_writer_gate() != Status::ok) return true;
-  if (!writer_gate_.lock_within(kWriterWaitMs)) return false;
+  if (!writer_gate_.lock_within(root_store_ ? kRootWriterWaitMs : kWriterWaitMs)) return false;
   writer_gate_.unlock();
   return true;
 }
 
 bool Environment::marked_synced(MDB_txn* txn) {
-  if (!holds_synced_writes_) holds_synced_writes_ = has_synced_entry(txn, meta_);
+  if (!holds_synced_writes_ && !root_store_)
+    holds_synced_writes_ = has_synced_entry(txn, tables_.meta);
   return holds_synced_writes_;
 }
 
@@ -557,7 +550,7 @@ WriteResult Environment::commit(MDB_txn* txn, bool sync) {
   } else if (sync) {
     MDB_val name = synced_entry();
     MDB_val value{1, const_cast<char*>("1")};
-    if (const int marked = mdb_put(txn, meta_, &name, &value, 0); marked != MDB_SUCCESS) {
+    if (const int marked = mdb_put(txn, tables_.meta, &name, &value, 0); marked != MDB_SUCCESS) {
       abort(txn);
       return WriteResult::of_lmdb(marked);
     }
@@ -602,22 +595,6 @@ void Environment::mark_broken() {
                               return environment.get() == this;
                             }),
              list.end());
-}
-
-int Environment::take_record_id(MDB_txn* txn, std::uint64_t* id) {
-  MDB_val name{std::strlen(kNextIdEntry), const_cast<char*>(kNextIdEntry)};
-  MDB_val value;
-  std::uint64_t next = 1;
-  int result = mdb_get(txn, meta_, &name, &value);
-  if (result == MDB_SUCCESS && value.mv_size == sizeof next) {
-    std::memcpy(&next, value.mv_data, sizeof next);
-  } else if (result != MDB_NOTFOUND && result != MDB_SUCCESS) {
-    return result;
-  }
-  *id = next;
-  ++next;
-  value = {sizeof next, &next};
-  return mdb_put(txn, meta_, &name, &value, 0);
 }
 
 }  // namespace cambio::recmgr

@@ -22,6 +22,7 @@
 
 #include "recmgr/fault_guard.hpp"
 #include "recmgr/file_spec.hpp"
+#include "recmgr/record_tables.hpp"
 #include "recmgr/status.hpp"
 #include "recmgr/writer_gate.hpp"
 
@@ -40,7 +41,10 @@ class Environment {
  public:
   // The environment of the record file at path (a file-system path). status: 0, 12 when there
   // is no file, 30 when it is no record file, 2 for an I/O failure.
-  static std::shared_ptr<Environment> open(const std::string& path, Status* status);
+  // root_store: the file is the root's store (root_store.hpp), which holds the root's files under
+  // a catalogue rather than one file's tables.
+  static std::shared_ptr<Environment> open(const std::string& path, Status* status,
+                                           bool root_store = false);
   ~Environment();
   Environment(const Environment&) = delete;
   Environment& operator=(const Environment&) = delete;
@@ -50,11 +54,13 @@ class Environment {
   bool is_file(const struct stat& info) const {
     return info.st_dev == device_ && info.st_ino == inode_;
   }
-  const FileSpec& spec() const { return spec_; }
+  // The tables of the record file a store of one file holds.
+  const RecordTables& tables() const { return tables_; }
+  bool root_store() const { return root_store_; }
+  // The root store's catalogue (host path below the root to file number) and its own entries.
+  MDB_dbi catalogue() const { return catalogue_; }
+  MDB_dbi store_entries() const { return store_entries_; }
   MDB_env* env() const { return env_; }
-  MDB_dbi meta() const { return meta_; }
-  MDB_dbi records() const { return records_; }
-  MDB_dbi key(std::size_t k) const { return keys_[k]; }
 
   // Whether the file holds every page its header counts: a file cut short does not, and
   // reading its missing pages through the map would fault.
@@ -77,9 +83,6 @@ class Environment {
   // A read transaction; adopts a map another process grew. An LMDB result.
   int begin_read(MDB_txn** txn);
   int renew_read(MDB_txn* txn);
-
-  // Gives the next record id inside a write transaction. An LMDB result.
-  int take_record_id(MDB_txn* txn, std::uint64_t* id);
 
   // Doubles the map, after every snapshot of it in this process has been let go. An LMDB
   // result.
@@ -127,16 +130,14 @@ class Environment {
   Status make_room();  // 18 when the disk cannot give the room
   // Maps the writer lock's page when it is not yet: 18 while the disk has no room for it.
   Status attach_writer_gate();
-  // The most disk room one write of a record can take in new pages.
-  std::size_t most_one_write_takes(std::size_t page_size) const;
   bool disk_nearly_full() const;
 
   std::string path_;
-  FileSpec spec_;
+  RecordTables tables_;
+  bool root_store_ = false;
+  MDB_dbi catalogue_ = 0;
+  MDB_dbi store_entries_ = 0;
   MDB_env* env_ = nullptr;
-  MDB_dbi meta_ = 0;
-  MDB_dbi records_ = 0;
-  std::vector<MDB_dbi> keys_;
   int lock_fd_ = -1;
   bool made_lock_file_ = false;  // this process's Open made the lock file
   WriterGate writer_gate_;       // on lock_fd_
@@ -162,10 +163,15 @@ inline constexpr const char* kNextIdEntry = "next-id";
 // file: every later commit on it is synced too.
 inline constexpr const char* kSyncedEntry = "synced";
 inline constexpr const char* kFormatMark = "cambio record file 1";
-std::string key_table_name(std::size_t key);
+// Names inside the root's store.
+inline constexpr const char* kStoreTable = "store";
+inline constexpr const char* kCatalogueTable = "catalogue";
+inline constexpr const char* kNextFileEntry = "next-file";
+inline constexpr const char* kStoreFormatMark = "cambio root store 1";
 
 // Opens a fresh environment on a new file, for Create; mapped owns its files while it is open.
-int open_new_environment(const std::string& path, MDB_env** env, OwnedMappings* mapped);
+int open_new_environment(const std::string& path, MDB_env** env, OwnedMappings* mapped,
+                         bool root_store = false);
 
 }  // namespace cambio::recmgr
 

@@ -18,16 +18,11 @@
 #include "recmgr/file_names.hpp"
 #include "recmgr/lock_file.hpp"
 #include "recmgr/operations.hpp"
+#include "recmgr/root_store.hpp"
 #include "recmgr/storage_io.hpp"
 
 namespace cambio::recmgr {
 namespace {
-
-int put_meta(MDB_txn* txn, MDB_dbi meta, const char* name, const void* bytes, std::size_t size) {
-  MDB_val key{std::strlen(name), const_cast<char*>(name)};
-  MDB_val value{size, const_cast<void*>(bytes)};
-  return mdb_put(txn, meta, &key, &value, 0);
-}
 
 int build(const std::string& path, const FileSpec& spec) {
   MDB_env* env = nullptr;
@@ -36,24 +31,8 @@ int build(const std::string& path, const FileSpec& spec) {
   if (result != MDB_SUCCESS) return result;
   MDB_txn* txn = nullptr;
   result = mdb_txn_begin(env, nullptr, 0, &txn);
-  MDB_dbi meta = 0;
-  MDB_dbi table = 0;
-  if (result == MDB_SUCCESS) result = mdb_dbi_open(txn, kMetaTable, MDB_CREATE, &meta);
-  if (result == MDB_SUCCESS) {
-    result = put_meta(txn, meta, kFormatEntry, kFormatMark, std::strlen(kFormatMark));
-  }
-  if (result == MDB_SUCCESS) {
-    const std::string image = stat_image(spec, 0);
-    result = put_meta(txn, meta, kSpecEntry, image.data(), image.size());
-  }
-  if (result == MDB_SUCCESS) {
-    const std::uint64_t first_id = 1;
-    result = put_meta(txn, meta, kNextIdEntry, &first_id, sizeof first_id);
-  }
-  if (result == MDB_SUCCESS) result = mdb_dbi_open(txn, kRecordsTable, MDB_CREATE, &table);
-  for (std::size_t k = 0; result == MDB_SUCCESS && k < spec.keys.size(); ++k) {
-    result = mdb_dbi_open(txn, key_table_name(k).c_str(), MDB_CREATE, &table);
-  }
+  RecordTables tables;
+  if (result == MDB_SUCCESS) result = tables.make(txn, 0, spec);
   result = result == MDB_SUCCESS ? storage_io().commit(txn) : (mdb_txn_abort(txn), result);
   mdb_env_close(env);
   return result;
@@ -162,6 +141,22 @@ Status create_file(const Request& request) {
   if (status != Status::ok && !had_locks) ::unlink(lock_file_path(name.path).c_str());
   ::close(lock_fd);
   return status;
+}
+
+Status create_in_one_store(const Request& request) {
+  const ParsedSpec parsed = parse_file_spec(request.data, request.data_length);
+  if (parsed.status != Status::ok) return parsed.status;
+  if (request.key_number != 0 && request.key_number != -1) return Status::invalid_key_number;
+  const ResolvedName name = resolve_file_name(request.key);
+  if (name.status != Status::ok) return name.status;
+  if (kept_apart(name.path)) return create_file(request);
+  // A file of its own made before the root kept one store is not made again in the store
+  // unless it may be replaced.
+  struct stat info {};
+  if (request.key_number == -1 && storage_io().look(name.path, &info) == 0) {
+    return Status::file_exists;
+  }
+  return create_in_root_store(request, name.path, parsed.spec);
 }
 
 }  // namespace cambio::recmgr

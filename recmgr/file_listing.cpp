@@ -41,6 +41,7 @@
 #include "recmgr/environment.hpp"
 #include "recmgr/fault_guard.hpp"
 #include "recmgr/page_check.hpp"
+#include "recmgr/root_store.hpp"
 #include "recmgr/status.hpp"
 #include "recmgr/storage_choice.hpp"
 #include "runtime/host_path.hpp"
@@ -93,6 +94,10 @@ Status open_environment(const void* argument) {
   Status status = Status::ok;
   Environment::open(*static_cast<const std::string*>(argument), &status);
   return status;
+}
+
+Status list_store_files(const void* argument) {
+  return root_store_file_paths(static_cast<std::vector<std::string>*>(const_cast<void*>(argument)));
 }
 
 bool opens_as_record_file(const std::string& path) {
@@ -160,7 +165,17 @@ Status list_files(std::vector<std::string>* host_paths) {
     case StorageChoice::Backend::lmdb:
       break;
   }
-  return list_lmdb_files(host_paths);
+  if (choice.one_store) {
+    // The store's files, and those kept on disk beside it.
+    std::vector<std::string> paths;
+    const Status status = run_guarded(list_store_files, &paths);
+    if (status != Status::ok) return status;
+    for (const std::string& path : paths) host_paths->push_back(host_form(path));
+  }
+  const Status status = list_lmdb_files(host_paths);
+  std::sort(host_paths->begin(), host_paths->end());
+  host_paths->erase(std::unique(host_paths->begin(), host_paths->end()), host_paths->end());
+  return status;
 }
 
 }  // namespace

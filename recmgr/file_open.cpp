@@ -9,6 +9,7 @@
 #include "recmgr/handle_table.hpp"
 #include "recmgr/lock_file.hpp"
 #include "recmgr/operations.hpp"
+#include "recmgr/root_store.hpp"
 #include "recmgr/transaction.hpp"
 
 namespace cambio::recmgr {
@@ -38,7 +39,8 @@ Status open_file(const Request& request) {
   if (environment->read_only_medium()) {
     // A file on a medium that cannot be written opens for reading only, without locks.
     if (mode != RECMGR_MODE_READ_ONLY) return Status::read_only;
-    table.add(std::make_unique<Handle>(std::move(environment), mode, -1), request.block);
+    table.add(std::make_unique<Handle>(environment, environment->tables(), mode, -1),
+              request.block);
     return Status::ok;
   }
   // A file only written unsynced in this process is written through its map.
@@ -58,8 +60,20 @@ Status open_file(const Request& request) {
     ::close(lock_fd);
     return Status::file_locked;
   }
-  table.add(std::make_unique<Handle>(std::move(environment), mode, lock_fd), request.block);
+  table.add(std::make_unique<Handle>(environment, environment->tables(), mode, lock_fd),
+            request.block);
   return Status::ok;
+}
+
+Status open_in_one_store(const Request& request) {
+  if (!valid_mode(request.key_number)) return Status::invalid_key_number;
+  const ResolvedName name = resolve_file_name(request.key);
+  if (name.status != Status::ok) return name.status;
+  HandleTable::instance().close(request.block);
+  if (kept_apart(name.path)) return open_file(request);
+  const Status status = open_in_root_store(request, name.path);
+  // A file made before the root kept one store is still a file of its own.
+  return status == Status::file_not_found ? open_file(request) : status;
 }
 
 }  // namespace cambio::recmgr

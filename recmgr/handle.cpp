@@ -9,8 +9,13 @@
 
 namespace cambio::recmgr {
 
-Handle::Handle(std::shared_ptr<Environment> environment, int mode, int lock_fd)
-    : environment_(std::move(environment)), mode_(mode), lock_fd_(lock_fd) {
+Handle::Handle(std::shared_ptr<Environment> environment, RecordTables tables, int mode, int lock_fd,
+               std::int64_t lock_base)
+    : environment_(std::move(environment)),
+      tables_(std::move(tables)),
+      mode_(mode),
+      lock_fd_(lock_fd),
+      lock_base_(lock_base) {
   environment_->add_holder(this);
 }
 
@@ -22,6 +27,11 @@ Handle::~Handle() {
   if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
+void Handle::forget_tables() {
+  release_snapshot();
+  tables_gone_ = true;
+}
+
 bool Handle::read_only() const { return mode_ == RECMGR_MODE_READ_ONLY; }
 
 bool Handle::synced() const { return mode_ != RECMGR_MODE_ACCELERATED; }
@@ -31,7 +41,7 @@ bool Handle::holds_lock(std::uint64_t id) const {
 }
 
 bool Handle::lock_record(std::uint64_t id, bool single) {
-  const auto byte = kRecordLockBase + static_cast<std::int64_t>(id);
+  const auto byte = lock_base_ + kRecordLockBase + static_cast<std::int64_t>(id);
   // Without a lock file (a read-only medium) nobody can write: every lock is granted.
   if (lock_fd_ >= 0 && !holds_lock(id) && !try_lock(lock_fd_, byte, LockKind::kExclusive)) {
     return false;
@@ -40,7 +50,7 @@ bool Handle::lock_record(std::uint64_t id, bool single) {
     // A single-record lock replaces the handle's earlier single lock.
     for (std::uint64_t held : single_locks_) {
       if (held != id && multiple_locks_.count(held) == 0) {
-        unlock(lock_fd_, kRecordLockBase + static_cast<std::int64_t>(held));
+        unlock(lock_fd_, lock_base_ + kRecordLockBase + static_cast<std::int64_t>(held));
       }
     }
     single_locks_.clear();
@@ -55,14 +65,14 @@ void Handle::unlock_record(std::uint64_t id) {
   if (!holds_lock(id)) return;
   single_locks_.erase(id);
   multiple_locks_.erase(id);
-  unlock(lock_fd_, kRecordLockBase + static_cast<std::int64_t>(id));
+  unlock(lock_fd_, lock_base_ + kRecordLockBase + static_cast<std::int64_t>(id));
 }
 
 void Handle::unlock_all() {
   for (std::uint64_t id : single_locks_)
-    unlock(lock_fd_, kRecordLockBase + static_cast<std::int64_t>(id));
+    unlock(lock_fd_, lock_base_ + kRecordLockBase + static_cast<std::int64_t>(id));
   for (std::uint64_t id : multiple_locks_) {
-    unlock(lock_fd_, kRecordLockBase + static_cast<std::int64_t>(id));
+    unlock(lock_fd_, lock_base_ + kRecordLockBase + static_cast<std::int64_t>(id));
   }
   single_locks_.clear();
   multiple_locks_.clear();
@@ -70,7 +80,7 @@ void Handle::unlock_all() {
 
 bool Handle::locked_by_other(std::uint64_t id) {
   if (lock_fd_ < 0 || holds_lock(id)) return false;
-  const auto byte = kRecordLockBase + static_cast<std::int64_t>(id);
+  const auto byte = lock_base_ + kRecordLockBase + static_cast<std::int64_t>(id);
   if (!try_lock(lock_fd_, byte, LockKind::kExclusive)) return true;
   unlock(lock_fd_, byte);
   return false;

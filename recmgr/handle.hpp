@@ -26,19 +26,26 @@ namespace cambio::recmgr {
 
 class Handle : public SnapshotHolder {
  public:
-  Handle(std::shared_ptr<Environment> environment, int mode, int lock_fd);
+  // lock_base: where the file's locks begin in the lock file (0 for a file of its own).
+  Handle(std::shared_ptr<Environment> environment, RecordTables tables, int mode, int lock_fd,
+         std::int64_t lock_base = 0);
   ~Handle() override;
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
 
   Environment& environment() { return *environment_; }
   const std::shared_ptr<Environment>& shared_environment() const { return environment_; }
-  const FileSpec& spec() const { return environment_->spec(); }
+  const FileSpec& spec() const { return tables_.spec; }
+  const RecordTables& tables() const { return tables_; }
   int mode() const { return mode_; }
   bool read_only() const;
   bool synced() const;
 
   Position& position() { return position_; }
+
+  // The file's tables are gone (handle_table.hpp): nothing more is read through them.
+  void forget_tables();
+  bool tables_gone() const { return tables_gone_; }
 
   // Record locks of this handle.
   bool holds_lock(std::uint64_t id) const;
@@ -77,8 +84,11 @@ class Handle : public SnapshotHolder {
   void close_cursors();
 
   std::shared_ptr<Environment> environment_;
+  RecordTables tables_;
   int mode_;
   int lock_fd_;
+  std::int64_t lock_base_;
+  bool tables_gone_ = false;
   Position position_;
   std::set<std::uint64_t> single_locks_;
   std::set<std::uint64_t> multiple_locks_;

@@ -41,4 +41,12 @@ bool HandleTable::reap_idle_snapshots() {
   return held;
 }
 
+void HandleTable::forget_tables(const Environment& store, std::uint64_t number) {
+  for_each([&](Handle& handle) {
+    if (&handle.environment() == &store && handle.tables().number == number) {
+      handle.forget_tables();
+    }
+  });
+}
+
 }  // namespace cambio::recmgr

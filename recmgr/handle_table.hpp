@@ -13,6 +13,9 @@ class HandleTable : public BlockTable<Handle> {
 
   // Lets go of the snapshots of handles idle since the last round; whether any is still held.
   bool reap_idle_snapshots();
+  // The tables of a file in a store of several are gone (made by a transaction that was
+  // undone): its handles answer 3006 until they are closed.
+  void forget_tables(const Environment& store, std::uint64_t number);
 
  private:
   HandleTable() : BlockTable<Handle>("RMPB") {}

@@ -19,6 +19,9 @@ Status stat(Handle& handle, const Request& request);
 
 Status open_file(const Request& request);
 Status create_file(const Request& request);
+// On a root that keeps its files in one store (root_store.hpp).
+Status open_in_one_store(const Request& request);
+Status create_in_one_store(const Request& request);
 
 }  // namespace cambio::recmgr
 

@@ -77,7 +77,7 @@ Attempt lock_found(Handle& handle, const Request& request, int key, Found& found
   bool fresh = false;
   int result = handle.read_txn(&txn, &fresh);
   if (result == MDB_SUCCESS) {
-    result = fetch_record(txn, environment.records(), handle.spec(), found.id, &found.record);
+    result = fetch_record(txn, handle.tables().records, handle.spec(), found.id, &found.record);
   }
   if (result == MDB_SUCCESS && key >= 0) {
     std::array<char, kMaxKeyLength> now;
@@ -201,7 +201,7 @@ Attempt get_once(Handle& handle, const Request& request) {
   bool fresh = false;
   int result = handle.read_txn(&txn, &fresh);
   if (result != MDB_SUCCESS) return status_of(result);
-  MDB_cursor* cursor = handle.cursor(handle.environment().key(static_cast<std::size_t>(key)));
+  MDB_cursor* cursor = handle.cursor(handle.tables().keys[static_cast<std::size_t>(key)]);
   if (cursor == nullptr) return Status::io_error;
   const bool on_current = !fresh && handle.cursor_on_current(key);
   handle.set_cursor_on_current(-1);  // the cursor moves now
@@ -215,8 +215,7 @@ Attempt get_once(Handle& handle, const Request& request) {
   Found found;
   found.id = entry_id(entry);
   found.set_key_value(entry_value(entry));
-  result =
-      fetch_record(txn, handle.environment().records(), handle.spec(), found.id, &found.record);
+  result = fetch_record(txn, handle.tables().records, handle.spec(), found.id, &found.record);
   // A key entry without its record is damage in the file, not a missing file.
   if (result != MDB_SUCCESS) return lost(handle, read_status(result));
   const Attempt status = deliver(handle, request, key, found);
@@ -258,8 +257,7 @@ Status get_direct(Handle& handle, const Request& request) {
   for (int attempt = 0; attempt < kLockTries; ++attempt) {
     Found found;
     found.id = position;
-    result =
-        fetch_record(txn, handle.environment().records(), handle.spec(), position, &found.record);
+    result = fetch_record(txn, handle.tables().records, handle.spec(), position, &found.record);
     if (result == MDB_NOTFOUND) return lost(handle, Status::invalid_record_address);
     if (result != MDB_SUCCESS) return lost(handle, read_status(result));
     found.set_key_of_record(handle.spec().keys[static_cast<std::size_t>(key)]);
@@ -281,7 +279,7 @@ Status step_next(Handle& handle, const Request& request) {
     int result = handle.read_txn(&txn, &fresh);
     if (result != MDB_SUCCESS) return status_of(result);
     handle.set_cursor_on_current(-1);
-    MDB_cursor* cursor = handle.cursor(handle.environment().records());
+    MDB_cursor* cursor = handle.cursor(handle.tables().records);
     if (cursor == nullptr) return Status::io_error;
     char id_bytes[kIdLength];
     put_id(id_bytes, position.id + 1);
@@ -322,7 +320,7 @@ Status stat(Handle& handle, const Request& request) {
   int result = handle.read_txn(&txn, &fresh);
   if (result != MDB_SUCCESS) return status_of(result);
   MDB_stat table;
-  result = mdb_stat(txn, handle.environment().records(), &table);
+  result = mdb_stat(txn, handle.tables().records, &table);
   if (result != MDB_SUCCESS) return read_status(result);
   const std::string image = stat_image(handle.spec(), table.ms_entries);
   if (image.size() > request.data_length) return Status::data_length;

@@ -36,6 +36,7 @@
 #include "recmgr/postgresql/file_snapshot.hpp"
 #include "recmgr/postgresql/session.hpp"
 #include "recmgr/record_store.hpp"
+#include "recmgr/root_store.hpp"
 #include "recmgr/status.hpp"
 #include "recmgr/storage_choice.hpp"
 #include "recmgr/transaction.hpp"
@@ -71,13 +72,13 @@ Status read_status(int result) {
 
 // The records table in id order, which is insertion order; every entry is checked before it is
 // handed over.
-Status walk_records(Environment& environment, SnapshotWalk& walk) {
+Status walk_records(const RecordTables& tables, SnapshotWalk& walk) {
   WalkHold& held = hold();
   MDB_stat table;
-  int result = mdb_stat(held.txn, environment.records(), &table);
+  int result = mdb_stat(held.txn, tables.records, &table);
   if (result != MDB_SUCCESS) return read_status(result);
-  if (!walk.give_spec(stat_image(environment.spec(), table.ms_entries))) return Status::ok;
-  result = mdb_cursor_open(held.txn, environment.records(), &held.cursor);
+  if (!walk.give_spec(stat_image(tables.spec, table.ms_entries))) return Status::ok;
+  result = mdb_cursor_open(held.txn, tables.records, &held.cursor);
   if (result != MDB_SUCCESS) return read_status(result);
   std::uint64_t walked = 0;
   std::uint64_t last_id = 0;
@@ -90,7 +91,7 @@ Status walk_records(Environment& environment, SnapshotWalk& walk) {
     const std::uint64_t id = get_id(static_cast<const char*>(key.mv_data));
     if (walked > 0 && id <= last_id) return Status::io_error;
     StoredRecord record;
-    if (read_stored(value, environment.spec(), &record) != MDB_SUCCESS) return Status::io_error;
+    if (read_stored(value, tables.spec, &record) != MDB_SUCCESS) return Status::io_error;
     last_id = id;
     ++walked;
     if (!walk.give_record({record.bytes, record.size})) return Status::ok;
@@ -129,10 +130,41 @@ Status walk_lmdb_file(const void* argument) {
     let_go(&held);
     return status_of(result);
   }
-  status = walk_records(*environment, *job.walk);
+  status = walk_records(environment->tables(), *job.walk);
   let_go(&held);
   // Damage met: nothing more is read through this mapping of the file.
   if (status == Status::io_error || status == Status::reopen) environment->mark_broken();
+  return status;
+}
+
+// A file of the root's one store: 12 when the store holds none at the path.
+Status walk_store_file(const void* argument) {
+  const LmdbWalk& job = *static_cast<const LmdbWalk*>(argument);
+  WalkHold& held = hold();
+  FaultCleanup cleanup(job.path, let_go, &held);
+  Status status = Status::ok;
+  const std::shared_ptr<Environment> store = open_root_store(false, &status);
+  if (!store) return status;
+  UsingEnvironment using_environment(store.get());
+  int result = store->begin_read(&held.txn);
+  if (result != MDB_SUCCESS) {
+    held.txn = nullptr;
+    return status_of(result);
+  }
+  RecordTables tables;
+  status = load_store_file(held.txn, *store, job.path, &tables);
+  if (status == Status::ok && !store->read_only_medium()) {
+    held.lock_fd = open_lock_file(store->path());
+    if (held.lock_fd < 0) {
+      status = errno == ELOOP ? Status::invalid_file_name : Status::io_error;
+    } else if (!try_lock(held.lock_fd, file_lock_base(tables.number) + kOpenLockByte,
+                         LockKind::kShared)) {
+      status = Status::file_locked;
+    }
+  }
+  if (status == Status::ok) status = walk_records(tables, *job.walk);
+  let_go(&held);
+  if (status == Status::io_error || status == Status::reopen) store->mark_broken();
   return status;
 }
 
@@ -154,6 +186,10 @@ Status walk_file(const char* host_path, SnapshotWalk& walk) {
   const ResolvedName name = resolve_file_name(host_path);
   if (name.status != Status::ok) return name.status;
   const LmdbWalk job{name.path, &walk};
+  if (choice.one_store && !kept_apart(name.path)) {
+    const Status status = run_guarded(walk_store_file, &job);
+    if (status != Status::file_not_found) return status;
+  }
   return run_guarded(walk_lmdb_file, &job);
 }
 

@@ -61,15 +61,36 @@ StorageChoice parse_storage_choice(const std::string& text, const std::string& n
   const toml::table* storage = settings["storage"].as_table();
   if (storage == nullptr) return {};
   for (const auto& [key, value] : *storage) {
-    if (key != "backend" && key != "connection" && key != "schema") {
+    if (key != "backend" && key != "connection" && key != "schema" && key != "layout" &&
+        key != "files_apart") {
       return unusable(name + ": [storage] has no setting '" + std::string(key.str()) + "'");
+    }
+    if (key == "files_apart") {
+      const toml::array* patterns = value.as_array();
+      if (patterns == nullptr || !patterns->is_homogeneous(toml::node_type::string)) {
+        return unusable(name + ": [storage] files_apart must be a list of strings");
+      }
+      continue;
     }
     if (!value.is_string()) {
       return unusable(name + ": [storage] " + std::string(key.str()) + " must be a string");
     }
   }
   const std::string backend = storage->get("backend") ? **(*storage)["backend"].as_string() : "";
-  if (backend.empty() || backend == "lmdb") return {};
+  if (backend.empty() || backend == "lmdb") {
+    StorageChoice choice;
+    const std::string layout = storage->get("layout") ? **(*storage)["layout"].as_string() : "";
+    if (layout != "" && layout != "files" && layout != "one-store") {
+      return unusable(name + ": [storage] layout '" + layout +
+                      "' is neither \"one-store\" nor \"files\"");
+    }
+    choice.one_store = layout == "one-store";
+    if (const toml::array* patterns = (*storage)["files_apart"].as_array()) {
+      choice.files_apart.clear();
+      for (const auto& pattern : *patterns) choice.files_apart.push_back(**pattern.as_string());
+    }
+    return choice;
+  }
   if (backend != "postgresql") {
     return unusable(name + ": [storage] backend '" + backend +
                     "' is neither \"lmdb\" nor \"postgresql\"");

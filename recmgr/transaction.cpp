@@ -1,6 +1,7 @@
 #include "recmgr/transaction.hpp"
 
 #include "recmgr/fault_guard.hpp"
+#include "recmgr/handle_table.hpp"
 
 namespace cambio::recmgr {
 
@@ -30,6 +31,8 @@ Status Transaction::end() {
     }
   }
   files_.clear();
+  if (status != Status::ok) forget_made();
+  made_.clear();
   active_ = false;
   return status;
 }
@@ -39,6 +42,7 @@ Status Transaction::abort() {
   doomed_ = false;
   for (auto& [environment, txn] : files_) environment->abort(txn);
   files_.clear();
+  forget_made();
   active_ = false;
   return Status::ok;
 }
@@ -51,7 +55,19 @@ void Transaction::doom() {
   if (!active_) return;
   for (auto& [file, txn] : files_) file->abort(txn);
   files_.clear();
+  forget_made();
   doomed_ = true;
+}
+
+void Transaction::note_made(const Environment& store, std::uint64_t number) {
+  made_.emplace_back(&store, number);
+}
+
+void Transaction::forget_made() {
+  for (const auto& [store, number] : made_) {
+    HandleTable::instance().forget_tables(*store, number);
+  }
+  made_.clear();
 }
 
 Status Transaction::write_txn(const std::shared_ptr<Environment>& environment, MDB_txn** txn) {

@@ -38,10 +38,18 @@ class Transaction {
   // Undoes every file's writes at once; the transaction can then only end as failed.
   void doom();
 
+  // A file the transaction made in a store that holds several (its tables go if the
+  // transaction is undone, and with them the handles opened on it).
+  void note_made(const Environment& store, std::uint64_t number);
+
  private:
   bool active_ = false;
   bool doomed_ = false;
+  // Undoing the writes also undoes the files made: their handles can only be opened again.
+  void forget_made();
+
   std::vector<std::pair<std::shared_ptr<Environment>, MDB_txn*>> files_;
+  std::vector<std::pair<const Environment*, std::uint64_t>> made_;
 };
 
 }  // namespace cambio::recmgr

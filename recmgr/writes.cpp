@@ -90,8 +90,7 @@ int delete_entry(MDB_txn* txn, MDB_dbi table, std::string_view value, std::uint6
 WriteResult current_for_change(MDB_txn* txn, Handle& handle, StoredRecord* record) {
   const Position& position = handle.position();
   if (handle.locked_by_other(position.id)) return Status::record_locked;
-  const int result =
-      fetch_record(txn, handle.environment().records(), handle.spec(), position.id, record);
+  const int result = fetch_record(txn, handle.tables().records, handle.spec(), position.id, record);
   if (result == MDB_NOTFOUND) return Status::record_changed;
   if (result != MDB_SUCCESS) return WriteResult::of_lmdb(result);
   if (record->version != position.version) return Status::record_changed;
@@ -116,23 +115,22 @@ Status insert(Handle& handle, const Request& request) {
     return Status::invalid_key_number;
   }
   const std::vector<std::string> values = key_values(spec, request.data);
-  Environment& environment = handle.environment();
   std::uint64_t id = 0;
   status = write(handle, [&](MDB_txn* txn) -> WriteResult {
     for (std::size_t k = 0; k < spec.keys.size(); ++k) {
       if (spec.keys[k].duplicates) continue;
       bool taken = false;
-      const int result = unique_value_taken(txn, environment.key(k), values[k], 0, &taken);
+      const int result = unique_value_taken(txn, handle.tables().keys[k], values[k], 0, &taken);
       if (result != MDB_SUCCESS) return WriteResult::of_lmdb(result);
       if (taken) return Status::duplicate_key;
     }
-    int result = environment.take_record_id(txn, &id);
+    int result = handle.tables().take_record_id(txn, &id);
     if (result == MDB_SUCCESS) {
-      result = put_record(txn, environment.records(), id, 1, request.data, request.data_length,
+      result = put_record(txn, handle.tables().records, id, 1, request.data, request.data_length,
                           MDB_APPEND);
     }
     for (std::size_t k = 0; result == MDB_SUCCESS && k < spec.keys.size(); ++k) {
-      result = put_entry(txn, environment.key(k), values[k], id);
+      result = put_entry(txn, handle.tables().keys[k], values[k], id);
     }
     return WriteResult::of_lmdb(result);
   });
@@ -152,7 +150,6 @@ Status update(Handle& handle, const Request& request) {
   if (status == Status::ok) status = check_length(handle, request);
   if (status != Status::ok) return status;
   const FileSpec& spec = handle.spec();
-  Environment& environment = handle.environment();
   Position& position = handle.position();
   const std::vector<std::string> values = key_values(spec, request.data);
   std::uint64_t version = 0;
@@ -167,7 +164,7 @@ Status update(Handle& handle, const Request& request) {
       if (spec.keys[k].duplicates) continue;
       bool taken = false;
       const int result =
-          unique_value_taken(txn, environment.key(k), values[k], position.id, &taken);
+          unique_value_taken(txn, handle.tables().keys[k], values[k], position.id, &taken);
       if (result != MDB_SUCCESS) return WriteResult::of_lmdb(result);
       if (taken) return Status::duplicate_key;
     }
@@ -175,12 +172,12 @@ Status update(Handle& handle, const Request& request) {
     int result = MDB_SUCCESS;
     for (std::size_t k = 0; result == MDB_SUCCESS && k < spec.keys.size(); ++k) {
       if (values[k] == old_values[k]) continue;
-      result = delete_entry(txn, environment.key(k), old_values[k], position.id);
+      result = delete_entry(txn, handle.tables().keys[k], old_values[k], position.id);
       if (result == MDB_SUCCESS)
-        result = put_entry(txn, environment.key(k), values[k], position.id);
+        result = put_entry(txn, handle.tables().keys[k], values[k], position.id);
     }
     if (result == MDB_SUCCESS) {
-      result = put_record(txn, environment.records(), position.id, version, request.data,
+      result = put_record(txn, handle.tables().records, position.id, version, request.data,
                           request.data_length, 0);
     }
     return WriteResult::of_lmdb(result);
@@ -205,7 +202,6 @@ Status erase(Handle& handle, const Request& /*request*/) {
   Status status = check_change(handle);
   if (status != Status::ok) return status;
   const FileSpec& spec = handle.spec();
-  Environment& environment = handle.environment();
   Position& position = handle.position();
   status = write(handle, [&](MDB_txn* txn) -> WriteResult {
     StoredRecord stored;
@@ -214,13 +210,13 @@ Status erase(Handle& handle, const Request& /*request*/) {
     const std::vector<std::string> values = key_values(spec, stored.bytes);
     int result = MDB_SUCCESS;
     for (std::size_t k = 0; result == MDB_SUCCESS && k < spec.keys.size(); ++k) {
-      result = delete_entry(txn, environment.key(k), values[k], position.id);
+      result = delete_entry(txn, handle.tables().keys[k], values[k], position.id);
     }
     if (result == MDB_SUCCESS) {
       char id_bytes[kIdLength];
       put_id(id_bytes, position.id);
       MDB_val key{kIdLength, id_bytes};
-      result = mdb_del(txn, environment.records(), &key, nullptr);
+      result = mdb_del(txn, handle.tables().records, &key, nullptr);
     }
     return WriteResult::of_lmdb(result);
   });

@@ -262,7 +262,7 @@ TEST_F(HostSignalsTest, AFaultOfAnotherThreadDuringACallIsTheHosts) {
 
 TEST_F(HostSignalsTest, AFileCutWhileMappedIsStillTakenBeneathTheHostsHandler) {
   if (on_server()) GTEST_SKIP() << "files on a server are not mapped";
-  const std::string data = (data_folder() / "OPERATIONS.DAT").string();
+  const std::string data = data_file(data_folder() / "OPERATIONS.DAT");
   EXPECT_EQ(in_child([&] {
               set_handler(SIGBUS, host_handler);
               RecordFile file(operations_layout());

@@ -47,7 +47,7 @@ class OpenWaitTest : public RecmgrTest {
 };
 
 TEST_F(OpenWaitTest, AnOpenAnswers85WhileAStoppedProcessHoldsAnOpeningLock) {
-  const std::string data = (data_folder() / "OPERATIONS.DAT").string();
+  const std::string data = data_file(data_folder() / "OPERATIONS.DAT");
   struct Case {
     const char* what;
     std::function<bool()> hold;  // in the holder, which then stops

@@ -22,14 +22,25 @@ class RecmgrTest : public ::testing::Test {
   std::filesystem::path data_folder() const { return root_.path() / "C" / "DATA"; }
 
   // Whether this run keeps the record files on the test's PostgreSQL server rather than in
-  // files below the root.
-  bool on_server() const { return std::filesystem::exists(root_.path() / "recmgr.toml"); }
+  // LMDB files below the root.
+  bool on_server() const { return settings().find("postgresql") != std::string::npos; }
+  // Whether this run keeps them in a store (the root's one LMDB store, or a server) rather than
+  // in files of their own.
+  bool in_store() const { return std::filesystem::exists(root_.path() / "recmgr.toml"); }
 
-  // Whether Create left a record file at a place below the root: the file itself, or on a
-  // server its folder (the file is in the server's catalogue, and Open finds it there).
+  // Whether Create left a record file at a place below the root: the file itself, or in a store
+  // its folder (the file is in the store's catalogue, and Open finds it there).
   bool has_record_file(const std::filesystem::path& place) const {
-    return on_server() ? std::filesystem::is_directory(place.parent_path())
-                       : std::filesystem::is_regular_file(place);
+    return in_store() ? std::filesystem::is_directory(place.parent_path())
+                      : std::filesystem::is_regular_file(place);
+  }
+
+  std::string settings() const { return root_.read("recmgr.toml"); }
+
+  // The file on disk that holds the record file at a place below the root: the file itself, or
+  // in one store the root's store (whose side files are the store's too).
+  std::string data_file(const std::filesystem::path& place) const {
+    return in_store() && !on_server() ? (root_.path() / "recmgr.mdb").string() : place.string();
   }
 
   // The names of the entries of a folder below the root (empty when it is missing).
@@ -41,13 +52,15 @@ class RecmgrTest : public ::testing::Test {
     return names;
   }
 
-  // Everything below the root, as relative paths, but for the root's storage settings.
+  // Everything below the root, as relative paths, but for the root's storage settings and its
+  // one store.
   std::set<std::string> everything() const {
     std::set<std::string> names;
     std::error_code error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root_.path(), error))
       names.insert(std::filesystem::relative(entry.path(), root_.path()).string());
-    names.erase("recmgr.toml");
+    for (const char* store : {"recmgr.toml", "recmgr.mdb", "recmgr.mdb-lock", "recmgr.mdb-locks"})
+      names.erase(store);
     return names;
   }
 

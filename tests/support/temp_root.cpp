@@ -16,9 +16,16 @@ namespace cambio::testing {
 namespace {
 
 // A run of the tests on PostgreSQL (CAMBIO_TEST_RECMGR_BACKEND=postgresql) gives every root a
-// schema of its own on the test server.
+// schema of its own on the test server; a run on one store (one-store) keeps every root's files
+// in its one LMDB store.
 void choose_storage(const std::filesystem::path& root) {
   const char* backend = std::getenv("CAMBIO_TEST_RECMGR_BACKEND");
+  if (backend != nullptr && std::string(backend) == "one-store") {
+    std::ofstream settings(root / "recmgr.toml");
+    settings << "[storage]\nlayout = \"one-store\"\n";
+    if (!settings) throw std::runtime_error("cannot write the root's storage settings");
+    return;
+  }
   if (backend == nullptr || std::string(backend) != "postgresql") return;
   if (!use_postgresql_test_server()) return;
   static int roots = 0;
