@@ -11,6 +11,7 @@
 #include "recmgr/entry_lock.hpp"
 #include "recmgr/fault_guard.hpp"
 #include "recmgr/file_names.hpp"
+#include "recmgr/fork_check.hpp"
 #include "recmgr/handle_table.hpp"
 #include "recmgr/operation_dispatch.hpp"
 #include "recmgr/operations.hpp"
@@ -164,6 +165,7 @@ extern "C" CAMBIO_RECMGR_API int RECMGR(void* op, void* status, void* pos_block,
                                         void*) {
   using namespace cambio::recmgr;
   std::lock_guard<std::mutex> guard(entry_lock());
+  leave_the_parents_state_behind();
   Status answer = Status::invalid_operation;
   if (op != nullptr && pos_block != nullptr && data != nullptr && data_len != nullptr &&
       key_buf != nullptr && key_num != nullptr) {
@@ -237,6 +239,7 @@ Status run_remove(const void* argument) {
 extern "C" CAMBIO_RECMGR_API int recmgr_server_file_exists(const char* host_path) {
   using namespace cambio::recmgr;
   std::lock_guard<std::mutex> guard(entry_lock());
+  leave_the_parents_state_behind();
   const StorageChoice& choice = storage_choice();
   if (host_path == nullptr) return 0;
   Status status = Status::file_not_found;
@@ -260,6 +263,7 @@ extern "C" CAMBIO_RECMGR_API int recmgr_server_file_exists(const char* host_path
 extern "C" CAMBIO_RECMGR_API int recmgr_remove_server_file(const char* host_path) {
   using namespace cambio::recmgr;
   std::lock_guard<std::mutex> guard(entry_lock());
+  leave_the_parents_state_behind();
   const StorageChoice& choice = storage_choice();
   if (host_path == nullptr) return code(Status::invalid_file_name);
   if (choice.backend == StorageChoice::Backend::lmdb && choice.one_store) {

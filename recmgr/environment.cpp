@@ -577,6 +577,22 @@ void Environment::abort(MDB_txn* txn) {
   writer_gate_.unlock();
 }
 
+void Environment::abandon() {
+  env_ = nullptr;  // the parent's: never closed here
+  open_write_ = nullptr;
+  holders_.clear();
+  broken_ = true;
+}
+
+void Environment::abandon_all_after_fork() {
+  for (auto& [key, weak] : environments()) {
+    if (auto environment = weak.lock()) environment->abandon();
+  }
+  for (const auto& environment : kept()) environment->abandon();
+  environments().clear();
+  kept().clear();
+}
+
 void Environment::mark_broken() {
   // A write transaction of the process's transaction is undone by the transaction, which lists
   // it: undone here behind its back, it would be ended twice.

@@ -106,6 +106,11 @@ class Environment {
   // file anew. Its handles answer 3006 until they are closed.
   void mark_broken();
   bool broken() const { return broken_; }
+
+  // In a child process: every environment the parent had open is let go of without a call into
+  // LMDB (its map, its reader slots and its write belong to the parent, which goes on using
+  // them); its handles answer 3006 and an Open maps the file anew for the child.
+  static void abandon_all_after_fork();
   // The file lies on a medium that cannot be written: only read-only opens are possible, and
   // there are no locks (nobody can write there).
   bool read_only_medium() const { return read_only_medium_; }
@@ -125,6 +130,7 @@ class Environment {
   Status load_tables();
   Status load(MDB_txn* txn);
   void drop_snapshots();
+  void abandon();
   // Whether the file holds a synced write, as txn sees it (remembered once it does).
   bool marked_synced(MDB_txn* txn);
   Status make_room();  // 18 when the disk cannot give the room

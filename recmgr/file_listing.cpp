@@ -40,6 +40,7 @@
 #include "recmgr/entry_lock.hpp"
 #include "recmgr/environment.hpp"
 #include "recmgr/fault_guard.hpp"
+#include "recmgr/fork_check.hpp"
 #include "recmgr/page_check.hpp"
 #include "recmgr/root_store.hpp"
 #include "recmgr/status.hpp"
@@ -151,6 +152,7 @@ Status list_lmdb_files(std::vector<std::string>* host_paths) {
 
 Status list_files(std::vector<std::string>* host_paths) {
   std::lock_guard<std::mutex> guard(entry_lock());
+  leave_the_parents_state_behind();
   const StorageChoice& choice = storage_choice();
   switch (choice.backend) {
     case StorageChoice::Backend::unusable:

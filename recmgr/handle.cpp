@@ -32,6 +32,16 @@ void Handle::forget_tables() {
   tables_gone_ = true;
 }
 
+void Handle::abandon() {
+  cursors_.clear();
+  cursor_txn_ = nullptr;
+  cursor_key_ = -1;
+  snapshot_ = nullptr;
+  snapshot_live_ = false;
+  through_transaction_ = false;
+  tables_gone_ = true;
+}
+
 bool Handle::read_only() const { return mode_ == RECMGR_MODE_READ_ONLY; }
 
 bool Handle::synced() const { return mode_ != RECMGR_MODE_ACCELERATED; }

@@ -45,6 +45,9 @@ class Handle : public SnapshotHolder {
 
   // The file's tables are gone (handle_table.hpp): nothing more is read through them.
   void forget_tables();
+  // In a child process: the parent's snapshot and cursors are let go of without a call into
+  // LMDB; the handle answers 3006.
+  void abandon();
   bool tables_gone() const { return tables_gone_; }
 
   // Record locks of this handle.

@@ -16,6 +16,9 @@ class HandleTable : public BlockTable<Handle> {
   // The tables of a file in a store of several are gone (made by a transaction that was
   // undone): its handles answer 3006 until they are closed.
   void forget_tables(const Environment& store, std::uint64_t number);
+  void abandon_all() {
+    for_each([](Handle& handle) { handle.abandon(); });
+  }
 
  private:
   HandleTable() : BlockTable<Handle>("RMPB") {}

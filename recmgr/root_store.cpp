@@ -76,7 +76,8 @@ std::size_t key_count_of(MDB_txn* txn, std::uint64_t number) {
 Status make_root_store(const std::string& path) {
   StorageIo& io = storage_io();
   const std::string folder = io.make_build_folder(path);
-  if (folder.empty()) return errno == ENOSPC || errno == EDQUOT ? Status::disk_full : status_of(errno);
+  if (folder.empty())
+    return errno == ENOSPC || errno == EDQUOT ? Status::disk_full : status_of(errno);
   const std::string building = folder + "/" + kRootStoreName;
   MDB_env* env = nullptr;
   OwnedMappings mapped;
@@ -100,9 +101,8 @@ Status make_root_store(const std::string& path) {
   }
   Status status = Status::ok;
   if (result != MDB_SUCCESS) {
-    status = (result == EIO || result == ENOSPC) && io.disk_nearly_full(folder)
-                 ? Status::disk_full
-                 : status_of(result);
+    status = (result == EIO || result == ENOSPC) && io.disk_nearly_full(folder) ? Status::disk_full
+                                                                                : status_of(result);
   } else if (::link(building.c_str(), path.c_str()) != 0 && errno != EEXIST) {
     status = errno == ENOSPC ? Status::disk_full : status_of(errno);
   } else {
@@ -121,8 +121,7 @@ Status make_root_store(const std::string& path) {
 
 // A descriptor on the store's lock file holding a file's open lock: shared, or exclusive. -1
 // with *status the refusal.
-int take_open_lock(const Environment& store, std::uint64_t number, LockKind kind,
-                   Status* status) {
+int take_open_lock(const Environment& store, std::uint64_t number, LockKind kind, Status* status) {
   const int fd = open_lock_file(store.path());
   if (fd < 0) {
     *status = errno == ELOOP ? Status::invalid_file_name : status_of(errno);
@@ -241,8 +240,8 @@ Status open_in_root_store(const Request& request, const std::string& path) {
     return Status::ok;
   }
   const bool exclusive = mode == RECMGR_MODE_EXCLUSIVE;
-  const int lock_fd = take_open_lock(*store, number,
-                                     exclusive ? LockKind::kExclusive : LockKind::kShared, &status);
+  const int lock_fd =
+      take_open_lock(*store, number, exclusive ? LockKind::kExclusive : LockKind::kShared, &status);
   if (lock_fd < 0) {
     return status == Status::file_locked && exclusive ? Status::incompatible_mode : status;
   }
@@ -253,8 +252,7 @@ Status open_in_root_store(const Request& request, const std::string& path) {
   return Status::ok;
 }
 
-Status create_in_root_store(const Request& request, const std::string& path,
-                            const FileSpec& spec) {
+Status create_in_root_store(const Request& request, const std::string& path, const FileSpec& spec) {
   const bool replace = request.key_number == 0;
   const std::string relative = below_root(path);
   if (relative.empty()) return Status::invalid_file_name;
@@ -390,7 +388,8 @@ Status root_store_file_paths(std::vector<std::string>* paths) {
   MDB_val value;
   for (int step = MDB_FIRST; result == MDB_SUCCESS; step = MDB_NEXT) {
     result = mdb_cursor_get(cursor, &key, &value, static_cast<MDB_cursor_op>(step));
-    if (result == MDB_SUCCESS) paths->emplace_back(static_cast<const char*>(key.mv_data), key.mv_size);
+    if (result == MDB_SUCCESS)
+      paths->emplace_back(static_cast<const char*>(key.mv_data), key.mv_size);
   }
   if (cursor != nullptr) mdb_cursor_close(cursor);
   mdb_txn_abort(read);

@@ -44,8 +44,7 @@ bool kept_apart(const std::string& path);
 
 // Open, Create, and the host's EXIST and REMOVE, for a file of the root's store.
 Status open_in_root_store(const Request& request, const std::string& path);
-Status create_in_root_store(const Request& request, const std::string& path,
-                            const FileSpec& spec);
+Status create_in_root_store(const Request& request, const std::string& path, const FileSpec& spec);
 // 0 there, 12 not there, another status when the store cannot be read.
 Status root_store_file_exists(const std::string& path);
 Status remove_from_root_store(const std::string& path);

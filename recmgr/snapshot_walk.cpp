@@ -32,6 +32,7 @@
 #include "recmgr/environment.hpp"
 #include "recmgr/fault_guard.hpp"
 #include "recmgr/file_names.hpp"
+#include "recmgr/fork_check.hpp"
 #include "recmgr/lock_file.hpp"
 #include "recmgr/postgresql/file_snapshot.hpp"
 #include "recmgr/postgresql/session.hpp"
@@ -204,6 +205,7 @@ extern "C" CAMBIO_RECMGR_API int recmgr_snapshot_walk(
     return code(Status::invalid_operation);
   }
   std::lock_guard<std::mutex> guard(entry_lock());
+  leave_the_parents_state_behind();
   SnapshotWalk walk(spec, each, context);
   Status status = Status::ok;
   try {

@@ -59,6 +59,13 @@ void Transaction::doom() {
   doomed_ = true;
 }
 
+void Transaction::abandon() {
+  files_.clear();
+  made_.clear();
+  active_ = false;
+  doomed_ = false;
+}
+
 void Transaction::note_made(const Environment& store, std::uint64_t number) {
   made_.emplace_back(&store, number);
 }

@@ -42,6 +42,9 @@ class Transaction {
   // transaction is undone, and with them the handles opened on it).
   void note_made(const Environment& store, std::uint64_t number);
 
+  // In a child process: the parent's transaction is the parent's to end; the child has none.
+  void abandon();
+
  private:
   bool active_ = false;
   bool doomed_ = false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/recmgr/child_process.hpp"
 #include "tests/recmgr/layouts.hpp"
 #include "tests/recmgr/recmgr_client.hpp"
 #include "tests/recmgr/recmgr_fixture.hpp"
@@ -191,6 +192,34 @@ TEST_F(TransactionTest, ATransactionThatRunsOutOfRoomIsUndoneWhole) {
     EXPECT_EQ(file.close(), kOk);
   }
   expect_files({before_}, {});
+}
+
+// A process forked while it reads and writes in a transaction: the handles the child inherits
+// answer 3006 and open again on the child's own map, which sees what was committed; the
+// parent's snapshot and transaction are the parent's and go on as if there were no child.
+TEST_F(TransactionTest, AChildLeavesTheParentsSnapshotAndTransactionToTheParent) {
+  ASSERT_EQ(operations_.get(RECMGR_OP_GET_FIRST, 0).status, kOk);
+  ASSERT_EQ(accounts_.call(kBegin), kOk);
+  ASSERT_EQ(accounts_.insert(account_), kOk);
+  Child child([this](Channel&) {
+    // Closing the inherited handles must not end the parent's snapshot or write.
+    if (operations_.get(RECMGR_OP_GET_NEXT, 0).status != RECMGR_STATUS_REOPEN) return 3;
+    if (accounts_.insert(one_key_record("CHILD", "x")) != RECMGR_STATUS_REOPEN) return 4;
+    if (operations_.close() != kOk || accounts_.close() != kOk) return 5;
+    if (accounts_.call(kEnd) != RECMGR_STATUS_NO_TRANSACTION) return 6;
+    RecordFile ops(operations_layout());
+    if (ops.open(kOperationsPath, RECMGR_MODE_READ_ONLY) != kOk) return 7;
+    if (ops.get(RECMGR_OP_GET_FIRST, 0).record != before_) return 8;
+    RecordFile acc(one_key_layout());
+    if (acc.open(kOneKeyPath, RECMGR_MODE_READ_ONLY) != kOk) return 9;
+    if (acc.get(RECMGR_OP_GET_FIRST, 0).status != kEndOfFile) return 10;
+    return 0;
+  });
+  EXPECT_EQ(child.wait(), 0);
+  EXPECT_EQ(operations_.get(RECMGR_OP_GET_NEXT, 0).status, kEndOfFile);
+  ASSERT_EQ(operations_.insert(op_), kOk);
+  ASSERT_EQ(accounts_.call(kEnd), kOk);
+  expect_files({before_, op_}, {account_});
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#include "recmgr/fork_check.hpp"
+
+#include <unistd.h>
+
+#include "recmgr/environment.hpp"
+#include "recmgr/handle_table.hpp"
+#include "recmgr/transaction.hpp"
+
+namespace cambio::recmgr {
+
+void leave_the_parents_state_behind() {
+  static pid_t owner = ::getpid();
+  const pid_t now = ::getpid();
+  if (now == owner) return;
+  owner = now;
+  Transaction::instance().abandon();
+  HandleTable::instance().abandon_all();
+  Environment::abandon_all_after_fork();
+}
+
+}  // namespace cambio::recmgr
