@@ -1,6 +1,7 @@
 // ZUVOR04 against scripted movement and balance routines: the two legs byte for byte, the sides
 // and movement dates by operation type, the routing, the teller's cash balance inserted and then
-// updated, the journal entries, and the close-down that runs whatever happened.
+// updated, the journal entries, the error flag and report of a step the host does not take, and
+// the close-down that runs whatever happened.
 #include "module/posting/movement_posting.hpp"
 
 #include <gtest/gtest.h>
