@@ -56,7 +56,8 @@ inline constexpr Binary16 record_manager_arg_8{2061};
 inline constexpr Text journal_switch{2076, 1};
 inline constexpr Text host_caller_name{2088, 16};
 inline constexpr Zoned host_counter{2104, 9};
-// "0" no error; the host's routines set "1" when they refuse or fail.
+// "0" no error; the host's routines set "1" when they refuse or fail, and so do the posting
+// routines when a step of the posting fails.
 inline constexpr Text error_flag{2122, 1};
 inline constexpr Text journal_path{2123, 44};
 inline constexpr Binary16 journal_key_number{2167};

@@ -8,7 +8,9 @@
 #include "cambio/runtime.h"
 #include "module/frame/field_bytes.hpp"
 #include "module/frame/frame.hpp"
+#include "module/frame/record_manager_call.hpp"
 #include "module/frame/routine_shapes.hpp"
+#include "module/posting/failed_posting_step.hpp"
 #include "module/posting/posting_journal.hpp"
 #include "records/access_codes.hpp"
 #include "records/cash_balance.hpp"
@@ -110,6 +112,8 @@ class MovementPosting {
   }
   int call_movement_routine(const Call& c, std::size_t index);
   int call_balance_routine(const Call& c);
+  std::string_view balance_routine(const Call& c) const;
+  void fail(const Call& c, std::string_view routine, std::string_view operation);
 
   UsageTrace trace_;
   char operation_[5] = {'0', '0', '0', '0', '0'};
@@ -117,11 +121,13 @@ class MovementPosting {
   char key_number_[4] = {'0', '0', '0', '0'};
   char open_mode_[3] = {'0', '0', '0'};
   char movement_routine_name_[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  char failed_routine_name_[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
   std::array<char, mr::kLength> movement_record_{};
   std::array<char, cb::kLength> balance_record_{};
   std::array<std::array<char, kWorkAreaLength>, kWorkAreas> work_areas_{};
   std::array<char, kWorkAreaLength> balance_work_area_{};
   PostingJournal journal_;
+  Keplr31 keplr31_;
   std::array<MovementFileRoutine, kRoutes.size()> movement_routines_ =
       movement_sites(std::make_index_sequence<kRoutes.size()>{});
   // The cash balances, by the routing letter: VANTA91 for 'C', VANTA02 for the others.
@@ -155,7 +161,10 @@ bool MovementPosting::post_leg(const Call& c, int leg) {
   const auto index = route(c);
   if (!index) return false;
   call_movement_routine(c, *index);
-  if (!equals(status_, access::done)) return false;
+  if (!equals(status_, access::done)) {
+    fail(c, kRoutes[*index].routine, access::insert);
+    return false;
+  }
   journal_.write(c.common, "VANTA04", "ZUVOR04", "00", movement_record_);
   if (c.movement[em::cash_balance_flag.offset] == '3' && !keep_balance(c)) return false;
   return true;
@@ -233,7 +242,9 @@ bool MovementPosting::keep_balance(const Call& c) {
   } else if (equals(status_, access::done)) {
     write = access::update;
   } else {
-    return true;  // the balance stays as it is; the posting goes on
+    // The balance stays as it is and the posting goes on, but it is no sound posting.
+    fail(c, balance_routine(c), access::get_equal);
+    return true;
   }
   const fields::Decimal amount =
       fields::read(fields::ConstRecord(movement_record_.data(), mr::kLength), mr::leg_amount_value);
@@ -245,7 +256,10 @@ bool MovementPosting::keep_balance(const Call& c) {
           amount);
   set_fields(write);
   call_balance_routine(c);
-  if (!equals(status_, access::done)) return false;
+  if (!equals(status_, access::done)) {
+    fail(c, balance_routine(c), write);
+    return false;
+  }
   journal_.write(c.common, "VANTA02", "ZUVOR04", write == access::insert ? "00" : "01",
                  balance_record_);
   return true;
@@ -275,6 +289,25 @@ int MovementPosting::call_balance_routine(const Call& c) {
       c.context[oc::routing_letter.offset] == 'C' ? vanta91_ : vanta02_;
   return routine(c.common, operation_, balance_record_.data(), balance_work_area_.data(), status_,
                  key_number_, open_mode_);
+}
+
+std::string_view MovementPosting::balance_routine(const Call& c) const {
+  return c.context[oc::routing_letter.offset] == 'C' ? "VANTA91" : "VANTA02";
+}
+
+// The host routine just called did not take the step: shown under that routine's name, with
+// the operation it was asked for (its five zoned digits are the record manager's code) and the
+// status it answered. As on any 16-bit field, a status wider than that keeps its low 16 bits.
+void MovementPosting::fail(const Call& c, std::string_view routine, std::string_view operation) {
+  const fields::Decimal code =
+      fields::read(fields::ConstRecord(operation.data(), operation.size()), fields::Zoned{0, 5});
+  const fields::Decimal status =
+      fields::read(fields::ConstRecord(status_, sizeof status_), fields::Zoned{0, 7});
+  Binary16Field code_field, status_field;
+  code_field.set(code.to_int64());
+  status_field.set(status.to_int64());
+  fail_posting_step(keplr31_, c.common, failed_routine_name_, routine, code_field.get(),
+                    status_field.get());
 }
 
 }  // namespace

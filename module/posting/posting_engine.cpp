@@ -315,10 +315,15 @@ void PostingEngine::post_difference_line(const PostingCall& call, const LineValu
     }
   } else {
     line.given_amount = difference.is_negative() ? -difference : difference;
-    if (!difference.is_zero()) {
-      line.side = operation_type_ == kind_.reversal_type ? '1' : '2';
-    } else {
+    if (difference.is_zero()) {
       line.side = own ? '2' : '1';
+    } else if (difference.is_negative()) {
+      // A sale below the accounting rate takes less local money than the foreign cash line is
+      // worth: the difference balances the voucher on the debit, and on a reversal on the
+      // credit.
+      line.side = own ? '1' : '2';
+    } else {
+      line.side = operation_type_ == kind_.reversal_type ? '1' : '2';
     }
   }
   // The difference line goes out under the accounting text the host expects for it.

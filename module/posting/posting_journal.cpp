@@ -6,6 +6,7 @@
 #include "cambio/recmgr.h"
 #include "module/frame/error_path.hpp"
 #include "module/frame/field_bytes.hpp"
+#include "module/posting/failed_posting_step.hpp"
 #include "records/common_area.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/copy.hpp"
@@ -66,7 +67,7 @@ bool PostingJournal::write(void* common, std::string_view target, std::string_vi
         fields::write(entry, je::journal_sequence, sequence + 1);
         continue;
       }
-      report(common, RECMGR_OP_INSERT);
+      fail(common, RECMGR_OP_INSERT);
       return true;
     }
   }
@@ -86,11 +87,15 @@ bool PostingJournal::open(void* common) {
   fields::write(fields::Record(common, ca::kLength), ca::journal_key_number, 0);
   call(common, RECMGR_OP_OPEN, entry_.data(), at(common, ca::journal_path.offset));
   if (status_.get() != RECMGR_STATUS_OK) {
-    report(common, RECMGR_OP_OPEN);
+    fail(common, RECMGR_OP_OPEN);
     return false;
   }
   open_ = true;
   return true;
+}
+
+void PostingJournal::fail(void* common, std::int16_t operation) {
+  fail_posting_step(keplr31_, common, label_, kLabel, operation, status_.get());
 }
 
 void PostingJournal::report(void* common, std::int16_t operation) {

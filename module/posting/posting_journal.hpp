@@ -5,9 +5,12 @@
 // the position block are fields of the common area, so a journal that another routine opened
 // and left open, or closed, is seen through status 3 and opened again. An owner (a posting
 // routine's private data) keeps whether it opened the journal itself. Failures are reported
-// to the operator under the label "INTEGRA1" and the posting goes on: the record stays written
-// without its entry. A duplicate key (two entries in the same hundredth of a second) is taken
-// with the next sequence, up to 99999.
+// to the operator under the label "INTEGRA1". An entry that could not be written (the Open or
+// the Insert failed) is a failed step of the posting (failed_posting_step.hpp): error-flag
+// becomes "1", since a committed operation without its copy in the books' audit trail is no
+// sound posting, and the posting goes on to its end, which the host then undoes whole. A Close
+// that fails is reported only: every entry was written before it. A duplicate key (two entries
+// in the same hundredth of a second) is taken with the next sequence, up to 99999.
 #ifndef CAMBIO_MODULE_POSTING_POSTING_JOURNAL_HPP_
 #define CAMBIO_MODULE_POSTING_POSTING_JOURNAL_HPP_
 
@@ -27,7 +30,7 @@ class PostingJournal {
 
   // One entry: target and writer are routine names (upper-cased, 10 characters), kind "00"
   // for an inserted record and "01" for an updated one. Nothing is done unless journal-switch
-  // is "1". True when a failure was reported.
+  // is "1". True when the entry could not be written (reported, error-flag "1").
   bool write(void* common, std::string_view target, std::string_view writer, std::string_view kind,
              std::span<const char> data);
 
@@ -39,6 +42,8 @@ class PostingJournal {
 
  private:
   bool open(void* common);
+  // An entry not written: a failed step of the posting.
+  void fail(void* common, std::int16_t operation);
   void report(void* common, std::int16_t operation);
   int call(void* common, std::int16_t operation, char* data, char* key_buffer);
 

@@ -14,8 +14,10 @@ enum class DifferenceRule {
   // credit otherwise; a negative difference of a purchase goes to local-position-account as a
   // credit of its absolute value, of a purchase reversal as a debit.
   kPurchase,
-  // Sale: always foreign-position-account with the absolute difference; credit unless the
-  // operation is a sale reversal, and for a zero difference credit for a sale, debit otherwise.
+  // Sale: always foreign-position-account with the absolute difference, on the side that
+  // balances the voucher: a positive difference is a credit unless the operation is a sale
+  // reversal, a negative one a debit for a sale and a credit otherwise; a zero difference is a
+  // credit for a sale, a debit otherwise.
   kSale,
 };
 

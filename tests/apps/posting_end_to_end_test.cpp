@@ -1,6 +1,8 @@
 // A purchase, a sale and the reversal of the purchase, posted through the module library and the
 // reference host as the counter posts them, on the real record manager in a fresh root: every
-// file is read back and compared, record by record, with images built from the layouts.
+// file is read back and compared, record by record, with images built from the layouts. Beside
+// them, the sales of accounting layout 2 with their vouchers closed balanced, and the steps the
+// host does not take, each raising the error flag with its line in the error log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "apps/cambio/session.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
+#include "host/accounting/voucher_record.hpp"
 #include "host/queue/printed_pages.hpp"
 #include "host/queue/queue_reader.hpp"
 #include "records/cash_balance.hpp"
@@ -215,12 +218,23 @@ class PostingEndToEndTest : public ::testing::Test {
     rt_set_clock(kClock);
     rt_set_module_path(CAMBIO_MODULE_DIR);
     session_ = std::make_unique<cambio::app::Session>();
-    ASSERT_EQ(cambio::app::set_up_branch(*session_), 0);
+    ASSERT_EQ(cambio::app::set_up_branch(*session_, config_), 0);
   }
   void TearDown() override { rt_clear_clock(); }
 
   cambio::testing::TempRoot root_;
+  cambio::app::BranchConfig config_ = cambio::app::demo_branch();
   std::unique_ptr<cambio::app::Session> session_;
+};
+
+// The demonstration's branch with accounting layout 2: two cash lines and the exchange
+// difference. Its currencies have no accounts of layout 2, so the default accounts are used.
+class LayoutTwoPostingTest : public PostingEndToEndTest {
+ protected:
+  void SetUp() override {
+    config_.accounting_layout = "11";
+    PostingEndToEndTest::SetUp();
+  }
 };
 
 TEST_F(PostingEndToEndTest, PurchaseSaleAndReversalLeaveExactlyTheirRecords) {
@@ -346,6 +360,249 @@ TEST_F(PostingEndToEndTest, PurchaseSaleAndReversalLeaveExactlyTheirRecords) {
     EXPECT_EQ(entries[i], entry);
   }
   EXPECT_TRUE(root_.read("HOST/ERRORS.LOG").empty()) << root_.read("HOST/ERRORS.LOG");
+}
+
+// With layout 2 a sale's difference line goes to the foreign position account, without its sign,
+// on the side that balances the voucher: the host closes every voucher balanced, and a sale
+// below the accounting rate is as sound as one above it.
+TEST_F(LayoutTwoPostingTest, SaleDifferenceBalancesTheVoucherAboveAndBelowTheAccountingRate) {
+  cambio::app::Counter counter(*session_, config_);
+  const struct {
+    const char* name;
+    cambio::app::CounterOperation operation;
+    const char* side;  // of the difference line
+    const char* debit;
+    const char* credit;
+  } kCases[] = {
+      // 1,000 dollars against an accounting rate of 3.70: the difference is 10.00 either way.
+      {"sale above the accounting rate",
+       {"02", "840", "1000.00", "3.71000", "", "000101", "CI", "4711000001", "ANA PEREZ", "", ""},
+       "2",
+       "3710.00",
+       "3710.00"},
+      {"sale below the accounting rate",
+       {"02", "840", "1000.00", "3.69000", "", "000102", "CI", "4711000002", "LUIS GOMEZ", "", ""},
+       "1",
+       "3700.00",
+       "3700.00"},
+      {"reversal of the sale above",
+       {"06", "840", "1000.00", "3.71000", "", "000103", "CI", "4711000001", "ANA PEREZ",
+        "20261222", "000101"},
+       "1",
+       "3710.00",
+       "3710.00"},
+      {"reversal of the sale below",
+       {"06", "840", "1000.00", "3.69000", "", "000104", "CI", "4711000002", "LUIS GOMEZ",
+        "20261222", "000102"},
+       "2",
+       "3700.00",
+       "3700.00"},
+  };
+  std::vector<std::string> difference_lines, vouchers;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto outcome = counter.post(c.operation);
+    ASSERT_TRUE(outcome.loaded);
+    EXPECT_EQ(outcome.error_flag, "0");
+    const bool reversal = c.operation.type == "06";
+    const Voucher voucher{c.operation.transaction, c.operation.type, reversal ? "10006" : "10002",
+                          reversal ? "EXTORNO DE VENTA" : "VENTA DE DIVISAS",
+                          c.operation.document_number};
+    const std::string text = "      1,000.00    " + c.operation.exchange_rate + "          ";
+    difference_lines.push_back(
+        ledger_record(voucher, 3, {"2825030001", "000", c.side, text, "10.00", "0", false}));
+
+    namespace vr = cambio::host::voucher;
+    std::string closed(vr::kLength, ' ');
+    const cambio::fields::Record v(closed.data(), closed.size());
+    cambio::fields::write(v, vr::kVoucherKey, "000120261222" + c.operation.transaction);
+    cambio::fields::write(v, vr::kLineCount, 3);
+    cambio::fields::write(v, vr::kDebitTotal, *Decimal::parse(c.debit));
+    cambio::fields::write(v, vr::kCreditTotal, *Decimal::parse(c.credit));
+    cambio::fields::write(v, vr::kState, vr::kBalanced);
+    cambio::fields::write(v, cambio::fields::as_text(vr::kClosingDate), "20261222");
+    cambio::fields::write(v, cambio::fields::as_text(vr::kClosingTime), "10300000");
+    vouchers.push_back(closed);
+  }
+  std::vector<std::string> third_lines;
+  for (const std::string& line : records_of("HOST\\LEDGER.DAT", 425)) {
+    if (line.substr(18, 3) == "003") third_lines.push_back(line);
+  }
+  EXPECT_EQ(third_lines, difference_lines);
+  EXPECT_EQ(records_of("HOST\\VOUCHERS.DAT", cambio::host::voucher::kLength), vouchers);
+  EXPECT_TRUE(root_.read("HOST/ERRORS.LOG").empty()) << root_.read("HOST/ERRORS.LOG");
+}
+
+// A host routine standing in for the real one that fails one chosen call: the call answers the
+// status without reaching the file, every other call goes to the real routine.
+struct Fault {
+  std::string routine;    // the routine whose call fails
+  std::int16_t code = 0;  // the operation of the failing call (record-manager code)
+  int nth = 1;            // which of the calls with that operation fails
+  std::int16_t status = 0;
+  int seen = 0;
+  void* real = nullptr;
+  // RECMGR: only the movement posting's journal entries count.
+  const char* journal_block = nullptr;
+
+  // Whether this call is the one to fail.
+  bool strikes(std::int16_t operation) { return operation == code && ++seen == nth; }
+};
+Fault g_fault;
+
+void zoned_status(void* field, std::int16_t status) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%07d", status);
+  std::memcpy(field, text, 7);
+}
+
+std::int16_t zoned_operation(const void* field) {
+  return static_cast<std::int16_t>(std::stoi(std::string(static_cast<const char*>(field), 5)));
+}
+
+using MovementEntry = int (*)(void*, void*, void*, void*, void*, void*, void*, void*, void*, void*,
+                              void*, void*, void*, void*);
+int failing_movement_routine(void* a0, void* a1, void* a2, void* a3, void* a4, void* a5, void* a6,
+                             void* a7, void* a8, void* a9, void* a10, void* status, void* a12,
+                             void* a13) {
+  if (g_fault.strikes(zoned_operation(a1))) {
+    zoned_status(status, g_fault.status);
+    return 0;
+  }
+  return reinterpret_cast<MovementEntry>(g_fault.real)(a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10,
+                                                       status, a12, a13);
+}
+
+using BalanceEntry = int (*)(void*, void*, void*, void*, void*, void*, void*);
+int failing_balance_routine(void* a0, void* a1, void* a2, void* a3, void* status, void* a5,
+                            void* a6) {
+  if (g_fault.strikes(zoned_operation(a1))) {
+    zoned_status(status, g_fault.status);
+    return 0;
+  }
+  return reinterpret_cast<BalanceEntry>(g_fault.real)(a0, a1, a2, a3, status, a5, a6);
+}
+
+using RecordManagerEntry = int (*)(void*, void*, void*, void*, void*, void*, void*, void*, void*);
+int failing_record_manager(void* op, void* status, void* block, void* a3, void* a4, void* a5,
+                           void* a6, void* a7, void* a8) {
+  std::int16_t code = 0;
+  std::memcpy(&code, op, 2);
+  const bool movement_entry =
+      block == g_fault.journal_block && code == RECMGR_OP_INSERT &&
+      std::string_view(static_cast<const char*>(a3) + je::journal_writer.offset, 10) ==
+          "ZUVOR04   ";
+  if (movement_entry && g_fault.strikes(code)) {
+    std::memcpy(status, &g_fault.status, 2);
+    return g_fault.status;
+  }
+  return reinterpret_cast<RecordManagerEntry>(g_fault.real)(op, status, block, a3, a4, a5, a6, a7,
+                                                            a8);
+}
+
+// The stand-in registered under the routine's name for the life of the object.
+class FaultInjection {
+ public:
+  FaultInjection(const Fault& fault, void* stand_in) {
+    g_fault = fault;
+    g_fault.real = rt_resolve(fault.routine.c_str());
+    ok_ = g_fault.real != nullptr && rt_register(fault.routine.c_str(), stand_in) == RT_OK;
+  }
+  ~FaultInjection() {
+    rt_unregister(g_fault.routine.c_str());
+    g_fault = {};
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
+template <class Fn>
+void* entry_of(Fn* fn) {
+  void* entry = nullptr;
+  std::memcpy(&entry, &fn, sizeof entry);
+  return entry;
+}
+
+// A movement leg, a cash balance or a journal entry that the host does not take raises
+// error-flag, so the host does not commit the purchase, and the error log says which routine
+// refused what. What was written before the failing step is as a sound posting writes it.
+TEST_F(PostingEndToEndTest, AStepTheHostDoesNotTakeRaisesTheFlagAndIsLogged) {
+  cambio::app::Counter counter(*session_);
+  namespace ca = cambio::records::common_area;
+  const char* journal_block =
+      static_cast<const char*>(session_->common()) + ca::journal_position_block.offset;
+  const std::string prefix = "20261222 10300000 user=00000101 branch=0001 ";
+  const struct {
+    const char* name;
+    Fault fault;
+    void* stand_in;
+    const char* log_line;
+    std::size_t legs;  // of the operation, on file afterwards
+  } kCases[] = {
+      {"leg 1 insert",
+       {"VANTA04", RECMGR_OP_INSERT, 1, RECMGR_STATUS_DISK_FULL},
+       entry_of(&failing_movement_routine),
+       "routine=VANTA04  operation=2 (Insert) status=18",
+       0},
+      {"leg 2 insert",
+       {"VANTA04", RECMGR_OP_INSERT, 2, RECMGR_STATUS_RECORD_CHANGED},
+       entry_of(&failing_movement_routine),
+       "routine=VANTA04  operation=2 (Insert) status=80 (record changed since it was read)",
+       1},
+      {"balance read",
+       {"VANTA02", RECMGR_OP_GET_EQUAL, 1, RECMGR_STATUS_RECORD_LOCKED},
+       entry_of(&failing_balance_routine),
+       "routine=VANTA02  operation=5 (Get Equal) status=84 (record locked)",
+       2},
+      // The teller's balances of the day are on file by now: the write is an Update.
+      {"balance write",
+       {"VANTA02", RECMGR_OP_UPDATE, 1, RECMGR_STATUS_DISK_FULL},
+       entry_of(&failing_balance_routine),
+       "routine=VANTA02  operation=3 (Update) status=18",
+       1},
+      {"journal insert",
+       {"RECMGR", RECMGR_OP_INSERT, 1, RECMGR_STATUS_DISK_FULL},
+       entry_of(&failing_record_manager),
+       "routine=INTEGRA1 operation=2 (Insert) status=18",
+       2},
+  };
+  int transaction = 100;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    char number[7];
+    std::snprintf(number, sizeof number, "%06d", ++transaction);
+    const std::string log_before = root_.read("HOST/ERRORS.LOG");
+    cambio::app::PostingOutcome outcome;
+    {
+      Fault fault = c.fault;
+      fault.journal_block = journal_block;
+      FaultInjection injection(fault, c.stand_in);
+      ASSERT_TRUE(injection.ok());
+      outcome = counter.post(
+          {"01", "840", "1000.00", "3.75600", "", number, "CI", "4711000001", "ANA PEREZ", "", ""});
+    }
+    ASSERT_TRUE(outcome.loaded);
+    EXPECT_EQ(outcome.error_flag, "1");
+    EXPECT_EQ(root_.read("HOST/ERRORS.LOG").substr(log_before.size()), prefix + c.log_line + "\n");
+
+    const std::vector<std::string> stored = records_of("HOST\\MOVES\\VANTA04.DAT", mr::kLength);
+    const std::vector<std::string> sound = {
+        movement_record({"840", "01", "1", number, "1000.00", "COMPRA DE DIVISAS", "0001",
+                         "20261222", "4711000001"}),
+        movement_record({"000", "01", "2", number, "3756.00", "COMPRA DE DIVISAS", "0001",
+                         "20261222", "4711000001"})};
+    std::vector<std::string> of_this_one;
+    for (const std::string& leg : stored) {
+      if (leg.substr(mr::transaction_number.offset, 6) == number) of_this_one.push_back(leg);
+    }
+    std::sort(of_this_one.begin(), of_this_one.end());
+    std::vector<std::string> expected(sound.begin(),
+                                      sound.begin() + static_cast<std::ptrdiff_t>(c.legs));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(of_this_one, expected);
+  }
 }
 
 // Two counters of one branch post at once, each in a process of its own, into the branch's

@@ -1,6 +1,7 @@
 // ZUVOR04 against scripted movement and balance routines: the two legs byte for byte, the sides
 // and movement dates by operation type, the routing, the teller's cash balance inserted and then
-// updated, the journal entries, and the close-down that runs whatever happened.
+// updated, the journal entries, the error flag and report of a step the host does not take, and
+// the close-down that runs whatever happened.
 #include "module/posting/movement_posting.hpp"
 
 #include <gtest/gtest.h>
@@ -125,27 +126,30 @@ class MovementPostingTest : public ::testing::Test {
     }
     // The balance routines keep their balances in a table, as the host's files would.
     for (const char* routine : {"VANTA02", "VANTA91"}) {
-      host_.fake(routine, kBalanceWidths, [this, routine](const Arguments& a) {
-        auto& file = balances_[routine];
-        const std::string op(a.bytes(1));
-        const std::string key(a[2], 31);
-        if (op == "00005") {
-          const auto found = file.find(key);
-          if (found == file.end()) {
-            a.set(4, "0000004");
-          } else {
-            a.set(2, found->second);
-            a.set(4, "0000000");
-          }
-        } else if (op == "00002" || op == "00003") {
-          file[key] = std::string(a[2], cb::kLength);
-          a.set(4, "0000000");
-        } else {
-          a.set(4, "0000000");
-        }
-        return 0;
-      });
+      host_.fake(routine, kBalanceWidths,
+                 [this, routine](const Arguments& a) { return balance_file(routine, a); });
     }
+  }
+
+  int balance_file(const std::string& routine, const Arguments& a) {
+    auto& file = balances_[routine];
+    const std::string op(a.bytes(1));
+    const std::string key(a[2], 31);
+    if (op == "00005") {
+      const auto found = file.find(key);
+      if (found == file.end()) {
+        a.set(4, "0000004");
+      } else {
+        a.set(2, found->second);
+        a.set(4, "0000000");
+      }
+    } else if (op == "00002" || op == "00003") {
+      file[key] = std::string(a[2], cb::kLength);
+      a.set(4, "0000000");
+    } else {
+      a.set(4, "0000000");
+    }
+    return 0;
   }
   void TearDown() override { rt_clear_clock(); }
 
@@ -159,6 +163,26 @@ class MovementPostingTest : public ::testing::Test {
       if (call.arguments[1] == op) records.push_back(call.arguments[2]);
     }
     return records;
+  }
+  // The calls and cancels in order: a movement or balance routine with its operation, RECMGR
+  // with its code; the upper-casing of the journal's names left out.
+  std::vector<std::string> trail() const {
+    std::vector<std::string> out;
+    for (const auto& event : host_.events()) {
+      if (event.cancel) {
+        out.push_back("cancel " + event.name);
+      } else if (event.name == "RECMGR") {
+        out.push_back("RECMGR " + std::to_string(binary16(event.arguments[0])));
+      } else if (event.name == "RT_TOUPPER") {
+        continue;
+      } else if (event.arguments.size() > 2 && event.arguments[1].size() == 5 &&
+                 event.name != "Tobra04") {
+        out.push_back(event.name + " " + event.arguments[1]);
+      } else {
+        out.push_back(event.name);
+      }
+    }
+    return out;
   }
   // Journal entries written: (target, kind, data of the given length).
   struct Entry {
@@ -215,6 +239,7 @@ TEST_F(MovementPostingTest, PurchasePostsBothLegsTheirBalancesAndJournalsEach) {
   EXPECT_EQ(binary16(journal.back().arguments[0]), RECMGR_OP_CLOSE);
   EXPECT_EQ(records_.context[oc::routing_letter.offset], 'V') << "a blank letter comes back V";
   EXPECT_EQ(host_.call_count("KEPLR31"), 0u);
+  EXPECT_EQ(common_.data()[ca::error_flag.offset], '0');
 }
 
 TEST_F(MovementPostingTest, SidesAndMovementDatesFollowTheOperationType) {
@@ -305,36 +330,132 @@ TEST_F(MovementPostingTest, LetterOutsideTheTablePostsNoLegButStillClosesDown) {
   EXPECT_EQ(records_.context[oc::routing_letter.offset], 'Z');
 }
 
-TEST_F(MovementPostingTest, RefusedFirstLegEndsThePostingBeforeAnythingElse) {
-  host_.script("VANTA04", {cambio::testing::set_argument(11, "0000005")});
-  post();
-  EXPECT_EQ(calls_of("VANTA04", "00002").size(), 1u);
-  EXPECT_EQ(calls_of("VANTA04", "00001").size(), 1u);
-  const auto balance_calls = host_.calls("VANTA02");
-  ASSERT_EQ(balance_calls.size(), 1u);
-  EXPECT_EQ(balance_calls[0].arguments[1], "00001");
-  EXPECT_EQ(host_.call_count("RECMGR"), 0u) << "no journal entry, no Open";
-}
+// A step the host does not take raises error-flag and is reported under the routine that
+// refused it, with the operation asked and the status answered; every other call is made as it
+// would have been, with the same records, and the close-down runs.
+TEST_F(MovementPostingTest, AFailedStepRaisesTheErrorFlagAndIsReportedUnderItsRoutine) {
+  using Responses = std::vector<cambio::testing::Response>;
+  const auto status = [](std::size_t index, const char* value) {
+    return cambio::testing::set_argument(index, value);
+  };
+  const auto pass_on = [this](const char* routine) {
+    return [this, routine](const Arguments& a) { return balance_file(routine, a); };
+  };
+  const std::string purchase_1 = expected_movement(records_, {"840", "1", "1000.00", "20261222"});
+  const std::string purchase_2 = expected_movement(records_, {"000", "2", "3756.00", "20261222"});
+  const std::string balance_1 = expected_balance("840", "1000.00", "0");
+  const std::string balance_2 = expected_balance("000", "0", "3756.00");
+  const struct {
+    const char* name;
+    char letter;
+    const char* failing;  // the routine scripted to fail
+    Responses responses;
+    const char* label;  // reported to KEPLR31
+    int operation;
+    int status;
+    std::vector<std::string> trail;
+    std::vector<std::string> legs;
+    std::vector<std::string> balances;  // written, in order
+  } kCases[] = {
+      {"leg 1 insert",
+       'V',
+       "VANTA04",
+       {status(11, "0000005")},
+       "VANTA04 ",
+       RECMGR_OP_INSERT,
+       5,
+       {"VANTA04 00002", "KEPLR31", "cancel KEPLR31", "VANTA02 00001", "VANTA04 00001"},
+       {purchase_1},
+       {}},
+      {"leg 2 insert",
+       'V',
+       "VANTA04",
+       {status(11, "0000000"), status(11, "0000018")},
+       "VANTA04 ",
+       RECMGR_OP_INSERT,
+       18,
+       {"VANTA04 00002", "RECMGR 0", "RECMGR 2", "VANTA02 00005", "VANTA02 00002", "RECMGR 2",
+        "VANTA04 00002", "KEPLR31", "cancel KEPLR31", "VANTA02 00001", "VANTA04 00001", "RECMGR 1"},
+       {purchase_1, purchase_2},
+       {balance_1}},
+      {"balance read",
+       'V',
+       "VANTA02",
+       {status(4, "0000084")},
+       "VANTA02 ",
+       RECMGR_OP_GET_EQUAL,
+       84,
+       {"VANTA04 00002", "RECMGR 0", "RECMGR 2", "VANTA02 00005", "KEPLR31", "cancel KEPLR31",
+        "VANTA04 00002", "RECMGR 2", "VANTA02 00005", "VANTA02 00002", "RECMGR 2", "VANTA02 00001",
+        "VANTA04 00001", "RECMGR 1"},
+       {purchase_1, purchase_2},
+       {balance_2}},
+      {"balance insert",
+       'V',
+       "VANTA02",
+       {pass_on("VANTA02"), status(4, "0000018")},
+       "VANTA02 ",
+       RECMGR_OP_INSERT,
+       18,
+       {"VANTA04 00002", "RECMGR 0", "RECMGR 2", "VANTA02 00005", "VANTA02 00002", "KEPLR31",
+        "cancel KEPLR31", "VANTA02 00001", "VANTA04 00001", "RECMGR 1"},
+       {purchase_1},
+       {balance_1}},
+      {"balance update of module C",
+       'C',
+       "VANTA91",
+       {pass_on("VANTA91"), status(4, "0000080")},
+       "VANTA91 ",
+       RECMGR_OP_UPDATE,
+       80,
+       {"VANTA16 00002", "RECMGR 0", "RECMGR 2", "VANTA91 00005", "VANTA91 00003", "KEPLR31",
+        "cancel KEPLR31", "VANTA91 00001", "VANTA16 00001", "RECMGR 1"},
+       {purchase_1},
+       {expected_balance("840", "2000.00", "0")}},
+      {"journal insert",
+       'V',
+       "RECMGR",
+       {cambio::testing::set_argument(1, u16(0)),
+        cambio::testing::set_argument(1, u16(RECMGR_STATUS_IO_ERROR))},
+       "INTEGRA1",
+       RECMGR_OP_INSERT,
+       RECMGR_STATUS_IO_ERROR,
+       {"VANTA04 00002", "RECMGR 0", "RECMGR 2", "KEPLR31", "cancel KEPLR31", "VANTA02 00005",
+        "VANTA02 00002", "RECMGR 2", "VANTA04 00002", "RECMGR 2", "VANTA02 00005", "VANTA02 00002",
+        "RECMGR 2", "VANTA02 00001", "VANTA04 00001", "RECMGR 1"},
+       {purchase_1, purchase_2},
+       {balance_1, balance_2}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    rt_cancel("ZUVOR04");
+    host_.clear_events();
+    balances_.clear();
+    if (c.letter == 'C') {
+      // Module C's teller already has a balance of the day in the foreign currency.
+      balances_["VANTA91"][balance_1.substr(0, 31)] = balance_1;
+    }
+    records_.context[oc::routing_letter.offset] = c.letter;
+    cambio::fields::write(common_.record(), ca::error_flag, "0");
+    host_.script(c.failing, c.responses);
+    post();
 
-TEST_F(MovementPostingTest, BalanceReadThatFailsLeavesTheBalanceAndGoesOn) {
-  host_.script("VANTA02", {cambio::testing::set_argument(4, "0000084")});
-  post();
-  EXPECT_EQ(calls_of("VANTA04", "00002").size(), 2u);
-  EXPECT_EQ(calls_of("VANTA02", "00002"),
-            std::vector<std::string>{expected_balance("000", "0", "3756.00")})
-      << "leg 1's balance left alone, leg 2's written";
-}
-
-TEST_F(MovementPostingTest, RefusedBalanceWriteEndsThePosting) {
-  host_.script("VANTA02", {[](const Arguments& a) {
-                             a.set(4, "0000004");
-                             return 0;
-                           },
-                           cambio::testing::set_argument(4, "0000018")});
-  post();
-  EXPECT_EQ(calls_of("VANTA04", "00002").size(), 1u) << "no second leg";
-  EXPECT_EQ(journal_entries(279).size(), 1u) << "the first movement only";
-  EXPECT_EQ(calls_of("VANTA04", "00001").size(), 1u);
+    EXPECT_EQ(common_.data()[ca::error_flag.offset], '1');
+    std::vector<std::string> trail = c.trail;
+    trail.insert(trail.end(), {"Keplr974", "Tobra04"});
+    EXPECT_EQ(this->trail(), trail);
+    const auto reports = host_.calls("KEPLR31");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].arguments[1], c.label);
+    EXPECT_EQ(binary16(reports[0].arguments[2]), c.operation);
+    EXPECT_EQ(binary16(reports[0].arguments[3]), c.status);
+    const char* movements = c.letter == 'C' ? "VANTA16" : "VANTA04";
+    const char* balances = c.letter == 'C' ? "VANTA91" : "VANTA02";
+    EXPECT_EQ(calls_of(movements, "00002"), c.legs);
+    std::vector<std::string> written = calls_of(balances, "00002");
+    for (const std::string& updated : calls_of(balances, "00003")) written.push_back(updated);
+    EXPECT_EQ(written, c.balances);
+  }
 }
 
 TEST_F(MovementPostingTest, JournalOffMakesNoRecordManagerCall) {

@@ -895,8 +895,9 @@ TEST_F(PostingRoutineTest, LayoutTwoPostsTheExchangeDifference) {
       {ZUVOR02, "02", "3.70000", "3.712345", "EXT. COMPRA M.E.", "12", false, '2', "-15.24"},
       {ZUVOR03, "02", "3.75600", "3.712345", "VENTA M.E.", "12", false, '2', "53.89"},
       {ZUVOR03, "06", "3.75600", "3.712345", "EXT. VENTA M.E.", "21", false, '1', "53.89"},
-      {ZUVOR03, "02", "3.70000", "3.712345", "VENTA M.E.", "12", false, '2', "15.24"},
-      {ZUVOR03, "06", "3.70000", "3.712345", "EXT. VENTA M.E.", "21", false, '1', "15.24"},
+      {ZUVOR03, "02", "3.70000", "3.712345", "VENTA M.E.", "12", false, '1', "15.24"},
+      {ZUVOR03, "04", "3.70000", "3.712345", "VENTA M.E.", "12", false, '1', "15.24"},
+      {ZUVOR03, "06", "3.70000", "3.712345", "EXT. VENTA M.E.", "21", false, '2', "15.24"},
       {ZUVOR03, "02", "3.75600", "3.756000", "VENTA M.E.", "12", false, '2', "0"},
       {ZUVOR03, "06", "3.75600", "3.756000", "EXT. VENTA M.E.", "21", false, '1', "0"},
       {ZUVOR03, "02", "3.71234", "3.712345", "VENTA M.E.", "12", false, '2', "0"},
@@ -1191,6 +1192,42 @@ TEST_F(PostingRoutineTest, ErrorFlagOfTheAccountingPostingSkipsOnlyTheClosingCal
   }
 }
 
+// A flag the movement posting raises comes back to the host in the common area; nothing else
+// the routine does or hands back changes.
+TEST_F(PostingRoutineTest, ErrorFlagOfTheMovementPostingReachesTheHostAndChangesNothingElse) {
+  const struct {
+    Routine routine;
+    const char* type;
+  } kCases[] = {{ZUVOR02, "01"}, {ZUVOR03, "02"}, {ZUVOR02, "05"}, {ZUVOR03, "06"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.type);
+    struct Outcome {
+      std::vector<std::string> trail;
+      std::string amounts, context, flag;
+    };
+    auto run_case = [&](char flag_of_zuvor04) {
+      rt_cancel("ZUVOR02");
+      rt_cancel("ZUVOR03");
+      start_case(c.routine, c.type);
+      host_.script("ZUVOR04", {[flag_of_zuvor04](const Arguments& a) {
+                     std::memcpy(a[0] + area::kCurrentRoutine, "ZUVOR04", 7);
+                     a[0][area::kErrorFlag] = flag_of_zuvor04;
+                     return 0;
+                   }});
+      run();
+      return Outcome{trail(), records_.amounts, records_.context,
+                     common_field(area::kErrorFlag, 1)};
+    };
+    const Outcome sound = run_case('0');
+    const Outcome failed = run_case('1');
+    EXPECT_EQ(sound.flag, "0");
+    EXPECT_EQ(failed.flag, "1");
+    EXPECT_EQ(failed.trail, sound.trail);
+    EXPECT_EQ(failed.amounts, sound.amounts) << "parameter 7";
+    EXPECT_EQ(failed.context, sound.context) << "context-amount +0, the routing letter";
+  }
+}
+
 // The sixteen arguments of the accounting calls, and the two of KEPLR999.
 TEST_F(PostingRoutineTest, AccountingCallsGetTheirSixteenArguments) {
   std::string first_area(976, ' ');
@@ -1251,14 +1288,19 @@ TEST_F(PostingRoutineTest, AccountingCallsGetTheirSixteenArguments) {
   }
 }
 
-TEST_F(PostingRoutineTest, JournalFailureIsReportedAndKeptInTheErrorLocation) {
+// An operation stored without its journal entry raises error-flag: the lines are posted, the
+// voucher is not closed (as after a refused line), the movements are posted.
+TEST_F(PostingRoutineTest, JournalFailureRaisesTheFlagAndIsKeptInTheErrorLocation) {
   host_.script("RECMGR", {cambio::testing::set_argument(1, u16(20))});
   run();
   std::vector<std::string> calls =
       concat(kAccepted, {"ZUVOA02 00002", "RT_TOUPPER", "RT_TOUPPER", "RECMGR 0", "KEPLR31",
                          "cancel KEPLR31", "ZUVOA04 00005"});
   for (int i = 0; i < 4; ++i) calls = concat(calls, kLineCall);
-  EXPECT_EQ(trail(), with_closes_and_exit(concat(calls, kEndOfLines)));
+  EXPECT_EQ(trail(), with_closes_and_exit(concat(calls, {"ZUVOR04", "cancel ZUVOR04"})));
+  EXPECT_EQ(common_field(area::kErrorFlag, 1), "1");
+  EXPECT_EQ(host_.calls("GLIRR04").at(0).arguments[0][area::kErrorFlag], '1')
+      << "raised before the first line";
   const Event report = host_.calls("KEPLR31").at(0);
   EXPECT_EQ(report.arguments[1], "INTEGRA1");
   EXPECT_EQ(binary16(report.arguments[2]), 0) << "the Open";

@@ -1,5 +1,6 @@
 // The journal step: the entry it writes, the Open it makes once, the sequence on a duplicate
-// key, the reopen when somebody closed the journal, and the reports under "INTEGRA1".
+// key, the reopen when somebody closed the journal, and the reports under "INTEGRA1": an entry
+// that could not be written raises error-flag, a failed Close does not.
 #include "module/posting/posting_journal.hpp"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,7 @@ class PostingJournalTest : public ::testing::Test {
     for (const auto& call : host_.calls("RECMGR")) ops.push_back(binary16(call.arguments[0]));
     return ops;
   }
+  char error_flag() { return common_.data()[ca::error_flag.offset]; }
   bool write(const std::string& data = "THE RECORD") {
     return journal_.write(common_.data(), "zuvoa02", "Zuvor02", "00", data);
   }
@@ -138,6 +140,7 @@ TEST_F(PostingJournalTest, DuplicatesPastTheLastSequenceAreReported) {
   EXPECT_EQ(reports[0].arguments[1], "INTEGRA1");
   EXPECT_EQ(binary16(reports[0].arguments[2]), RECMGR_OP_INSERT);
   EXPECT_EQ(binary16(reports[0].arguments[3]), RECMGR_STATUS_DUPLICATE_KEY);
+  EXPECT_EQ(error_flag(), '1');
 }
 
 TEST_F(PostingJournalTest, JournalClosedElsewhereIsOpenedAgain) {
@@ -147,6 +150,7 @@ TEST_F(PostingJournalTest, JournalClosedElsewhereIsOpenedAgain) {
   EXPECT_FALSE(write());
   EXPECT_EQ(operations(), (std::vector<int>{RECMGR_OP_INSERT, RECMGR_OP_OPEN, RECMGR_OP_INSERT}));
   EXPECT_EQ(host_.call_count("KEPLR31"), 0u);
+  EXPECT_EQ(error_flag(), '0');
 }
 
 TEST_F(PostingJournalTest, RefusedOpenIsReportedAndTheEntryIsNotWritten) {
@@ -158,6 +162,7 @@ TEST_F(PostingJournalTest, RefusedOpenIsReportedAndTheEntryIsNotWritten) {
   EXPECT_EQ(reports[0].arguments[1], "INTEGRA1");
   EXPECT_EQ(binary16(reports[0].arguments[2]), RECMGR_OP_OPEN);
   EXPECT_EQ(binary16(reports[0].arguments[3]), RECMGR_STATUS_FILE_NOT_FOUND);
+  EXPECT_EQ(error_flag(), '1');
   EXPECT_FALSE(journal_.is_open());
   EXPECT_FALSE(write()) << "the next entry tries the Open again";
   EXPECT_EQ(operations().size(), 3u);
@@ -184,6 +189,7 @@ TEST_F(PostingJournalTest, CloseCountsStatus3AsClosedAndReportsOthers) {
     EXPECT_EQ(binary16(close.arguments[0]), RECMGR_OP_CLOSE);
     EXPECT_EQ(close.arguments[5], padded("C:\\CAMBIO\\JOURNAL.DAT", 44));
     EXPECT_EQ(host_.call_count("KEPLR31"), c.reported ? 1u : 0u);
+    EXPECT_EQ(error_flag(), '0') << "every entry was written";
     EXPECT_FALSE(journal_.is_open());
   }
 }
