@@ -172,6 +172,13 @@ std::shared_ptr<Environment> already_open(const Key& key, const std::string& pat
   }
   auto found = environments()[key].lock();
   if (!found) return nullptr;
+  // A file removed while this process kept it mapped gives its inode number to the next file
+  // made: that file is another one.
+  if (found->removed()) {
+    environments().erase(key);
+    forget(found);
+    return nullptr;
+  }
   // The same file reached by another name (a file built under a temporary name and renamed
   // into place): an environment nobody uses any more is opened again under the name that holds
   // the file now, so its lock files are the ones every other process uses.
@@ -353,6 +360,13 @@ void Environment::close_map() {
   if (env_ != nullptr) mdb_env_close(env_);
   env_ = nullptr;
   mapped_.release();
+}
+
+bool Environment::removed() const {
+  int fd = -1;
+  struct stat file {};
+  return env_ != nullptr && mdb_env_get_fd(env_, &fd) == MDB_SUCCESS && ::fstat(fd, &file) == 0 &&
+         file.st_nlink == 0;
 }
 
 bool Environment::holds_pages() const {

@@ -62,6 +62,8 @@ class Environment {
   MDB_dbi store_entries() const { return store_entries_; }
   MDB_env* env() const { return env_; }
 
+  // Whether the file was removed from the disk (its name gone) while mapped.
+  bool removed() const;
   // Whether the file holds every page its header counts: a file cut short does not, and
   // reading its missing pages through the map would fault.
   bool holds_pages() const;

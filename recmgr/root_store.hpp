@@ -19,12 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "cambio/recmgr.h"
 #include "recmgr/environment.hpp"
 #include "recmgr/request.hpp"
 
 namespace cambio::recmgr {
 
-inline constexpr const char* kRootStoreName = "recmgr.mdb";
+inline constexpr const char* kRootStoreName = RECMGR_ROOT_STORE_NAME;
 
 // Whether the current root keeps its files in one store, and its path.
 bool root_store_chosen();

@@ -10,6 +10,7 @@
 
 #include "apps/cambio-files/failure.hpp"
 #include "apps/cambio/backup_manifest.hpp"
+#include "cambio/recmgr.h"
 #include "runtime/host_path.hpp"
 
 namespace cambio::app {
@@ -37,6 +38,9 @@ std::string record_file_place(const std::string& host_path) {
 RootPlainFiles plain_files_of_root(const std::vector<std::string>& record_files) {
   const std::string root = root_folder();
   std::set<std::string> not_plain = {std::string(kStorageSettingsName)};
+  for (const char* suffix : {"", "-lock", "-locks"}) {
+    not_plain.insert(std::string(RECMGR_ROOT_STORE_NAME) + suffix);
+  }
   for (const std::string& host_path : record_files) {
     const std::string place = record_file_place(host_path);
     if (place.empty()) continue;

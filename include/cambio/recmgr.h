@@ -103,6 +103,11 @@
 #define RECMGR_STATUS_INCOMPATIBLE_MODE 88
 #define RECMGR_STATUS_REOPEN 3006
 
+/* The root's one store, below the data root, with its side files NAME-lock and NAME-locks: a
+   root whose recmgr.toml sets layout = "one-store" keeps its record files there. A tool that
+   copies a root's plain files passes these over; they hold record files. */
+#define RECMGR_ROOT_STORE_NAME "recmgr.mdb"
+
 /* Key flags of the file specification. */
 #define RECMGR_KEY_DUPLICATES 1
 #define RECMGR_KEY_MODIFIABLE 2

@@ -77,7 +77,8 @@ std::map<std::string, std::string> saved_record_files(const TempRoot& root) {
 // Every plain file below a root, by its path there: all but the record files, their side files
 // and the root's storage settings.
 std::map<std::string, std::string> plain_files(const TempRoot& root) {
-  std::set<std::string> not_plain = {"recmgr.toml"};
+  std::set<std::string> not_plain = {"recmgr.toml", "recmgr.mdb", "recmgr.mdb-lock",
+                                     "recmgr.mdb-locks"};
   for (std::string file : record_files(root)) {
     if (file.size() > 1 && file[1] == ':') file.erase(1, 1);
     std::replace(file.begin(), file.end(), '\\', '/');

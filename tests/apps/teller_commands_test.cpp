@@ -76,11 +76,12 @@ TEST_F(TellerCommandsTest, ADayAtTheCounter) {
   const std::string restored_root = (elsewhere.path() / "restored").string();
   std::filesystem::create_directories(restored_root);
   if (std::filesystem::exists(root_.path() / "recmgr.toml")) {
-    // A root on a server gets a schema of its own for the copy.
+    // A root on a server gets a schema of its own for the copy; one in one store keeps its
+    // layout.
     std::ifstream in(root_.path() / "recmgr.toml");
     std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto at = settings.find("schema = \"");
-    settings.insert(at + 10, "r");
+    if (at != std::string::npos) settings.insert(at + 10, "r");
     std::ofstream(std::filesystem::path(restored_root) / "recmgr.toml") << settings;
   }
   const ToolRun put_back =

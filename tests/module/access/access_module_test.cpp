@@ -26,6 +26,7 @@
 #include "tests/support/common_area_buffer.hpp"
 #include "tests/support/field_images.hpp"
 #include "tests/support/host_double.hpp"
+#include "tests/support/host_file_presence.hpp"
 #include "tests/support/temp_root.hpp"
 
 namespace {
@@ -127,9 +128,7 @@ class AccessModuleTest : public ::testing::Test {
     host_.fake("KEPLR01", {0, 8, 44, 2, 2, 2});
     host_.fake("QUITA", {0, 4096, 4});
     host_.fake("EXIST", {44, 2}, [](const Arguments& a) {
-      const auto mapped = cambio::rt::map_host_path(a.bytes(0));
-      struct stat info {};
-      a.set(1, !mapped.ok() ? "30" : ::stat(mapped.path.c_str(), &info) == 0 ? "00" : "35");
+      a.set(1, cambio::testing::exist_answer(a.bytes(0)));
       return 0;
     });
     host_.fake("KEPLA02", {0, 5, 174, 7, 4, 3}, [this](const Arguments& a) {

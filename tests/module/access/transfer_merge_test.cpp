@@ -24,6 +24,7 @@
 #include "runtime/host_path.hpp"
 #include "tests/support/common_area_buffer.hpp"
 #include "tests/support/host_double.hpp"
+#include "tests/support/host_file_presence.hpp"
 #include "tests/support/temp_root.hpp"
 
 namespace {
@@ -118,14 +119,11 @@ class TransferMergeTest : public ::testing::Test {
       return 0;
     });
     host_.fake("EXIST", {44, 2}, [](const Arguments& a) {
-      const auto mapped = cambio::rt::map_host_path(a.bytes(0));
-      struct stat info {};
-      a.set(1, mapped.ok() && ::stat(mapped.path.c_str(), &info) == 0 ? "00" : "35");
+      a.set(1, cambio::testing::exist_answer(a.bytes(0)));
       return 0;
     });
     host_.fake("REMOVE", {44, 2}, [](const Arguments& a) {
-      const auto mapped = cambio::rt::map_host_path(a.bytes(0));
-      a.set(1, mapped.ok() && ::unlink(mapped.path.c_str()) == 0 ? "00" : "35");
+      a.set(1, cambio::testing::remove_answer(a.bytes(0)));
       return 0;
     });
     forward_record_manager();

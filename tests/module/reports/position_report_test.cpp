@@ -26,6 +26,7 @@
 #include "runtime/host_path.hpp"
 #include "tests/support/common_area_buffer.hpp"
 #include "tests/support/host_double.hpp"
+#include "tests/support/host_file_presence.hpp"
 #include "tests/support/temp_root.hpp"
 
 namespace {
@@ -95,9 +96,7 @@ class PositionReportTest : public ::testing::Test {
     host_.fake("Keplr995", {0, 8, 44, 44});
     host_.fake("KEPLR01", {0, 8, 44, 2, 2, 2});
     host_.fake("EXIST", {44, 2}, [](const Arguments& a) {
-      const auto mapped = cambio::rt::map_host_path(a.bytes(0));
-      struct stat info {};
-      a.set(1, mapped.ok() && ::stat(mapped.path.c_str(), &info) == 0 ? "00" : "35");
+      a.set(1, cambio::testing::exist_answer(a.bytes(0)));
       return 0;
     });
     host_.fake("KEPLA02", {0, 5, 174, 7, 4, 3}, [](const Arguments& a) {
@@ -335,7 +334,7 @@ TEST_F(PositionReportTest, ReversalsCountByTheirAbsoluteValues) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.purchases);
-    std::filesystem::remove_all(root_.path() / "C");
+    cambio::testing::remove_record_files("C:\\", (root_.path() / "C").string());
     rt_cancel("ZUVOT02A");
     operations_ = c.operations;
     report("20261222", "20261222", "N");
@@ -407,7 +406,7 @@ TEST_F(PositionReportTest, InternalOperationsAreSkippedUnlessTheSwitchIsN) {
     });
     EXPECT_EQ(shown, std::string(internal) == "N");
     rt_cancel("ZUVOT02A");
-    std::filesystem::remove_all(root_.path() / "C");
+    cambio::testing::remove_record_files("C:\\", (root_.path() / "C").string());
   }
 }
 
@@ -422,7 +421,7 @@ TEST_F(PositionReportTest, ReversedOperationsAreLeftOut) {
   report("20261221", "20261221");
   const Lines without = printed();
   rt_cancel("ZUVOT02A");
-  std::filesystem::remove_all(root_.path() / "C");
+  cambio::testing::remove_record_files("C:\\", (root_.path() / "C").string());
 
   std::string reversed =
       operation("20261221", "840", "01", "0002", "5000.00", "3.70000", "18500.00", "EVA DIAZ");

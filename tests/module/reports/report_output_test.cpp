@@ -24,6 +24,7 @@
 #include "tests/support/common_area_buffer.hpp"
 #include "tests/support/field_images.hpp"
 #include "tests/support/host_double.hpp"
+#include "tests/support/host_file_presence.hpp"
 #include "tests/support/temp_root.hpp"
 
 namespace {
@@ -233,9 +234,7 @@ class ReportOutputTest : public ::testing::Test {
     host_.fake("KEPLR01", {0, 8, 44, 2, 2, 2});
     host_.fake("KEPLR31", {0, 8, 2, 2});
     host_.fake("EXIST", {44, 2}, [](const Arguments& a) {
-      const auto mapped = cambio::rt::map_host_path(a.bytes(0));
-      struct stat info {};
-      a.set(1, !mapped.ok() ? "30" : ::stat(mapped.path.c_str(), &info) == 0 ? "00" : "35");
+      a.set(1, cambio::testing::exist_answer(a.bytes(0)));
       return 0;
     });
     host_.fake("KEPLA02", {0, 5, 174, 7, 4, 3}, [this](const Arguments& a) {
