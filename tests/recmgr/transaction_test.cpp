@@ -1,8 +1,13 @@
 // Begin, End and Abort Transaction, and Reset: what an aborted or ended transaction leaves in
 // one file and in two, and the statuses of a transaction operation out of turn.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/recmgr/child_process.hpp"
@@ -220,6 +225,51 @@ TEST_F(TransactionTest, AChildLeavesTheParentsSnapshotAndTransactionToTheParent)
   ASSERT_EQ(operations_.insert(op_), kOk);
   ASSERT_EQ(accounts_.call(kEnd), kOk);
   expect_files({before_, op_}, {account_});
+}
+
+// A process killed at any moment of its transactions: afterwards every transaction it began
+// is in both files it wrote or in neither. On a root of files of their own, End commits the files
+// one after the other, so a kill between two commits keeps the first alone; on one store or a
+// server the transaction is one commit.
+TEST_F(TransactionTest, AKilledProcessLeavesEachTransactionInEveryFileOrInNone) {
+  if (!in_store()) GTEST_SKIP() << "a root of files commits a transaction file by file";
+  constexpr const char* kSecondPath = "C:\\DATA\\SECOND.DAT";
+  RecordFile second(one_key_layout());
+  ASSERT_EQ(second.create(kSecondPath), kOk);
+  const auto keys_of = [](const char* path) {
+    RecordFile file(one_key_layout());
+    std::set<Bytes> keys;
+    EXPECT_EQ(file.open(path), kOk);
+    for (const Bytes& record : walk(file, 0)) keys.insert(record.substr(0, 15));
+    EXPECT_EQ(file.close(), kOk);
+    return keys;
+  };
+  std::mt19937 random(20261222);
+  std::size_t committed = 0;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Child writer([round, kSecondPath](Channel& channel) {
+      RecordFile first(one_key_layout());
+      RecordFile other(one_key_layout());
+      if (first.open(kOneKeyPath) != kOk || other.open(kSecondPath) != kOk) return 3;
+      channel.send("ready");
+      for (int n = 0;; ++n) {
+        const std::string name = "R" + std::to_string(round) + "N" + std::to_string(n);
+        if (first.call(kBegin) != kOk) return 4;
+        if (first.insert(one_key_record(name, "first")) != kOk) return 5;
+        if (other.insert(one_key_record(name, "second")) != kOk) return 6;
+        if (first.call(kEnd) != kOk) return 7;
+      }
+    });
+    ASSERT_EQ(writer.channel().receive(), "ready");
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 20000));
+    writer.kill(SIGKILL);
+    const std::set<Bytes> in_first = keys_of(kOneKeyPath);
+    EXPECT_EQ(in_first, keys_of(kSecondPath));
+    EXPECT_GE(in_first.size(), committed) << "what was committed stays";
+    committed = in_first.size();
+  }
+  EXPECT_GT(committed, 0u) << "the writers committed transactions between the kills";
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
-#include <string_view>
 
 #include "cambio/recmgr.h"
 #include "runtime/host_path.hpp"
