@@ -16,6 +16,7 @@
 #include "recmgr/operation_dispatch.hpp"
 #include "recmgr/operations.hpp"
 #include "recmgr/postgresql/file_operations.hpp"
+#include "recmgr/root_state.hpp"
 #include "recmgr/root_store.hpp"
 #include "recmgr/storage_choice.hpp"
 #include "recmgr/transaction.hpp"
@@ -78,6 +79,8 @@ Status refuse(const StorageChoice& choice) {
 }
 
 Status open_or_create(const Request& request) {
+  // A state of the root held for a backup reads; nothing is opened beside it.
+  if (root_state().held) return Status::transaction_active;
   const StorageChoice& choice = storage_choice();
   const bool open = request.operation == RECMGR_OP_OPEN;
   switch (choice.backend) {
@@ -114,6 +117,7 @@ Status run(const void* argument) {
       get_directory(request.key);
       return Status::ok;
     case RECMGR_OP_BEGIN_TRANSACTION: {
+      if (root_state().held) return Status::transaction_active;
       const Status status = Transaction::instance().begin();
       if (status == Status::ok) postgresql::begin_transaction();
       return status;
@@ -271,4 +275,18 @@ extern "C" CAMBIO_RECMGR_API int recmgr_remove_server_file(const char* host_path
   }
   if (choice.backend != StorageChoice::Backend::postgresql) return code(Status::file_not_found);
   return code(postgresql::remove_file(host_path, choice));
+}
+
+extern "C" CAMBIO_RECMGR_API int recmgr_snapshot_begin(void) {
+  using namespace cambio::recmgr;
+  std::lock_guard<std::mutex> guard(entry_lock());
+  leave_the_parents_state_behind();
+  return code(run_guarded([](const void*) { return begin_root_state(); }, nullptr));
+}
+
+extern "C" CAMBIO_RECMGR_API int recmgr_snapshot_end(void) {
+  using namespace cambio::recmgr;
+  std::lock_guard<std::mutex> guard(entry_lock());
+  leave_the_parents_state_behind();
+  return code(run_guarded([](const void*) { return end_root_state(); }, nullptr));
 }

@@ -17,6 +17,7 @@
 #include "recmgr/lock_file.hpp"
 #include "recmgr/page_check.hpp"
 #include "recmgr/reader_table.hpp"
+#include "recmgr/root_store.hpp"
 #include "recmgr/storage_io.hpp"
 #include "recmgr/transaction.hpp"
 
@@ -515,6 +516,14 @@ Status Environment::begin_write(MDB_txn** txn) {
   }
   if (!writer_gate_.lock_within(root_store_ ? kRootWriterWaitMs : kWriterWaitMs)) {
     return Status::record_locked;
+  }
+  // A write transaction can use only the tables opened before it began: in the root's store,
+  // those of files other processes made since are opened first.
+  if (root_store_) {
+    if (const Status opened = open_store_tables(*this); opened != Status::ok) {
+      writer_gate_.unlock();
+      return opened;
+    }
   }
   // Snapshots of this process's handles would keep the pages this write frees from being used
   // again; they need a fresh one after the commit anyway.

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,10 @@ class Environment {
   // The root store's catalogue (host path below the root to file number) and its own entries.
   MDB_dbi catalogue() const { return catalogue_; }
   MDB_dbi store_entries() const { return store_entries_; }
+  // The tables of the store's files this process has opened, by file number, and the
+  // catalogue's version they were opened at (root_store.hpp).
+  std::map<std::uint64_t, RecordTables>& store_tables() { return store_tables_; }
+  std::uint64_t& store_tables_version() { return store_tables_version_; }
   MDB_env* env() const { return env_; }
 
   // Whether the file was removed from the disk (its name gone) while mapped.
@@ -145,6 +150,8 @@ class Environment {
   bool root_store_ = false;
   MDB_dbi catalogue_ = 0;
   MDB_dbi store_entries_ = 0;
+  std::map<std::uint64_t, RecordTables> store_tables_;
+  std::uint64_t store_tables_version_ = ~std::uint64_t{0};
   MDB_env* env_ = nullptr;
   int lock_fd_ = -1;
   bool made_lock_file_ = false;  // this process's Open made the lock file
@@ -175,6 +182,8 @@ inline constexpr const char* kFormatMark = "cambio record file 1";
 inline constexpr const char* kStoreTable = "store";
 inline constexpr const char* kCatalogueTable = "catalogue";
 inline constexpr const char* kNextFileEntry = "next-file";
+// One more at every Create and removal: another process's tables are opened anew.
+inline constexpr const char* kCatalogueVersionEntry = "catalogue-version";
 inline constexpr const char* kStoreFormatMark = "cambio root store 1";
 
 // Opens a fresh environment on a new file, for Create; mapped owns its files while it is open.

@@ -4,6 +4,7 @@
 
 #include "recmgr/environment.hpp"
 #include "recmgr/handle_table.hpp"
+#include "recmgr/root_state.hpp"
 #include "recmgr/transaction.hpp"
 
 namespace cambio::recmgr {
@@ -14,6 +15,7 @@ void leave_the_parents_state_behind() {
   if (now == owner) return;
   owner = now;
   Transaction::instance().abandon();
+  root_state() = {};  // its read transaction is the parent's
   HandleTable::instance().abandon_all();
   Environment::abandon_all_after_fork();
 }

@@ -15,6 +15,7 @@
 #include "recmgr/handle_table.hpp"
 #include "recmgr/lock_file.hpp"
 #include "recmgr/record_store.hpp"
+#include "recmgr/root_state.hpp"
 #include "recmgr/storage_choice.hpp"
 #include "recmgr/storage_io.hpp"
 #include "recmgr/transaction.hpp"
@@ -69,6 +70,24 @@ int drop_tables(MDB_txn* txn, std::uint64_t number, std::size_t key_count) {
 std::size_t key_count_of(MDB_txn* txn, std::uint64_t number) {
   RecordTables tables;
   return tables.load(txn, number) == Status::ok ? tables.spec.keys.size() : kMaxKeys;
+}
+
+std::uint64_t catalogue_version(MDB_txn* txn, const Environment& store) {
+  MDB_val name = val_of(kCatalogueVersionEntry);
+  MDB_val value;
+  if (mdb_get(txn, store.store_entries(), &name, &value) != MDB_SUCCESS ||
+      value.mv_size != kIdLength) {
+    return 0;
+  }
+  return get_id(static_cast<const char*>(value.mv_data));
+}
+
+int bump_catalogue_version(MDB_txn* txn, const Environment& store) {
+  char bytes[kIdLength];
+  put_id(bytes, catalogue_version(txn, store) + 1);
+  MDB_val name = val_of(kCatalogueVersionEntry);
+  MDB_val value{kIdLength, bytes};
+  return mdb_put(txn, store.store_entries(), &name, &value, 0);
 }
 
 // Builds the store beside its place and links it in, so that a store is there whole or not at
@@ -166,6 +185,39 @@ Status write_store(const std::shared_ptr<Environment>& store, Body&& body) {
 
 }  // namespace
 
+Status open_store_tables(Environment& store) {
+  MDB_txn* read = nullptr;
+  int result = store.begin_read(&read);
+  if (result != MDB_SUCCESS) return status_of(result);
+  const std::uint64_t version = catalogue_version(read, store);
+  if (version == store.store_tables_version()) {
+    mdb_txn_abort(read);
+    return Status::ok;
+  }
+  MDB_cursor* cursor = nullptr;
+  result = mdb_cursor_open(read, store.catalogue(), &cursor);
+  MDB_val key;
+  MDB_val value;
+  for (int step = MDB_FIRST; result == MDB_SUCCESS; step = MDB_NEXT) {
+    result = mdb_cursor_get(cursor, &key, &value, static_cast<MDB_cursor_op>(step));
+    if (result != MDB_SUCCESS || value.mv_size != kIdLength) continue;
+    const std::uint64_t number = get_id(static_cast<const char*>(value.mv_data));
+    if (store.store_tables().count(number) != 0) continue;
+    RecordTables tables;
+    // A file whose tables do not load is left out: its Open answers for it.
+    if (tables.load(read, number) == Status::ok) store.store_tables()[number] = std::move(tables);
+  }
+  if (cursor != nullptr) mdb_cursor_close(cursor);
+  if (result != MDB_NOTFOUND) {
+    mdb_txn_abort(read);
+    return status_of(result);
+  }
+  result = mdb_txn_commit(read);  // keeps the tables opened in it
+  if (result != MDB_SUCCESS) return status_of(result);
+  store.store_tables_version() = version;
+  return Status::ok;
+}
+
 bool root_store_chosen() {
   const StorageChoice& choice = storage_choice();
   return choice.backend == StorageChoice::Backend::lmdb && choice.one_store;
@@ -225,13 +277,26 @@ Status open_in_root_store(const Request& request, const std::string& path) {
     return Status::file_not_found;
   }
   // Tables opened in a committed read stay open for the process; those of a file the
-  // transaction made are opened in it, and go if it is undone.
+  // transaction made are opened in it, and go if it is undone. A write transaction cannot use
+  // tables opened after it began: every other file's were opened before it (open_store_tables).
   RecordTables tables;
   const bool made_in_transaction = number != committed;
-  status = tables.load(made_in_transaction ? write : read, number);
-  result = mdb_txn_commit(read);
-  if (status == Status::ok && result != MDB_SUCCESS) status = status_of(result);
-  if (status != Status::ok) return status == Status::not_a_record_file ? Status::io_error : status;
+  const auto cached = store->store_tables().find(number);
+  if (!made_in_transaction && cached != store->store_tables().end()) {
+    tables = cached->second;
+    mdb_txn_abort(read);
+  } else if (made_in_transaction || write == nullptr) {
+    status = tables.load(made_in_transaction ? write : read, number);
+    result = mdb_txn_commit(read);
+    if (status == Status::ok && result != MDB_SUCCESS) status = status_of(result);
+    if (status != Status::ok) {
+      return status == Status::not_a_record_file ? Status::io_error : status;
+    }
+    if (!made_in_transaction) store->store_tables()[number] = tables;
+  } else {
+    mdb_txn_abort(read);
+    return Status::io_error;  // its tables did not load before the transaction's write began
+  }
 
   HandleTable& table = HandleTable::instance();
   if (store->read_only_medium()) {
@@ -279,6 +344,7 @@ Status create_in_root_store(const Request& request, const std::string& path, con
         if (old_lock < 0) return locked;
       }
       result = drop_tables(txn, old, key_count_of(txn, old));
+      store->store_tables().erase(old);
     } else if (result == MDB_NOTFOUND) {
       result = MDB_SUCCESS;
     }
@@ -304,6 +370,7 @@ Status create_in_root_store(const Request& request, const std::string& path, con
       value = {kIdLength, bytes};
       result = mdb_put(txn, store->catalogue(), &key, &value, 0);
     }
+    if (result == MDB_SUCCESS) result = bump_catalogue_version(txn, *store);
     if (result == MDB_SUCCESS) made = next;
     return WriteResult::of_lmdb(result);
   });
@@ -356,6 +423,8 @@ Status remove_from_root_store(const std::string& path) {
     result = drop_tables(txn, number, key_count_of(txn, number));
     MDB_val key = val_of(relative);
     if (result == MDB_SUCCESS) result = mdb_del(txn, store->catalogue(), &key, nullptr);
+    if (result == MDB_SUCCESS) result = bump_catalogue_version(txn, *store);
+    if (result == MDB_SUCCESS) store->store_tables().erase(number);
     return WriteResult::of_lmdb(result);
   });
   if (lock >= 0) ::close(lock);
@@ -379,8 +448,10 @@ Status root_store_file_paths(std::vector<std::string>* paths) {
   std::shared_ptr<Environment> store = open_root_store(false, &status);
   if (!store) return status == Status::file_not_found ? Status::ok : status;
   UsingEnvironment using_environment(store.get());
-  MDB_txn* read = nullptr;
-  int result = store->begin_read(&read);
+  // Inside the root's held state, the files of that state.
+  MDB_txn* held = root_state().store == store ? root_state().txn : nullptr;
+  MDB_txn* read = held;
+  int result = held != nullptr ? MDB_SUCCESS : store->begin_read(&read);
   if (result != MDB_SUCCESS) return status_of(result);
   MDB_cursor* cursor = nullptr;
   result = mdb_cursor_open(read, store->catalogue(), &cursor);
@@ -392,7 +463,7 @@ Status root_store_file_paths(std::vector<std::string>* paths) {
       paths->emplace_back(static_cast<const char*>(key.mv_data), key.mv_size);
   }
   if (cursor != nullptr) mdb_cursor_close(cursor);
-  mdb_txn_abort(read);
+  if (held == nullptr) mdb_txn_abort(read);
   return result == MDB_NOTFOUND ? Status::ok : status_of(result);
 }
 

@@ -39,6 +39,11 @@ inline std::int64_t file_lock_base(std::uint64_t number) {
 // The store of the current root: 12 when there is none yet and make is not set.
 std::shared_ptr<Environment> open_root_store(bool make, Status* status);
 
+// Opens the tables of every file of the store this process has not opened yet, when the
+// catalogue changed since it last looked: LMDB lets a write transaction use only tables opened
+// before it began. Called before every write transaction on the store, with its writer lock.
+Status open_store_tables(Environment& store);
+
 // Whether a path below the root (a file-system path) is one the store holds, or one kept as a
 // file of its own.
 bool kept_apart(const std::string& path);

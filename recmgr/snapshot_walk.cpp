@@ -37,6 +37,7 @@
 #include "recmgr/postgresql/file_snapshot.hpp"
 #include "recmgr/postgresql/session.hpp"
 #include "recmgr/record_store.hpp"
+#include "recmgr/root_state.hpp"
 #include "recmgr/root_store.hpp"
 #include "recmgr/status.hpp"
 #include "recmgr/storage_choice.hpp"
@@ -73,13 +74,13 @@ Status read_status(int result) {
 
 // The records table in id order, which is insertion order; every entry is checked before it is
 // handed over.
-Status walk_records(const RecordTables& tables, SnapshotWalk& walk) {
+Status walk_records(MDB_txn* txn, const RecordTables& tables, SnapshotWalk& walk) {
   WalkHold& held = hold();
   MDB_stat table;
-  int result = mdb_stat(held.txn, tables.records, &table);
+  int result = mdb_stat(txn, tables.records, &table);
   if (result != MDB_SUCCESS) return read_status(result);
   if (!walk.give_spec(stat_image(tables.spec, table.ms_entries))) return Status::ok;
-  result = mdb_cursor_open(held.txn, tables.records, &held.cursor);
+  result = mdb_cursor_open(txn, tables.records, &held.cursor);
   if (result != MDB_SUCCESS) return read_status(result);
   std::uint64_t walked = 0;
   std::uint64_t last_id = 0;
@@ -131,29 +132,38 @@ Status walk_lmdb_file(const void* argument) {
     let_go(&held);
     return status_of(result);
   }
-  status = walk_records(environment->tables(), *job.walk);
+  status = walk_records(held.txn, environment->tables(), *job.walk);
   let_go(&held);
   // Damage met: nothing more is read through this mapping of the file.
   if (status == Status::io_error || status == Status::reopen) environment->mark_broken();
   return status;
 }
 
-// A file of the root's one store: 12 when the store holds none at the path.
+// A file of the root's one store: 12 when the store holds none at the path. Inside the root's
+// held state (root_state.hpp) it is read through that state.
 Status walk_store_file(const void* argument) {
   const LmdbWalk& job = *static_cast<const LmdbWalk*>(argument);
   WalkHold& held = hold();
   FaultCleanup cleanup(job.path, let_go, &held);
   Status status = Status::ok;
-  const std::shared_ptr<Environment> store = open_root_store(false, &status);
+  RootState& state = root_state();
+  std::shared_ptr<Environment> store = state.store;
+  if (state.held && !store) return Status::file_not_found;  // no store when the state was taken
+  if (!store) store = open_root_store(false, &status);
   if (!store) return status;
+  if (store->broken()) return Status::io_error;
   UsingEnvironment using_environment(store.get());
-  int result = store->begin_read(&held.txn);
-  if (result != MDB_SUCCESS) {
-    held.txn = nullptr;
-    return status_of(result);
+  MDB_txn* txn = state.txn;
+  if (txn == nullptr) {
+    const int result = store->begin_read(&held.txn);
+    if (result != MDB_SUCCESS) {
+      held.txn = nullptr;
+      return status_of(result);
+    }
+    txn = held.txn;
   }
   RecordTables tables;
-  status = load_store_file(held.txn, *store, job.path, &tables);
+  status = load_store_file(txn, *store, job.path, &tables);
   if (status == Status::ok && !store->read_only_medium()) {
     held.lock_fd = open_lock_file(store->path());
     if (held.lock_fd < 0) {
@@ -163,7 +173,7 @@ Status walk_store_file(const void* argument) {
       status = Status::file_locked;
     }
   }
-  if (status == Status::ok) status = walk_records(tables, *job.walk);
+  if (status == Status::ok) status = walk_records(txn, tables, *job.walk);
   let_go(&held);
   if (status == Status::io_error || status == Status::reopen) store->mark_broken();
   return status;

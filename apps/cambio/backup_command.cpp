@@ -21,6 +21,7 @@
 #include "apps/cambio/folder_nesting.hpp"
 #include "apps/cambio/plain_file_copy.hpp"
 #include "apps/cambio/root_plain_files.hpp"
+#include "apps/cambio/root_state_hold.hpp"
 #include "apps/cambio/snapshot_save.hpp"
 
 namespace cambio::app {
@@ -56,8 +57,12 @@ class Backup {
   int run() {
     try {
       make_folder();
+      // Every record file from one state of the root, so that the copy balances: each
+      // operation with its ledger lines, movement legs and cash balance.
+      RootStateHold state;
       const std::vector<std::string> record_files = files::record_files_of_root();
       back_up_record_files(record_files);
+      state.end();
       back_up_plain_files(record_files);
       if (failed_.empty()) verify();
       if (!failed_.empty()) return abandon();

@@ -157,6 +157,19 @@ CAMBIO_RECMGR_API int recmgr_snapshot_walk(
     const char* host_path, int (*spec)(const void* image, unsigned length, void* context),
     int (*each)(const void* record, unsigned length, void* context), void* context);
 
+/* One state of the whole root for a backup: between recmgr_snapshot_begin and
+   recmgr_snapshot_end, every recmgr_snapshot_walk and recmgr_list_files reads the files as they
+   were when recmgr_snapshot_begin answered (one read transaction on the root's one store, one
+   REPEATABLE READ transaction on a server), so an operation and its ledger lines, legs and cash
+   balance are in the copy together or not at all. A file kept as a file of its own on disk (a
+   root of files of their own, the print queue's job lines) is read in a state of its own, as
+   before. Writers go on meanwhile; on LMDB the pages they free are kept until the end, so a long
+   backup makes the store grow a little. Each answers a status: 0; 37 during this process's
+   transaction or when a state is held already (begin), 39 when none is (end); what an Open of
+   the root's store answers when it cannot be read. */
+CAMBIO_RECMGR_API int recmgr_snapshot_begin(void);
+CAMBIO_RECMGR_API int recmgr_snapshot_end(void);
+
 #ifdef __cplusplus
 }
 #endif

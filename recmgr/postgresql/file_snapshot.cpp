@@ -56,7 +56,44 @@ Status walk_table(Session& session, const CatalogueEntry& entry, SnapshotWalk& w
   return walked == count ? Status::ok : Status::io_error;
 }
 
+// The session whose transaction holds the root's state, while one is held.
+std::shared_ptr<Session>& root_snapshot_session() {
+  static auto* session = new std::shared_ptr<Session>;
+  return *session;
+}
+
+bool root_snapshot_held() { return root_snapshot_session() != nullptr; }
+
 }  // namespace
+
+Status begin_root_snapshot(const StorageChoice& choice) {
+  Status status = Status::ok;
+  const std::shared_ptr<Session> session = Session::of(choice.connection, choice.schema, &status);
+  if (!session) return status == Status::reopen ? Status::io_error : status;
+  if (session->in_transaction()) return Status::transaction_active;
+  status = session->run_plain("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  // The snapshot is taken by the first statement of the transaction.
+  if (status == Status::ok) {
+    status = session->run("root_snapshot_take",
+                          "SELECT count(*) FROM " + session->quoted_schema() + ".recmgr_files",
+                          Parameters(), nullptr);
+  }
+  if (status != Status::ok) {
+    if (!session->lost()) session->run_plain("ROLLBACK");
+    return status == Status::reopen ? Status::io_error : status;
+  }
+  root_snapshot_session() = session;
+  return Status::ok;
+}
+
+Status end_root_snapshot(const StorageChoice& choice) {
+  if (!root_snapshot_held()) return Status::no_transaction;
+  const std::shared_ptr<Session> session = std::move(root_snapshot_session());
+  root_snapshot_session() = nullptr;
+  (void)choice;
+  if (session->lost()) return Status::io_error;
+  return session->run_plain("COMMIT");
+}
 
 Status walk_snapshot(const char* host_path, const StorageChoice& choice, SnapshotWalk& walk) {
   const ResolvedName name = resolve_file_name(host_path);
@@ -65,7 +102,11 @@ Status walk_snapshot(const char* host_path, const StorageChoice& choice, Snapsho
   const std::shared_ptr<Session> session = Session::of(choice.connection, choice.schema, &status);
   if (!session) return status == Status::reopen ? Status::io_error : status;
   if (session->in_transaction()) return Status::transaction_active;
-  status = session->run_plain("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  // Inside the root's held state the walk reads through it; else through a state of its own.
+  const bool own = !root_snapshot_held();
+  if (own) status = session->run_plain("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  // A session lost since the state was taken has lost the state with it.
+  if (!own && (session != root_snapshot_session() || session->lost())) status = Status::io_error;
   CatalogueEntry entry;
   bool locked = false;
   // The snapshot is taken by this first statement: the catalogue entry and the records are of
@@ -75,7 +116,7 @@ Status walk_snapshot(const char* host_path, const StorageChoice& choice, Snapsho
   }
   if (status == Status::ok && !locked) status = Status::file_locked;
   if (status == Status::ok) status = walk_table(*session, entry, walk);
-  if (!session->lost()) session->run_plain(status == Status::ok ? "COMMIT" : "ROLLBACK");
+  if (own && !session->lost()) session->run_plain(status == Status::ok ? "COMMIT" : "ROLLBACK");
   // The open lock belongs to the session, not to the transaction.
   if (locked && !session->lost()) {
     session->run("snapshot_open_unlock", "SELECT pg_advisory_unlock_shared($1)",

@@ -15,6 +15,11 @@ namespace cambio::recmgr::postgresql {
 // (85 when another handle holds it exclusive); never answers 3006, as an Open does not.
 Status walk_snapshot(const char* host_path, const StorageChoice& choice, SnapshotWalk& walk);
 
+// One state of every table of the root (root_state.hpp): a REPEATABLE READ transaction of the
+// root's session, its snapshot taken at once; walks in between read through it.
+Status begin_root_snapshot(const StorageChoice& choice);
+Status end_root_snapshot(const StorageChoice& choice);
+
 }  // namespace cambio::recmgr::postgresql
 
 #endif  // CAMBIO_RECMGR_POSTGRESQL_FILE_SNAPSHOT_HPP_

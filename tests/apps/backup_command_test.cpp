@@ -49,6 +49,15 @@ void write_file(const fs::path& path, const std::string& bytes) {
 std::string root_of(const TempRoot& root) { return root.path().string(); }
 
 // The record files of a root as `cambio-files list` names them.
+// Begin or End Transaction through RECMGR: its status.
+int record_manager_call(std::int16_t operation) {
+  std::int16_t status = 0, length = 0, key_number = 0;
+  char block[RECMGR_POSITION_BLOCK_SIZE] = {};
+  char data[1] = {};
+  char key[1] = {};
+  return RECMGR(&operation, &status, block, data, &length, key, &key_number, nullptr, nullptr);
+}
+
 std::vector<std::string> record_files(const TempRoot& root) {
   const ToolRun listed = run_cambio_files({"--root", root_of(root), "list"});
   EXPECT_EQ(listed.exit_code, 0) << listed.err;
@@ -106,6 +115,19 @@ class BackupCommandTest : public ::testing::Test {
     std::vector<std::string> arguments{"--root", root_of(root), "restore", dir.string()};
     if (force) arguments.push_back("--force");
     return run_cambio(arguments);
+  }
+  // How many records a record file of a root holds, by cambio-files stat; -1 when unread.
+  static int record_count(const TempRoot& root, const char* file) {
+    const ToolRun stat = run_cambio_files({"--root", root_of(root), "stat", file});
+    const std::size_t at = stat.out.find("records ");
+    return at == std::string::npos ? -1 : std::stoi(stat.out.substr(at + 8));
+  }
+  struct Counts {
+    int operations = 0, ledger_lines = 0, legs = 0;
+  };
+  static Counts counts_of(const TempRoot& root) {
+    return {record_count(root, "C:\\CAMBIO\\DATA\\ZUVOA02.DAT"),
+            record_count(root, "HOST\\LEDGER.DAT"), record_count(root, "HOST\\MOVES\\VANTA04.DAT")};
   }
   // A backup folder's place, outside every root.
   fs::path backup_dir(const std::string& name = "BACKUP") const { return elsewhere_.path() / name; }
@@ -345,6 +367,7 @@ TEST_F(BackupCommandTest, TheFoldersMustBeNewOrEmptyAndApartFromTheRoot) {
 // every one of its keys.
 TEST_F(BackupCommandTest, ABackupWhileACounterPostsHoldsAStateOfEachFile) {
   make_demo_root();
+  const Counts demo = counts_of(source_);
   rt_set_root(root_of(source_).c_str());
   rt_set_clock(kClock);
   rt_set_module_path(CAMBIO_MODULE_DIR);
@@ -355,9 +378,12 @@ TEST_F(BackupCommandTest, ABackupWhileACounterPostsHoldsAStateOfEachFile) {
     for (; posted < 5000; ++posted) {
       char transaction[7];
       std::snprintf(transaction, sizeof transaction, "9%05d", posted);
+      // Each posting in one transaction of the record manager, as the counter host posts.
+      if (record_manager_call(RECMGR_OP_BEGIN_TRANSACTION) != RECMGR_STATUS_OK) return 13;
       const auto outcome = teller.post({"01", "840", "10.00", "3.75000", "", transaction, "CI",
                                         "4711" + std::string(transaction), "CLIENTE", "", ""});
       if (!outcome.loaded || outcome.error_flag != "0") return 10;
+      if (record_manager_call(RECMGR_OP_END_TRANSACTION) != RECMGR_STATUS_OK) return 14;
       if (posted == 0 && !channel.send("posting")) return 11;
       if (posted > 0 && channel.receive(1)) break;
     }
@@ -395,6 +421,16 @@ TEST_F(BackupCommandTest, ABackupWhileACounterPostsHoldsAStateOfEachFile) {
   ASSERT_NE(count_at, std::string::npos) << operations.out << operations.err;
   EXPECT_GT(std::stoi(operations.out.substr(count_at + 8)), 3)
       << "the backup holds operations the counter posted after the demonstration's three";
+
+  // From one state of the whole root (its one store, or a server), the copy balances: each
+  // operation the counter posted came with its four ledger lines, two movement legs and the
+  // journal's entries, or not at all.
+  if (!fs::exists(source_.path() / "recmgr.toml")) return;
+  const Counts copied = counts_of(target_);
+  const int added = copied.operations - demo.operations;
+  EXPECT_GT(added, 0);
+  EXPECT_EQ(copied.ledger_lines - demo.ledger_lines, 4 * added);
+  EXPECT_EQ(copied.legs - demo.legs, 2 * added);
 }
 
 }  // namespace

@@ -272,5 +272,29 @@ TEST_F(TransactionTest, AKilledProcessLeavesEachTransactionInEveryFileOrInNone) 
   EXPECT_GT(committed, 0u) << "the writers committed transactions between the kills";
 }
 
+// A file another process made, opened for the first time inside a transaction that has
+// written already: it is read and written through the transaction like the others.
+TEST_F(TransactionTest, AFileFirstOpenedInsideTheTransactionJoinsIt) {
+  constexpr const char* kLaterPath = "C:\\DATA\\LATER.DAT";
+  Child maker([kLaterPath](Channel&) {
+    RecordFile later(one_key_layout());
+    return later.create(kLaterPath) == kOk ? 0 : 3;
+  });
+  ASSERT_EQ(maker.wait(), 0);
+  ASSERT_EQ(accounts_.call(kBegin), kOk);
+  ASSERT_EQ(accounts_.insert(account_), kOk);
+  RecordFile later(one_key_layout());
+  ASSERT_EQ(later.open(kLaterPath), kOk);
+  const Bytes record = one_key_record("LATER", "in the transaction");
+  ASSERT_EQ(later.insert(record), kOk);
+  EXPECT_EQ(later.get(RECMGR_OP_GET_FIRST, 0).record, record);
+  EXPECT_EQ(accounts_.get(RECMGR_OP_GET_FIRST, 0).record, account_);
+  ASSERT_EQ(accounts_.call(kEnd), kOk);
+  ASSERT_EQ(later.close(), kOk);
+  RecordFile again(one_key_layout());
+  ASSERT_EQ(again.open(kLaterPath), kOk);
+  EXPECT_EQ(walk(again, 0), std::vector<Bytes>{record});
+}
+
 }  // namespace
 }  // namespace cambio::testing::recmgr
