@@ -33,6 +33,12 @@ std::string refuse_used_root(const std::string& root) {
   return {};
 }
 
+constexpr const char* kOneStoreSettings =
+    "# Where the record manager keeps this root's record files (docs/configuration.md): every\n"
+    "# file in one store, recmgr.mdb, so that a posting commits all its files at once.\n"
+    "[storage]\n"
+    "layout = \"one-store\"\n";
+
 bool write_text(const fs::path& path, const std::string& text) {
   std::error_code error;
   fs::create_directories(path.parent_path(), error);
@@ -62,6 +68,13 @@ int run_init(const std::string& root, const std::string& config_path) {
     return 1;
   }
   rt_set_root(root.c_str());
+  // A branch's record files live in the root's one store, so that each posting commits whole;
+  // settings an administrator wrote before (a server, or another layout) are kept.
+  if (!fs::exists(fs::path(root) / "recmgr.toml", error) &&
+      !write_text(fs::path(root) / "recmgr.toml", kOneStoreSettings)) {
+    fmt::print(stderr, "cambio init: recmgr.toml cannot be written in {}\n", root);
+    return 1;
+  }
   // The host's settings first: the money-laundering threshold of the branch.
   if (!write_text(fs::path(root) / "HOST" / "SETTINGS.CFG",
                   fmt::format("# The reference host's settings (docs/configuration.md).\n"

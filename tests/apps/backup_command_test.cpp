@@ -165,6 +165,22 @@ TEST_F(BackupCommandTest, ARootRestoresFromItsBackupFileForFile) {
   EXPECT_EQ(target_.read("recmgr.toml"), settings) << "the root's storage settings stay its own";
 }
 
+// A root whose record files are files of their own moves into a root that keeps them in one
+// store with a backup and a restore: every record file saves byte for byte as before, every plain
+// file is there, and the record files are in the store, not on the disk.
+TEST_F(BackupCommandTest, ARootOfFilesMovesIntoOneStoreByBackupAndRestore) {
+  if (fs::exists(source_.path() / "recmgr.toml")) GTEST_SKIP() << "the source is no root of files";
+  make_demo_root();
+  ASSERT_EQ(backup(source_, backup_dir()).exit_code, 0);
+  write_file(target_.path() / "recmgr.toml", "[storage]\nlayout = \"one-store\"\n");
+  const ToolRun restored = restore(target_, backup_dir());
+  ASSERT_EQ(restored.exit_code, 0) << restored.err;
+  EXPECT_EQ(saved_record_files(target_), saved_record_files(source_));
+  EXPECT_EQ(plain_files(target_), plain_files(source_));
+  EXPECT_TRUE(fs::is_regular_file(target_.path() / "recmgr.mdb"));
+  EXPECT_FALSE(fs::exists(target_.path() / "C" / "CAMBIO" / "DATA" / "ZUVOA02.DAT"));
+}
+
 // A root that holds data is restored into only with --force, which clears its record files and
 // plain files (keeping its storage settings) before the backup goes in.
 TEST_F(BackupCommandTest, ARootThatHoldsDataIsRestoredIntoOnlyWhenForced) {

@@ -192,17 +192,30 @@ TEST_F(TellerCommandsTest, TheDayEndClosePostsNoCashAndClosingTheDayPrintsItsRep
 // A rates file cut short is reported as what it is, never taken for a day whose rates are not
 // set; nothing is posted.
 TEST_F(TellerCommandsTest, ACutRatesFileIsReportedAndNothingIsPosted) {
-  if (std::filesystem::exists(root_.path() / "recmgr.toml")) {
+  const std::string settings = root_.read("recmgr.toml");
+  if (settings.find("postgresql") != std::string::npos) {
     GTEST_SKIP() << "the files of this run are on a server";
   }
   ASSERT_EQ(cambio({"rates", "set", "USD", "--buy", "3.7410", "--sell", "3.7560"}).exit_code, 0);
-  std::filesystem::resize_file(root_.path() / "HOST" / "DAYRATES.DAT", 5000);
+  const bool one_store = settings.find("one-store") != std::string::npos;
+  if (!one_store) {
+    std::filesystem::resize_file(root_.path() / "HOST" / "DAYRATES.DAT", 5000);
+  } else {
+    // In one store, a cut store leaves the whole root unread: nothing is posted, and every
+    // command says so.
+    std::filesystem::resize_file(root_.path() / "recmgr.mdb", 5 * 4096);
+  }
   const ToolRun shown = cambio({"rates", "show"});
   EXPECT_EQ(shown.exit_code, 1);
-  EXPECT_NE(shown.err.find("cannot be read"), std::string::npos) << shown.err;
+  EXPECT_NE(shown.err.find("cannot be"), std::string::npos) << shown.err;
   const ToolRun bought = cambio({"buy", "--currency", "USD", "--amount", "10.00", "--customer", "X",
                                  "--document-type", "CI", "--document", "1"});
   EXPECT_EQ(bought.exit_code, 1);
+  if (one_store) {
+    EXPECT_NE(bought.err.find("cannot be"), std::string::npos) << bought.err;
+    EXPECT_EQ(cambio({"operations", "--csv"}).exit_code, 1);
+    return;
+  }
   EXPECT_NE(bought.err.find("cannot be read from HOST\\DAYRATES.DAT"), std::string::npos)
       << bought.err;
   EXPECT_EQ(operations_csv(), "date,transaction,type,currency,amount,rate,local,state,customer\n");
