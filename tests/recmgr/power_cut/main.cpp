@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   CLI::App* run = app.add_subcommand("run", "power cuts under writers of the record manager");
   run->add_option("--case", case_name,
                   "synced, two-synced, synced-accelerated, "
-                  "synced-transaction-accelerated, or all");
+                  "synced-transaction-accelerated, one-store, or all");
   run->add_option("--cuts", settings.cuts, "cuts per case")->check(CLI::PositiveNumber);
   run->add_option("--seed", settings.seed, "picks the cut moments and what the disk keeps");
   run->add_option("--min-write-ms", settings.min_write_ms, "shortest writing before a cut");

@@ -234,6 +234,21 @@ CutOutcome run_one_cut(const Case& what, const Settings& settings, int index,
     LoopDevice loop(disk.disk(), true);
     Mount mounted(loop.path(), mountpoint, "ext4");
     fs::create_directories(root);
+    if (what.one_store) {
+      // The settings are on the disk before anything is written, as an administrator's are.
+      const std::string text = "[storage]\nlayout = \"one-store\"\n";
+      const int fd = ::open((root / "recmgr.toml").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const bool written =
+          fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+          ::fsync(fd) == 0;
+      if (fd >= 0) ::close(fd);
+      const int root_fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+      if (!written || root_fd < 0 || ::fsync(root_fd) != 0) {
+        if (root_fd >= 0) ::close(root_fd);
+        throw HarnessError("the root's recmgr.toml cannot be written");
+      }
+      ::close(root_fd);
+    }
     {
       Process creator([&] { return create_record_file(root); });
       const int created = creator.wait(60000);
@@ -366,6 +381,7 @@ const std::vector<Case>& cases() {
       {"two-synced", 2, false, false},
       {"synced-accelerated", 1, false, true},
       {"synced-transaction-accelerated", 1, true, true},
+      {"one-store", 1, true, true, true},
   };
   return table;
 }

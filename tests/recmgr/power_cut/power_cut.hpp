@@ -22,6 +22,7 @@ struct Case {
   int synced_writers;       // one Insert at a time on a normal open
   bool transaction_writer;  // Begin Transaction, a few Inserts, End Transaction
   bool accelerated_writer;  // Inserts on an accelerated open, in bursts
+  bool one_store = false;   // the root keeps its files in its one store (recmgr.mdb)
 };
 const std::vector<Case>& cases();
 // nullptr when no case has the name.
