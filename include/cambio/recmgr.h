@@ -120,17 +120,19 @@ extern "C" {
 CAMBIO_RECMGR_API int RECMGR(void* op, void* status, void* pos_block, void* data, void* data_len,
                              void* key_buf, void* key_num, void* arg8, void* arg9);
 
-/* 1 when the current data root keeps its record files on a database server (its recmgr.toml
-   names one), 0 when they are files below the root, -1 when its settings cannot be used. A
-   tool that builds a file under another name and renames it into place on disk builds it in
-   place inside a transaction on a server instead. */
+/* 1 when the current data root keeps its record files in a store (a database server its
+   recmgr.toml names, or the root's one LMDB store, recmgr.mdb), 0 when they are files of their
+   own below the root, -1 when its settings cannot be used. A tool that builds a file under
+   another name and renames it into place on disk builds it in place inside a transaction in a
+   store instead. */
 CAMBIO_RECMGR_API int recmgr_files_on_server(void);
 
-/* On a root whose record files are on a server: whether the record file at a 44-character host
-   path is there (1), not there (0; a refused path names no file either), or cannot be told (-1:
-   the server cannot be reached or failed to answer; a session the server ended is connected
-   afresh and asked again first, so a lost session never reads as a missing file); and its
-   removal (a status: 0 removed, 12 not there, 85 open in some process, 11 a refused path). */
+/* On a root whose record files are in a store: whether the record file at a 44-character host
+   path is there (1; in the root's one store also a file kept on disk beside it), not there (0;
+   a refused path names no file either), or cannot be told (-1: the store cannot be read, the
+   server cannot be reached or failed to answer; a session the server ended is connected afresh
+   and asked again first, so a lost session never reads as a missing file); and its removal from
+   the store (a status: 0 removed, 12 not there, 85 open in some process, 11 a refused path). */
 CAMBIO_RECMGR_API int recmgr_server_file_exists(const char* host_path);
 CAMBIO_RECMGR_API int recmgr_remove_server_file(const char* host_path);
 
