@@ -33,6 +33,7 @@ constexpr int kWriterWaitMs = 100;
 // Every writer of a root waits for the root's store: a posting's transaction holds it while the
 // module writes the posting's files.
 constexpr int kRootWriterWaitMs = 5000;
+constexpr std::size_t kRootMapFactor = 4;
 // Record files are made with the system's page size; no page is smaller than this.
 constexpr std::size_t kLeastPageSize = 4096;
 // Disk room reserved ahead of a file's writes: an eighth of the file, within these bounds.
@@ -283,9 +284,14 @@ Status Environment::map(const struct stat& info, std::size_t map_size) {
     mdb_env_set_assert(env_, on_storage_assertion);
     mdb_env_set_maxdbs(env_, root_store_ ? kMaxRootTables : kMaxTables);
     mdb_env_set_maxreaders(env_, kMaxReaders);
-    mdb_env_set_mapsize(env_, map_size != 0 ? map_size
-                                            : std::max(io.least_map_size(),
-                                                       static_cast<std::size_t>(info.st_size) * 2));
+    // The root's store holds every file: one transaction (a merge of a day's transfers, a
+    // load) may write a great deal into it, and a transaction cannot grow the map. A map costs
+    // address space only; the file grows with its pages.
+    const std::size_t least =
+        root_store_ ? io.least_map_size() * kRootMapFactor : io.least_map_size();
+    mdb_env_set_mapsize(env_, map_size != 0
+                                  ? map_size
+                                  : std::max(least, static_cast<std::size_t>(info.st_size) * 2));
     const unsigned flags = kEnvironmentFlags | (read_only_medium_ ? MDB_RDONLY : 0u) |
                            (written_map_ ? MDB_WRITEMAP | MDB_NORDAHEAD : 0u);
     // A fault on the reader table (a full disk that cannot give its pages room) or on the

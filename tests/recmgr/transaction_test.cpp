@@ -184,7 +184,9 @@ TEST_F(TransactionTest, ATransactionThatRunsOutOfRoomIsUndoneWhole) {
     ASSERT_EQ(file.call(kBegin), kOk);
     int status = kOk;
     int written = 1;
-    while (status == kOk && written < 10000) status = file.insert(record(written++));
+    // The root's one store has a larger map than a file of its own.
+    const int most = in_store() ? 40000 : 10000;
+    while (status == kOk && written < most) status = file.insert(record(written++));
     ASSERT_EQ(status, RECMGR_STATUS_DISK_FULL) << "after " << written << " records";
     EXPECT_EQ(file.insert(record(written)), RECMGR_STATUS_TRANSACTION_ERROR);
     EXPECT_EQ(accounts_.insert(account_), RECMGR_STATUS_TRANSACTION_ERROR) << "another file";
