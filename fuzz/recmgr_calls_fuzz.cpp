@@ -7,16 +7,19 @@
 // grow it) runs out of room after a few long records of the variable-length file.
 //
 // Every input starts from the same state: Reset, then the three files made anew by Create, so
-// a crash reproduces from its input alone. The harness tracks which file each block holds so
-// that every key buffer is exactly the length of the key the call names (255 bytes, the longest
-// a key may be, when it cannot know); the data buffer is exactly the data length. Operations that
-// use no key buffer (Close, Delete, Stat, Get Position, Unlock, the transactions) are also given
-// one shorter than the key, or none at all. Besides the sanitizers, the calls are held to what
-// the record manager promises for any sequence: invalid codes answer 1, a Get refused for a short
-// buffer writes nothing, and a Get that finds a record answers it with its key value.
+// a crash reproduces from its input alone. Each input runs twice: on a root whose files are
+// files of their own, and on a root that keeps them in its one store (recmgr.mdb). The harness
+// tracks which file each block holds so that every key buffer is exactly the length of the key the
+// call names (255 bytes, the longest a key may be, when it cannot know); the data buffer is exactly
+// the data length. Operations that use no key buffer (Close, Delete, Stat, Get Position, Unlock,
+// the transactions) are also given one shorter than the key, or none at all. Besides the
+// sanitizers, the calls are held to what the record manager promises for any sequence: invalid
+// codes answer 1, a Get refused for a short buffer writes nothing, and a Get that finds a record
+// answers it with its key value.
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -404,9 +407,23 @@ class Session {
   std::uint32_t last_position_ = 1;
 };
 
-void start_input() {
+// The root's layout for the next run of an input: its recmgr.toml, which the record manager
+// reads again when it changed.
+void choose_layout(bool one_store) {
+  const std::string path = cambio::fuzz::data_root() + "/recmgr.toml";
+  const std::string text =
+      one_store ? "[storage]\nlayout = \"one-store\"\n" : "[storage]\nlayout = \"files\"\n";
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() ||
+      std::fclose(file) != 0) {
+    cambio::fuzz::fail("the root's recmgr.toml cannot be written");
+  }
+}
+
+void start_input(bool one_store) {
   storage().fault = FailingStorage::Fault::none;
   if (cambio::fuzz::reset() != RECMGR_STATUS_OK) cambio::fuzz::fail("Reset failed");
+  choose_layout(one_store);
   for (const File& file : files()) {
     const int status = cambio::fuzz::create_file(file.host_path, file.layout.definition());
     if (status != RECMGR_STATUS_OK) {
@@ -414,6 +431,11 @@ void start_input() {
     }
   }
   cambio::fuzz::remove_record_file(cambio::fuzz::file_path(kOtherPath));
+  if (one_store) {
+    std::string field(kOtherPath);
+    field.resize(44, ' ');
+    recmgr_remove_server_file(field.c_str());
+  }
 }
 
 }  // namespace
@@ -425,11 +447,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  start_input();
-  InputReader in(data, size);
-  Session session;
-  session.run(in);
-  storage().fault = FailingStorage::Fault::none;
-  cambio::fuzz::reset();
+  for (const bool one_store : {false, true}) {
+    start_input(one_store);
+    InputReader in(data, size);
+    Session session;
+    session.run(in);
+    storage().fault = FailingStorage::Fault::none;
+    cambio::fuzz::reset();
+  }
   return 0;
 }
