@@ -9,23 +9,16 @@
 #include "recmgr/handle_table.hpp"
 #include "recmgr/lock_file.hpp"
 #include "recmgr/operations.hpp"
+#include "recmgr/request_checks.hpp"
 #include "recmgr/root_store.hpp"
 #include "recmgr/transaction.hpp"
 
 namespace cambio::recmgr {
-namespace {
-
-bool valid_mode(int mode) {
-  return mode == RECMGR_MODE_NORMAL || mode == RECMGR_MODE_ACCELERATED ||
-         mode == RECMGR_MODE_READ_ONLY || mode == RECMGR_MODE_VERIFY ||
-         mode == RECMGR_MODE_EXCLUSIVE;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Status open_file(const Request& request) {
   const int mode = request.key_number;
-  if (!valid_mode(mode)) return Status::invalid_key_number;
+  if (!valid_open_mode(mode)) return Status::invalid_key_number;
   const ResolvedName name = resolve_file_name(request.key);
   if (name.status != Status::ok) return name.status;
 
@@ -66,7 +59,7 @@ Status open_file(const Request& request) {
 }
 
 Status open_in_one_store(const Request& request) {
-  if (!valid_mode(request.key_number)) return Status::invalid_key_number;
+  if (!valid_open_mode(request.key_number)) return Status::invalid_key_number;
   const ResolvedName name = resolve_file_name(request.key);
   if (name.status != Status::ok) return name.status;
   HandleTable::instance().close(request.block);

@@ -11,6 +11,7 @@
 #include "cambio/recmgr.h"
 #include "recmgr/operations.hpp"
 #include "recmgr/record_store.hpp"
+#include "recmgr/request_checks.hpp"
 
 namespace cambio::recmgr {
 namespace {
@@ -22,9 +23,7 @@ constexpr int kLockTries = 100;
 using Attempt = std::optional<Status>;
 constexpr Attempt kMoved = std::nullopt;
 
-bool valid_key(const Handle& handle, int key) {
-  return key >= 0 && static_cast<std::size_t>(key) < handle.spec().keys.size();
-}
+bool valid_key(const Handle& handle, int key) { return recmgr::valid_key(handle.spec(), key); }
 
 Status lost(Handle& handle, Status status) {
   handle.position() = {};

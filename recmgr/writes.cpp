@@ -6,6 +6,7 @@
 
 #include "recmgr/operations.hpp"
 #include "recmgr/record_store.hpp"
+#include "recmgr/request_checks.hpp"
 #include "recmgr/transaction.hpp"
 
 namespace cambio::recmgr {
@@ -40,21 +41,6 @@ Status write(Handle& handle, Body&& body) {
     if (!result.needs_room()) return result.status();
     if (attempt >= 8 || environment.grow_map() != MDB_SUCCESS) return Status::disk_full;
   }
-}
-
-Status check_length(const Handle& handle, const Request& request) {
-  const FileSpec& spec = handle.spec();
-  if (request.data_length < spec.record_length) return Status::data_length;
-  if (request.data_length > spec.record_length && !spec.variable_length()) {
-    return Status::data_length;
-  }
-  return Status::ok;
-}
-
-std::vector<std::string> key_values(const FileSpec& spec, const char* record) {
-  std::vector<std::string> values(spec.keys.size());
-  for (std::size_t k = 0; k < spec.keys.size(); ++k) extract_key(spec.keys[k], record, values[k]);
-  return values;
 }
 
 int put_record(MDB_txn* txn, MDB_dbi records, std::uint64_t id, std::uint64_t version,
@@ -107,7 +93,7 @@ Status check_change(Handle& handle) {
 
 Status insert(Handle& handle, const Request& request) {
   if (handle.read_only()) return Status::read_only;
-  Status status = check_length(handle, request);
+  Status status = check_length(handle.spec(), request);
   if (status != Status::ok) return status;
   const FileSpec& spec = handle.spec();
   const int key = request.key_number;
@@ -147,7 +133,7 @@ Status insert(Handle& handle, const Request& request) {
 
 Status update(Handle& handle, const Request& request) {
   Status status = check_change(handle);
-  if (status == Status::ok) status = check_length(handle, request);
+  if (status == Status::ok) status = check_length(handle.spec(), request);
   if (status != Status::ok) return status;
   const FileSpec& spec = handle.spec();
   Position& position = handle.position();

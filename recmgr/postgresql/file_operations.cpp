@@ -8,16 +8,11 @@
 #include "recmgr/file_names.hpp"
 #include "recmgr/operation_dispatch.hpp"
 #include "recmgr/postgresql/operations.hpp"
+#include "recmgr/request_checks.hpp"
 #include "runtime/host_path.hpp"
 
 namespace cambio::recmgr::postgresql {
 namespace {
-
-bool valid_mode(int mode) {
-  return mode == RECMGR_MODE_NORMAL || mode == RECMGR_MODE_ACCELERATED ||
-         mode == RECMGR_MODE_READ_ONLY || mode == RECMGR_MODE_VERIFY ||
-         mode == RECMGR_MODE_EXCLUSIVE;
-}
 
 std::shared_ptr<Session> session_of(const StorageChoice& choice, Status* status) {
   return Session::of(choice.connection, choice.schema, status);
@@ -62,7 +57,7 @@ namespace {
 
 Status open_on_server(const Request& request, const StorageChoice& choice) {
   const int mode = request.key_number;
-  if (!valid_mode(mode)) return Status::invalid_key_number;
+  if (!valid_open_mode(mode)) return Status::invalid_key_number;
   const ResolvedName name = resolve_file_name(request.key);
   if (name.status != Status::ok) return name.status;
   const std::string& path = name.path;

@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "recmgr/postgresql/open_file.hpp"
+#include "recmgr/request_checks.hpp"
 
 namespace cambio::recmgr::postgresql {
 
-inline bool valid_key(const OpenFile& file, int key) {
-  return key >= 0 && static_cast<std::size_t>(key) < file.spec().keys.size();
-}
+inline bool valid_key(const OpenFile& file, int key) { return recmgr::valid_key(file.spec(), key); }
 
 // The handle has no current record after this answer.
 inline Status lost(OpenFile& file, Status status) {
@@ -21,18 +20,7 @@ inline Status lost(OpenFile& file, Status status) {
 }
 
 inline Status check_length(const OpenFile& file, const Request& request) {
-  const FileSpec& spec = file.spec();
-  if (request.data_length < spec.record_length) return Status::data_length;
-  if (request.data_length > spec.record_length && !spec.variable_length()) {
-    return Status::data_length;
-  }
-  return Status::ok;
-}
-
-inline std::vector<std::string> key_values(const FileSpec& spec, const char* record) {
-  std::vector<std::string> values(spec.keys.size());
-  for (std::size_t k = 0; k < spec.keys.size(); ++k) extract_key(spec.keys[k], record, values[k]);
-  return values;
+  return recmgr::check_length(file.spec(), request);
 }
 
 // Joins the process's transaction when there is one.
