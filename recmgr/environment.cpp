@@ -223,16 +223,6 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, Status* 
     *status = refuse(Status::io_error);
     return nullptr;
   }
-  if (const PageCheckResult checked = check_pages(environment->env_); !checked.sound) {
-    // Damage answers 2; a check that could not begin its read, or that writers kept from
-    // holding one state, says the file is busy or why, never that it is damaged.
-    *status = refuse(checked.storage_result != MDB_SUCCESS ? status_of(checked.storage_result)
-                     : checked.busy                        ? Status::file_locked
-                                                           : Status::io_error);
-    return nullptr;
-  }
-  *status = environment->load_tables();
-  if (*status != Status::ok) return refuse(*status), nullptr;
   if (!environment->read_only_medium_) {
     // On a full disk the writer lock's page may not be given room yet: the file opens for
     // reading, and its writes answer 18 until there is room for it.
@@ -242,6 +232,24 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, Status* 
       return nullptr;
     }
   }
+  // A file exactly as the last whole check of its pages left it (and the commits since carried
+  // forward) needs no check: the check reads every page, which a busy day's file makes long.
+  WriterGate::CheckedState before;
+  const bool known = environment->file_state(&before);
+  if (!known || !environment->checked_as(before)) {
+    const PageCheckResult checked = check_pages(environment->env_);
+    if (!checked.sound) {
+      // Damage answers 2; a check that could not begin its read, or that writers kept from
+      // holding one state, says the file is busy or why, never that it is damaged.
+      *status = refuse(checked.storage_result != MDB_SUCCESS ? status_of(checked.storage_result)
+                       : checked.busy                        ? Status::file_locked
+                                                             : Status::io_error);
+      return nullptr;
+    }
+    if (known) environment->note_checked(before);
+  }
+  *status = environment->load_tables();
+  if (*status != Status::ok) return refuse(*status), nullptr;
   environments()[key] = environment;
   environment->device_ = info.st_dev;
   environment->inode_ = info.st_ino;
@@ -405,6 +413,34 @@ void Environment::remove_holder(SnapshotHolder* holder) {
   holders_.erase(std::remove(holders_.begin(), holders_.end(), holder), holders_.end());
 }
 
+bool Environment::file_state(WriterGate::CheckedState* state) const {
+  int fd = -1;
+  struct stat file {};
+  if (env_ == nullptr || mdb_env_get_fd(env_, &fd) != MDB_SUCCESS || ::fstat(fd, &file) != 0) {
+    return false;
+  }
+  state->device = file.st_dev;
+  state->inode = file.st_ino;
+  state->size = static_cast<std::uint64_t>(file.st_size);
+  state->modified_seconds = file.st_mtim.tv_sec;
+  state->modified_nanoseconds = file.st_mtim.tv_nsec;
+  state->transaction = last_committed();
+  return true;
+}
+
+bool Environment::checked_as(const WriterGate::CheckedState& state) const {
+  WriterGate::CheckedState checked;
+  return writer_gate_.checked_state(&checked) && checked == state;
+}
+
+void Environment::note_checked(const WriterGate::CheckedState& before) {
+  // Only when nothing was written while the check read: the state it found is then this one.
+  if (!writer_gate_.attached() || !writer_gate_.lock_within(kWriterWaitMs)) return;
+  WriterGate::CheckedState now;
+  if (file_state(&now) && now == before) writer_gate_.set_checked_state(now);
+  writer_gate_.unlock();
+}
+
 Status Environment::attach_writer_gate() {
   if (writer_gate_.attached()) return Status::ok;
   const int error = writer_gate_.attach(lock_fd_);
@@ -523,6 +559,9 @@ Status Environment::begin_write(MDB_txn** txn) {
   if (!writer_gate_.lock_within(root_store_ ? kRootWriterWaitMs : kWriterWaitMs)) {
     return Status::record_locked;
   }
+  // A commit carries the checked state forward only from the state it was checked in.
+  WriterGate::CheckedState now;
+  carry_checked_ = file_state(&now) && checked_as(now);
   // A write transaction can use only the tables opened before it began: in the root's store,
   // those of files other processes made since are opened first.
   if (root_store_) {
@@ -590,6 +629,11 @@ WriteResult Environment::commit(MDB_txn* txn, bool sync) {
   open_write_ = nullptr;
   const int result = storage_io().commit(txn);
   if (sync && result == MDB_SUCCESS) holds_synced_writes_ = true;
+  if (carry_checked_ && result == MDB_SUCCESS) {
+    WriterGate::CheckedState now;
+    if (file_state(&now)) writer_gate_.set_checked_state(now);
+  }
+  carry_checked_ = false;
   note_write_ended();
   if (sync) mdb_env_set_flags(env_, MDB_NOSYNC, 1);
   writer_gate_.unlock();
@@ -600,6 +644,7 @@ WriteResult Environment::commit(MDB_txn* txn, bool sync) {
 }
 
 void Environment::abort(MDB_txn* txn) {
+  carry_checked_ = false;
   if (open_write_ == txn) open_write_ = nullptr;
   mdb_txn_abort(txn);
   note_write_ended();

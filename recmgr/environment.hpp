@@ -141,6 +141,12 @@ class Environment {
   // Whether the file holds a synced write, as txn sees it (remembered once it does).
   bool marked_synced(MDB_txn* txn);
   Status make_room();  // 18 when the disk cannot give the room
+  // The data file as stat sees it now, with the last committed transaction.
+  bool file_state(WriterGate::CheckedState* state) const;
+  // Whether the last whole check of the pages left the file in this state (writer_gate.hpp).
+  bool checked_as(const WriterGate::CheckedState& state) const;
+  // After a sound check that began in state before.
+  void note_checked(const WriterGate::CheckedState& before);
   // Maps the writer lock's page when it is not yet: 18 while the disk has no room for it.
   Status attach_writer_gate();
   bool disk_nearly_full() const;
@@ -164,6 +170,7 @@ class Environment {
   bool read_only_medium_ = false;     // opened for reading only: the medium cannot be written
   bool written_map_ = false;          // mapped writable and written through the map
   bool holds_synced_writes_ = false;  // a synced commit wrote the file
+  bool carry_checked_ = false;        // the open write began in the checked state
   std::size_t reserved_ = 0;          // disk room reserved for the file, in bytes
   OwnedMappings mapped_;              // the data file and its reader table, while mapped
 };

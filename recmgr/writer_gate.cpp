@@ -22,11 +22,44 @@ struct WriterGate::Page {
 
 namespace {
 
+// The checked state lies past the writer lock and outlives its set-up: a lock file whose mutex is
+// made anew (nobody had the file open) keeps what the last check found.
+constexpr std::size_t kCheckedOffset = 2048;
+constexpr char kCheckedMark[8] = "checked";
+
+struct CheckedPlace {
+  char mark[8];
+  WriterGate::CheckedState state;
+};
+
+CheckedPlace* checked_place(WriterGate::Page* page) {
+  return reinterpret_cast<CheckedPlace*>(reinterpret_cast<char*>(page) + kCheckedOffset);
+}
+
+}  // namespace
+
+bool WriterGate::checked_state(CheckedState* state) const {
+  if (page_ == nullptr) return false;
+  const CheckedPlace* place = checked_place(page_);
+  if (std::memcmp(place->mark, kCheckedMark, sizeof kCheckedMark) != 0) return false;
+  *state = place->state;
+  return true;
+}
+
+void WriterGate::set_checked_state(const CheckedState& state) {
+  if (page_ == nullptr) return;
+  CheckedPlace* place = checked_place(page_);
+  std::memcpy(place->mark, kCheckedMark, sizeof kCheckedMark);
+  place->state = state;
+}
+
+namespace {
+
 constexpr std::size_t kPageLength = 4096;
 constexpr char kMark[16] = "cambio writer 1";
 
 int set_up(void* place) {
-  std::memset(place, 0, kPageLength);
+  std::memset(place, 0, sizeof(WriterGate::Page));
   pthread_mutexattr_t attributes;
   pthread_mutexattr_init(&attributes);
   pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);

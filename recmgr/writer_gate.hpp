@@ -12,6 +12,8 @@
 #ifndef CAMBIO_RECMGR_WRITER_GATE_HPP_
 #define CAMBIO_RECMGR_WRITER_GATE_HPP_
 
+#include <cstdint>
+
 #include "recmgr/fault_guard.hpp"
 
 namespace cambio::recmgr {
@@ -29,6 +31,21 @@ class WriterGate {
   int attach(int fd);
 
   bool attached() const { return page_ != nullptr; }
+
+  // What the last whole check of the data file's pages found sound (page_check.hpp), kept in
+  // the lock file's first page beside the writer lock, and carried forward by every commit made
+  // while it held: the file as stat saw it and the transaction it had then. A process that finds
+  // the file exactly so needs no check of its own; anything else (a write from outside, a cut, a
+  // copy, a commit that did not carry it forward) makes the next process check again. Read and
+  // written under the writer lock; read without it, a torn mark only costs a check.
+  struct CheckedState {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified_seconds = 0, modified_nanoseconds = 0;
+    std::uint64_t transaction = 0;
+    bool operator==(const CheckedState&) const = default;
+  };
+  bool checked_state(CheckedState* state) const;
+  void set_checked_state(const CheckedState& state);
 
   // Takes the writer lock, trying for at most wait_ms milliseconds; false when not attached.
   bool lock_within(int wait_ms);

@@ -4,6 +4,7 @@
 // and 2 again at the next Open. Random damage (bit flips, pages overwritten, copied over one
 // another or zeroed, cuts) is tried on copies of one file, every key walked both ways, then
 // written to: a damaged page is found when the file is first opened, before any write.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "tests/recmgr/child_process.hpp"
 #include "tests/recmgr/layouts.hpp"
 #include "tests/recmgr/recmgr_client.hpp"
 #include "tests/recmgr/recmgr_fixture.hpp"
@@ -127,6 +129,34 @@ TEST_F(DamagedFileTest, AFileCutWhileMappedAnswersAStatusAndIsCheckedAgainAtItsN
 
 // The header pages are checked before the storage reads them: a page size of zero (which the
 // storage would divide by) or a lost mark makes the file no record file.
+// A process that opens a file exactly as the last check of its pages (and the commits since)
+// left it skips the check; a file written from outside since, in its place, is checked again:
+// its damage answers 2 at the next Open, never a crash.
+TEST_F(DamagedFileTest, AFileWrittenFromOutsideSinceItsLastCheckIsCheckedAgain) {
+  [[maybe_unused]] FaultsMayLeak faults_may_leak;
+  write_file("INPLACE.DAT", image_);
+  const auto open_in_child = [] {
+    Child opener([](Channel&) {
+      RecordFile file(operations_layout());
+      const int status = file.open("C:\\DATA\\INPLACE.DAT");
+      if (status != kOk) return status;
+      return walk(file, 0).size() == static_cast<std::size_t>(kRecords) ? 0 : 1;
+    });
+    return opener.wait();
+  };
+  ASSERT_EQ(open_in_child(), kOk) << "checked, and found sound";
+  ASSERT_EQ(open_in_child(), kOk) << "as it was checked";
+  // Every page past the two headers zeroed in place: the same file, written from outside.
+  const std::string path = (data_folder() / "INPLACE.DAT").string();
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  const std::string zeros(image_.size() - 2 * kPage, '\0');
+  ASSERT_EQ(::pwrite(fd, zeros.data(), zeros.size(), 2 * kPage),
+            static_cast<ssize_t>(zeros.size()));
+  ::close(fd);
+  EXPECT_EQ(open_in_child(), RECMGR_STATUS_IO_ERROR);
+}
+
 TEST_F(DamagedFileTest, ABadHeaderAnswers30) {
   const struct {
     const char* name;
