@@ -16,6 +16,7 @@
 #include "host/operations/posting_files.hpp"
 #include "host/operations/transaction_numbers.hpp"
 #include "host/printing/printed_documents.hpp"
+#include "host/printing/reprint.hpp"
 #include "host/system/noted_problems.hpp"
 #include "host/system/record_manager_names.hpp"
 #include "records/common_area.hpp"
@@ -253,6 +254,11 @@ void PostingAct::print_voucher(PostingResult& result) {
   if (!lost.empty()) {
     result.status = PostingStatus::kVoucherNotPrinted;
     result.reason = lost;
+    result.voucher_in_print_journal =
+        host::journaled_voucher(session_.common(),
+                                session_.field(ca::branch_code.offset, ca::branch_code.length),
+                                session_.field(ca::business_date.offset, 8), result.transaction,
+                                false, nullptr) == host::ReprintOutcome::kDone;
   }
 }
 

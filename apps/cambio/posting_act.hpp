@@ -52,6 +52,9 @@ struct PostingResult {
   std::vector<std::string> vouchers;      // host paths of the spool documents printed, in order
   PostingOutcome posted;                  // the records as the module left them
   bool first_number_from_ledger = false;  // the counter's day was numbered on from the ledger
+  // A voucher not printed whose lines the print journal holds, so that `cambio reprint` prints
+  // it (the module journals each line once the printer took it).
+  bool voucher_in_print_journal = false;
 };
 
 inline constexpr std::chrono::milliseconds kBusyBound{10'000};

@@ -165,11 +165,18 @@ int post_and_answer(Teller& teller, CounterOperation operation, const std::strin
              amount_text(fields::read(a, ea::local_amount)),
              host::host_text_to_utf8(teller.config.local_name), vouchers);
   if (result.status == PostingStatus::kPosted) return 0;
-  fmt::print(stderr,
-             "cambio: transaction {} is posted; its voucher could not be written: {}; print it "
-             "again with `cambio reprint {} {} {}`\n",
-             result.transaction, result.reason, teller.config.branch_code, today(),
-             result.transaction);
+  if (result.voucher_in_print_journal) {
+    fmt::print(stderr,
+               "cambio: transaction {} is posted; its voucher could not be written: {}; print it "
+               "again with `cambio reprint {} {} {}`\n",
+               result.transaction, result.reason, teller.config.branch_code, today(),
+               result.transaction);
+  } else {
+    fmt::print(stderr,
+               "cambio: transaction {} is posted; its voucher could not be written: {}; its lines "
+               "are not in the print journal either, so `cambio reprint` cannot print it\n",
+               result.transaction, result.reason);
+  }
   return kPostedWithoutVoucher;
 }
 
