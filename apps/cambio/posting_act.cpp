@@ -14,6 +14,7 @@
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "host/operations/posting_files.hpp"
+#include "host/operations/reversals.hpp"
 #include "host/operations/transaction_numbers.hpp"
 #include "host/printing/printed_documents.hpp"
 #include "host/printing/reprint.hpp"
@@ -173,6 +174,16 @@ PostingAct::Attempt PostingAct::attempt(CounterOperation& operation, PostingResu
                         : fmt::format("the operation {} of {} is reversed already",
                                       operation.reversed_transaction, operation.reversed_date));
     }
+    // The operation is this reversal's: another counter's reversal of it meets this record.
+    std::string problem;
+    const int recorded = host::reversals::record_reversal(common, branch, operation.reversed_date,
+                                                          operation.reversed_transaction, today,
+                                                          taken.transaction, &problem);
+    if (numbers::taken_meanwhile(recorded)) {
+      transaction_call(session_, RECMGR_OP_ABORT_TRANSACTION);
+      return Attempt::kAgain;
+    }
+    if (recorded != RECMGR_STATUS_OK) return refuse(PostingStatus::kNotPosted, problem);
   }
 
   const std::uint64_t problems_mark = host::problems_noted();

@@ -9,15 +9,18 @@
 //   2. begins the record manager's transaction (Begin Transaction, RECMGR called by name);
 //   3. takes the counter's next transaction number of the day inside it
 //      (host/operations/transaction_numbers.hpp); a reversal then reads the operation it reverses
-//      again, which must still be in force;
+//      again, which must still be in force, and records it as reversed
+//      (host/operations/reversals.hpp), so that a reversal of it on another counter at the same
+//      moment waits, then finds it reversed;
 //   4. has the module post the operation (Counter::post: ZUVOR02 or ZUVOR03);
 //   5. reads the operation back by key, inside the transaction;
 //   6. ends the transaction only when the module ended without the common area's error flag, no
 //      host routine noted a problem meanwhile (host/system/noted_problems.hpp) and the operation
 //      reads back as posted (the purchase or sale in force, the reversed operation reversed);
 //      aborts it on anything else, so nothing of the operation is in any file, and the result says
-//      what failed. A number another posting of the counter took, or holds, meanwhile aborts and
-//      tries again after a short pause, for at most busy_bound in all;
+//      what failed. A number another posting of the counter took, or holds, meanwhile (or the
+//      operation a reversal reverses) aborts and tries again after a short pause, for at most
+//      busy_bound in all;
 //   7. once committed, prints the voucher (Counter::print_voucher) and names the spool documents it
 //      went to, as the host's printer routine recorded them (host/printing/printed_documents.hpp).
 //

@@ -13,6 +13,7 @@
 #include "host/cash/cash_balance_record.hpp"
 #include "host/cash/movement_files.hpp"
 #include "host/files/keyed_file.hpp"
+#include "host/operations/reversals.hpp"
 #include "host/operations/transaction_numbers.hpp"
 #include "host/system/record_manager_names.hpp"
 
@@ -26,8 +27,8 @@ constexpr std::string_view kRoutingLetters = "VCABILMNOPHX";
 
 int prepare_posting_files(void* common, char routing_letter, std::string* problem) {
   std::vector<const HostFileLayout*> files = {
-      &transaction_numbers::kFile, &accounting_configuration::kFile, &accounting_rate::kFile,
-      &ledger::kFile, &voucher::kFile};
+      &transaction_numbers::kFile, &reversals::kFile, &accounting_configuration::kFile,
+      &accounting_rate::kFile,     &ledger::kFile,    &voucher::kFile};
   const char letter = routing_letter == ' ' ? 'V' : routing_letter;
   const auto routed = kRoutingLetters.find(letter);
   if (routed != std::string_view::npos) {

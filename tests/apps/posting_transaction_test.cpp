@@ -344,6 +344,46 @@ TEST_F(PostingTransactionTest, CountersPostingAtOnceNeverShareANumberAndNameThei
   EXPECT_EQ(ledger_lines(), four_each);
 }
 
+// Two counters reversing one purchase at the same moment: one reversal is posted, the other is
+// refused with nothing stored, and the ledger holds one reversal voucher.
+TEST_F(PostingTransactionTest, TwoCountersReversingOnePurchaseAtOnceReverseItOnce) {
+  ASSERT_EQ(answered_transaction(cambio(buy_words(1)).out), "100001");
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> children;
+  for (const int counter : {1, 2}) {
+    const fs::path result = elsewhere_.path() / ("reversal-" + std::to_string(counter));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(go[1]);
+      char byte = 0;
+      if (::read(go[0], &byte, 1) != 0) ::_exit(2);
+      std::ofstream(result) << written(cambio({"reverse", "--date", "20261222", "--transaction",
+                                               "100001", "--counter", std::to_string(counter)}));
+      ::_exit(0);
+    }
+    children.push_back(child);
+  }
+  ::close(go[0]);
+  ::close(go[1]);
+  for (const pid_t child : children) ::waitpid(child, nullptr, 0);
+  int posted = 0;
+  for (const int counter : {1, 2}) {
+    const ToolRun run =
+        read_back(contents_of(elsewhere_.path() / ("reversal-" + std::to_string(counter))));
+    if (run.exit_code == 0) {
+      ++posted;
+      continue;
+    }
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_NE(run.err.find("is reversed already"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(posted, 1);
+  const auto lines = ledger_lines();
+  EXPECT_EQ(lines.size(), 2u) << "the purchase's voucher and one reversal's";
+}
+
 // A spool on a disk that is full: the purchase is posted, and the answer says that its voucher
 // could not be written, with an exit code of its own; the spool keeps no empty or half-written
 // voucher.
