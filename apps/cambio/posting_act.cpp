@@ -11,13 +11,13 @@
 
 #include "apps/cambio/module_files.hpp"
 #include "apps/cambio/operation_lookup.hpp"
+#include "apps/cambio/voucher_printing.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "host/operations/posting_files.hpp"
 #include "host/operations/reversals.hpp"
 #include "host/operations/transaction_numbers.hpp"
-#include "host/printing/printed_documents.hpp"
-#include "host/printing/reprint.hpp"
+#include "host/printing/unprinted_vouchers.hpp"
 #include "host/system/noted_problems.hpp"
 #include "host/system/record_manager_names.hpp"
 #include "records/common_area.hpp"
@@ -240,37 +240,19 @@ PostingAct::Attempt PostingAct::attempt(CounterOperation& operation, PostingResu
 }
 
 void PostingAct::print_voucher(PostingResult& result) {
-  const std::uint64_t documents_mark = host::spool::documents_begun();
-  const std::uint64_t problems_mark = host::problems_noted();
-  if (!counter_.print_voucher(result.posted)) {
-    result.status = PostingStatus::kVoucherNotPrinted;
-    result.reason = "the module's voucher routine ZUVOR08 cannot be called";
-    return;
-  }
-  std::string lost;
-  for (const host::spool::PrintedDocument& document :
-       host::spool::documents_begun_since(documents_mark)) {
-    if (document.whole) {
-      result.vouchers.push_back(document.host_path);
-    } else if (lost.empty()) {
-      lost = !document.problem.empty() ? document.problem
-                                       : "the printer routine did not end the document";
-    }
-  }
-  if (lost.empty() && result.vouchers.empty()) {
-    const auto problems = host::problems_noted_since(problems_mark);
-    lost = problems.empty() ? "the module printed no document"
-                            : "the module printed no document: " + described(problems.front());
-  }
-  if (!lost.empty()) {
-    result.status = PostingStatus::kVoucherNotPrinted;
-    result.reason = lost;
-    result.voucher_in_print_journal =
-        host::journaled_voucher(session_.common(),
-                                session_.field(ca::branch_code.offset, ca::branch_code.length),
-                                session_.field(ca::business_date.offset, 8), result.transaction,
-                                false, nullptr) == host::ReprintOutcome::kDone;
-  }
+  const PrintedVoucher printed = app::print_voucher(counter_, result.posted);
+  result.vouchers = printed.documents;
+  if (printed.problem.empty()) return;
+  result.status = PostingStatus::kVoucherNotPrinted;
+  result.reason = printed.problem;
+  // The voucher's records wait, so that `cambio reprint` prints it as this posting would have.
+  const std::string branch(session_.field(ca::branch_code.offset, ca::branch_code.length));
+  const std::string today(session_.field(ca::business_date.offset, 8));
+  namespace uv = host::unprinted_vouchers;
+  result.voucher_kept =
+      uv::keep_unprinted_voucher(session_.common(), branch, today, result.transaction,
+                                 {result.posted.context, result.posted.movement,
+                                  result.posted.currency, result.posted.amounts}) == 0;
 }
 
 }  // namespace cambio::app

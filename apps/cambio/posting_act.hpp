@@ -21,8 +21,9 @@
 //      what failed. A number another posting of the counter took, or holds, meanwhile (or the
 //      operation a reversal reverses) aborts and tries again after a short pause, for at most
 //      busy_bound in all;
-//   7. once committed, prints the voucher (Counter::print_voucher) and names the spool documents it
-//      went to, as the host's printer routine recorded them (host/printing/printed_documents.hpp).
+//   7. once committed, prints the voucher and names the spool documents it went to
+//      (voucher_printing.hpp); a voucher that could not be printed whole keeps its records for
+//      `cambio reprint` (host/printing/unprinted_vouchers.hpp).
 //
 // The act must not run inside a transaction of the caller's (Begin would answer 37: not
 // posted). The session's run description says whether the posting belongs to the day-end close.
@@ -55,9 +56,9 @@ struct PostingResult {
   std::vector<std::string> vouchers;      // host paths of the spool documents printed, in order
   PostingOutcome posted;                  // the records as the module left them
   bool first_number_from_ledger = false;  // the counter's day was numbered on from the ledger
-  // A voucher not printed whose lines the print journal holds, so that `cambio reprint` prints
-  // it (the module journals each line once the printer took it).
-  bool voucher_in_print_journal = false;
+  // A voucher not printed whose records wait in HOST\UNPRINT.DAT
+  // (host/printing/unprinted_vouchers.hpp), so that `cambio reprint` prints it.
+  bool voucher_kept = false;
 };
 
 inline constexpr std::chrono::milliseconds kBusyBound{10'000};

@@ -14,6 +14,7 @@
 #include "apps/cambio/operation_lookup.hpp"
 #include "apps/cambio/operations_walk.hpp"
 #include "apps/cambio/posting_act.hpp"
+#include "apps/cambio/teller.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "host/operations/day_rates.hpp"
@@ -28,40 +29,6 @@ namespace {
 
 namespace ca = records::common_area;
 namespace ea = records::exchange_amounts;
-
-using Prepare = int (*)(void*);
-
-// A counter of the root's branch, its session ready to post.
-struct Teller {
-  BranchConfig config;
-  CounterConfig counter;
-  Session session;
-};
-
-std::optional<Teller> open_teller(int number) {
-  std::optional<BranchConfig> config = root_branch_config();
-  if (!config) return std::nullopt;
-  // No number: the branch's first counter.
-  const CounterConfig* counter = number == 0 ? &config->counters.front() : config->counter(number);
-  if (counter == nullptr) {
-    fmt::print(stderr, "cambio: the branch has no counter {}\n", number);
-    return std::nullopt;
-  }
-  if (rt_load_library("keplservice.dll") == nullptr ||
-      rt_load_library("trevandolimaxeur-01.dll") == nullptr) {
-    fmt::print(stderr, "cambio: the module or the host library cannot be loaded\n");
-    return std::nullopt;
-  }
-  Teller teller{*config, *counter, Session(session_settings(*config, *counter))};
-  if (config->journal) {
-    auto* prepare = reinterpret_cast<Prepare>(rt_resolve("CAMBIO_HOST_PREPARE_JOURNAL"));
-    if (prepare == nullptr || prepare(teller.session.common()) != 0) {
-      fmt::print(stderr, "cambio: the posting journal HOST\\JOURNAL.DAT cannot be prepared\n");
-      return std::nullopt;
-    }
-  }
-  return teller;
-}
 
 // An amount an operator typed: digits, at most `places` decimals and `whole` integer digits,
 // above zero. The reason it is refused, else empty.
@@ -165,7 +132,7 @@ int post_and_answer(Teller& teller, CounterOperation operation, const std::strin
              amount_text(fields::read(a, ea::local_amount)),
              host::host_text_to_utf8(teller.config.local_name), vouchers);
   if (result.status == PostingStatus::kPosted) return 0;
-  if (result.voucher_in_print_journal) {
+  if (result.voucher_kept) {
     fmt::print(stderr,
                "cambio: transaction {} is posted; its voucher could not be written: {}; print it "
                "again with `cambio reprint {} {} {}`\n",
@@ -173,8 +140,8 @@ int post_and_answer(Teller& teller, CounterOperation operation, const std::strin
                result.transaction);
   } else {
     fmt::print(stderr,
-               "cambio: transaction {} is posted; its voucher could not be written: {}; its lines "
-               "are not in the print journal either, so `cambio reprint` cannot print it\n",
+               "cambio: transaction {} is posted; its voucher could not be written: {}; nor "
+               "could it be kept to be printed again (see HOST\\ERRORS.LOG)\n",
                result.transaction, result.reason);
   }
   return kPostedWithoutVoucher;

@@ -15,6 +15,7 @@
 #include "host/files/keyed_file.hpp"
 #include "host/operations/reversals.hpp"
 #include "host/operations/transaction_numbers.hpp"
+#include "host/printing/unprinted_vouchers.hpp"
 #include "host/system/record_manager_names.hpp"
 
 namespace cambio::host {
@@ -28,7 +29,8 @@ constexpr std::string_view kRoutingLetters = "VCABILMNOPHX";
 int prepare_posting_files(void* common, char routing_letter, std::string* problem) {
   std::vector<const HostFileLayout*> files = {
       &transaction_numbers::kFile, &reversals::kFile, &accounting_configuration::kFile,
-      &accounting_rate::kFile,     &ledger::kFile,    &voucher::kFile};
+      &accounting_rate::kFile,     &ledger::kFile,    &voucher::kFile,
+      &unprinted_vouchers::kFile};
   const char letter = routing_letter == ' ' ? 'V' : routing_letter;
   const auto routed = kRoutingLetters.find(letter);
   if (routed != std::string_view::npos) {

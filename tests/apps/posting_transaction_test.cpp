@@ -91,7 +91,7 @@ std::vector<fs::path> named_vouchers(const fs::path& root, const std::string& an
   std::vector<fs::path> named;
   for (auto at = answer.find("HOST\\SPOOL\\"); at != std::string::npos;
        at = answer.find("HOST\\SPOOL\\", at + 1)) {
-    const auto end = answer.find_first_of(", \n", at);
+    const auto end = answer.find_first_of(",: \n", at);
     named.push_back(root / "HOST" / "SPOOL" / answer.substr(at + 11, end - at - 11));
   }
   return named;
@@ -385,8 +385,8 @@ TEST_F(PostingTransactionTest, TwoCountersReversingOnePurchaseAtOnceReverseItOnc
 }
 
 // A spool on a disk that is full: the purchase is posted, and the answer says that its voucher
-// could not be written, with an exit code of its own; the spool keeps no empty or half-written
-// voucher.
+// could not be written and how to print it again, with an exit code of its own; the spool keeps
+// no empty or half-written voucher, and the reprint prints it once there is room.
 TEST_F(PostingTransactionTest, AVoucherThatCannotBeWrittenIsSaidAfterThePostingCommitted) {
   const fs::path spool = root_.path() / "HOST" / "SPOOL";
   fs::create_directories(spool);
@@ -433,12 +433,24 @@ TEST_F(PostingTransactionTest, AVoucherThatCannotBeWrittenIsSaidAfterThePostingC
             std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("; its lines are not in the print journal either"), std::string::npos)
-      << "the printer refused its first line, so the module journaled none: " << run.err;
+  EXPECT_NE(run.err.find("; print it again with `cambio reprint 0001 20261222 100001`"),
+            std::string::npos)
+      << run.err;
   EXPECT_EQ(contents_of(left).find(".TXT"), std::string::npos)
       << "no voucher file is left in the spool:\n"
       << contents_of(left);
   EXPECT_EQ(operations_on_file(), (std::map<std::string, int>{{"100001", 1}}));
+
+  // With room again, the reprint prints the voucher as the posting would have, wide and narrow;
+  // from then on it is in the print journal, whole, like every other.
+  const ToolRun printed = cambio({"reprint", "0001", "20261222", "100001"});
+  EXPECT_EQ(printed.exit_code, 0) << printed.err;
+  EXPECT_EQ(printed.out.rfind("printed to HOST\\SPOOL\\", 0), 0u) << printed.out;
+  expect_vouchers_of("100001", printed.out);
+  EXPECT_EQ(named_vouchers(root_.path(), printed.out).size(), 3u) << printed.out;
+  const ToolRun again = cambio({"reprint", "0001", "20261222", "100001"});
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(again.out.rfind("reprinted to HOST\\SPOOL\\", 0), 0u) << again.out;
 }
 
 // A root whose counters were numbered from the ledger, before their numbers were kept: each
