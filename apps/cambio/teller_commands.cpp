@@ -99,9 +99,9 @@ std::string amount_text(const fields::Decimal& value) {
 // Posts one operation through the counter's posting act and answers in one line (and a second
 // on stderr when something is wrong): 0 posted with its voucher, 1 refused or not posted (nothing
 // was stored), 3 posted but its voucher could not be written.
-int post_and_answer(Teller& teller, CounterOperation operation, const std::string& what) {
+int post_and_answer(Teller& teller, const CounterOperation& operation, const std::string& what) {
   PostingAct act(teller.session, teller.config, teller.counter);
-  const PostingResult result = act.post(std::move(operation));
+  const PostingResult result = act.post(operation);
   switch (result.status) {
     case PostingStatus::kRefused:
       fmt::print(stderr, "cambio: {} refused: {}; nothing was stored\n", what, result.reason);
@@ -340,7 +340,7 @@ int run_exchange(const ExchangeRequest& request) {
   const auto document = host_text("document number", request.document, 10);
   if (!customer || !document_type || !document) return 1;
   CounterOperation operation;
-  operation.type = request.sale ? "02" : "01";
+  operation.type = std::string(request.sale ? "02" : "01");
   operation.currency = currency->code;
   operation.foreign_amount = request.amount;
   operation.exchange_rate = rate;
@@ -351,7 +351,7 @@ int run_exchange(const ExchangeRequest& request) {
     fields::write(fields::Record(teller->session.common(), ca::kLength), ca::run_description,
                   "CIERRE AUTOMATICO");
   }
-  return post_and_answer(*teller, std::move(operation),
+  return post_and_answer(*teller, operation,
                          std::string(request.sale ? "sale" : "purchase") +
                              (request.day_end ? " of the day-end close" : ""));
 }
@@ -397,7 +397,7 @@ int run_reverse(const std::string& date, const std::string& transaction, int cou
   }
   const fields::ConstRecord r(original->data(), original->size());
   CounterOperation operation;
-  operation.type = type == "01" ? "05" : "06";
+  operation.type = std::string(type == "01" ? "05" : "06");
   operation.currency = original->substr(ea::currency_code.offset, 3);
   operation.foreign_amount = fields::read(r, ea::foreign_amount).to_string();
   operation.exchange_rate = fields::read(r, ea::exchange_rate).to_string();
@@ -407,7 +407,7 @@ int run_reverse(const std::string& date, const std::string& transaction, int cou
   operation.customer = std::string(fields::read(r, ea::customer_name));
   operation.reversed_date = date;
   operation.reversed_transaction = transaction;
-  return post_and_answer(*teller, std::move(operation),
+  return post_and_answer(*teller, operation,
                          type == "01" ? "reversal of the purchase" : "reversal of the sale");
 }
 
