@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "apps/cambio/module_files.hpp"
 #include "cambio/runtime.h"
 #include "host/accounting/accounting_configuration_record.hpp"
 #include "host/accounting/accounting_rate_record.hpp"
 #include "host/accounting/currency_record.hpp"
+#include "host/operations/posting_files.hpp"
 #include "records/access_codes.hpp"
 #include "records/account_configuration.hpp"
 #include "records/branch_note.hpp"
@@ -210,50 +212,45 @@ bool write_default_printer(Session& session, const BranchConfig& /*config*/) {
   return insert_and_close(session, "default printer (KEPLA54): P1", "KEPLA54", printer, true);
 }
 
-// The module's own files, made now through its access modules (each looks its file up, finds
-// it missing and has the module's file creator make it), so that no counter ever makes one
+// The module's own files, made now through its access modules, so that no counter ever makes one
 // while others post: the creator replaces whatever another counter made a moment before.
 bool make_module_files(Session& session, const BranchConfig& /*config*/) {
-  constexpr const char* kAccessModules[] = {"ZUVOA01", "ZUVOA04", "ZUVOA07", "ZUVOA08", "ZUVOA09",
-                                            "ZUVOA10", "ZUVOA11", "ZUVOA12", "ZUVOA13"};
-  // Bigger than any of the module's records: a read that finds nothing leaves it as it is.
-  constexpr std::size_t kRecordRoom = 8192;
   bool ok = true;
-  for (const char* routine : kAccessModules) {
-    std::string record(kRecordRoom, '\xFF');
-    // Only an open in normal mode makes a missing file.
-    const std::string status = call_routine(session, routine, access::get_equal, record);
-    const bool made = status == access::done || status == access::not_found;
-    fmt::print("  {:<58} {}\n", fmt::format("module file of {}", routine),
+  for (const char* routine : kModuleFiles) {
+    std::string status;
+    const bool made = make_module_file(session, routine, &status);
+    fmt::print("  {:<58} {}\n",
+               std::string_view(routine) == "ZUVOA02" ? std::string("operations file (ZUVOA02)")
+                                                      : fmt::format("module file of {}", routine),
                made ? "done" : "status " + status);
     ok &= made;
-    call_routine(session, routine, access::close, record);
   }
-  using OperationsAccess = int (*)(void*, void*, void*, void*, void*, void*, void*, void*);
-  auto* operations = reinterpret_cast<OperationsAccess>(rt_resolve("ZUVOA02"));
-  if (operations == nullptr) return step("operations file (ZUVOA02)", "routine ZUVOA02 not found");
-  std::string record(kRecordRoom, '\xFF'), key_2(kRecordRoom, '\xFF'), key_4(kRecordRoom, '\xFF');
-  auto call = [&](std::string_view operation) {
-    std::string op(operation), status(access::done), key(access::primary_key),
-        mode(access::write_mode);
-    operations(session.common(), op.data(), record.data(), key_2.data(), key_4.data(),
-               status.data(), key.data(), mode.data());
-    return status;
-  };
-  const std::string status = call(access::get_equal);
-  const bool made = status == access::done || status == access::not_found;
-  fmt::print("  {:<58} {}\n", "operations file (ZUVOA02)", made ? "done" : "status " + status);
-  call(access::close);
-  return ok && made;
+  return ok;
+}
+
+// The host's files a posting writes (the ledger, the vouchers, the movements and cash balances of
+// the counters' routing, the transaction numbers), made now for the same reason.
+bool make_posting_files(Session& session, const BranchConfig& /*config*/) {
+  std::string problem;
+  const int status = host::prepare_posting_files(session.common(), ' ', &problem);
+  return step("the host's posting files (ledger, movements, numbers)",
+              status == 0 ? std::string(access::done) : problem);
 }
 
 // In this order; a step that fails does not stop the ones after it (each writes its own file),
 // but the set-up as a whole then fails.
-constexpr std::array<bool (*)(Session&, const BranchConfig&), 10> kSetUpSteps = {
-    prepare_journal,      write_accounting_configuration, write_accounting_rates,
-    write_currency_table, write_account_configuration,    write_operator,
-    write_branch_note,    write_branch_parameters,        write_default_printer,
-    make_module_files};
+constexpr std::array<bool (*)(Session&, const BranchConfig&), 11> kSetUpSteps = {
+    prepare_journal,
+    write_accounting_configuration,
+    write_accounting_rates,
+    write_currency_table,
+    write_account_configuration,
+    write_operator,
+    write_branch_note,
+    write_branch_parameters,
+    write_default_printer,
+    make_module_files,
+    make_posting_files};
 
 }  // namespace
 

@@ -1,7 +1,9 @@
 // `cambio reprint BRANCH DATE TRANSACTION [--narrow]`: the latest wide voucher of a transaction
 // (the narrow one with --narrow) printed again from the print journal, as a new document of the
 // spool (host/printing/reprint.hpp). Says which spool file holds it and shows its lines in
-// UTF-8.
+// UTF-8. A voucher its posting could not write (host/printing/unprinted_vouchers.hpp) is printed
+// instead from the records it kept, through ZUVOR08, as its counter would have printed it, wide
+// and narrow; it no longer waits afterwards.
 //
 // Answers the exit code of the command: 0 done, 1 not done (the reason on stderr: no such
 // voucher, a journal that cannot be read, a spool that cannot be written, an argument that

@@ -4,68 +4,31 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "apps/cambio/command_input.hpp"
 #include "apps/cambio/counter.hpp"
 #include "apps/cambio/init_command.hpp"
 #include "apps/cambio/listing.hpp"
+#include "apps/cambio/operation_lookup.hpp"
 #include "apps/cambio/operations_walk.hpp"
+#include "apps/cambio/posting_act.hpp"
+#include "apps/cambio/teller.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
-#include "host/accounting/ledger_record.hpp"
-#include "host/files/record_walk.hpp"
 #include "host/operations/day_rates.hpp"
 #include "host/printing/code_page.hpp"
-#include "host/printing/spool_folder.hpp"
 #include "records/accounting_rate.hpp"
 #include "records/common_area.hpp"
 #include "records/exchange_amounts.hpp"
 #include "runtime/fields/copy.hpp"
-#include "runtime/host_path.hpp"
 
 namespace cambio::app {
 namespace {
 
 namespace ca = records::common_area;
 namespace ea = records::exchange_amounts;
-
-using Prepare = int (*)(void*);
-
-// A counter of the root's branch, its session ready to post.
-struct Teller {
-  BranchConfig config;
-  CounterConfig counter;
-  Session session;
-};
-
-std::optional<Teller> open_teller(int number) {
-  std::optional<BranchConfig> config = root_branch_config();
-  if (!config) return std::nullopt;
-  // No number: the branch's first counter.
-  const CounterConfig* counter = number == 0 ? &config->counters.front() : config->counter(number);
-  if (counter == nullptr) {
-    fmt::print(stderr, "cambio: the branch has no counter {}\n", number);
-    return std::nullopt;
-  }
-  if (rt_load_library("keplservice.dll") == nullptr ||
-      rt_load_library("trevandolimaxeur-01.dll") == nullptr) {
-    fmt::print(stderr, "cambio: the module or the host library cannot be loaded\n");
-    return std::nullopt;
-  }
-  Teller teller{*config, *counter, Session(session_settings(*config, *counter))};
-  if (config->journal) {
-    auto* prepare = reinterpret_cast<Prepare>(rt_resolve("CAMBIO_HOST_PREPARE_JOURNAL"));
-    if (prepare == nullptr || prepare(teller.session.common()) != 0) {
-      fmt::print(stderr, "cambio: the posting journal HOST\\JOURNAL.DAT cannot be prepared\n");
-      return std::nullopt;
-    }
-  }
-  return teller;
-}
 
 // An amount an operator typed: digits, at most `places` decimals and `whole` integer digits,
 // above zero. The reason it is refused, else empty.
@@ -108,28 +71,6 @@ std::optional<std::string> host_text(const std::string& what, const std::string&
   return host;
 }
 
-// The counter's next transaction number of the day: its number first, then five digits, one
-// more than the highest its postings of the day took (the ledger holds every posting, reversals
-// too).
-std::string next_transaction(Teller& teller, const std::string& date) {
-  const std::string prefix = std::string(teller.session.field(ca::branch_code.offset, 4)) + date;
-  const char counter_digit = static_cast<char>('0' + teller.counter.number);
-  int highest = 0;
-  host::for_each_record(
-      teller.session.common(), host::ledger::kFile, 0, [&](std::span<const char> record) {
-        const std::string_view r(record.data(), record.size());
-        if (r.substr(0, prefix.size()) != prefix) return true;
-        const std::string_view number = r.substr(prefix.size(), 6);
-        if (number.size() == 6 && number[0] == counter_digit &&
-            std::all_of(number.begin(), number.end(),
-                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
-          highest = std::max(highest, std::stoi(std::string(number.substr(1))));
-        }
-        return true;
-      });
-  return fmt::format("{}{:05}", counter_digit, highest + 1);
-}
-
 // The day's rates of a currency; nullopt when they are not set, and *status the record
 // manager's status when the rates cannot be read at all.
 std::optional<host::day_rates::DayRate> rate_of_day(Teller& teller, const std::string& currency,
@@ -141,19 +82,6 @@ std::optional<host::day_rates::DayRate> rate_of_day(Teller& teller, const std::s
     if (rate.currency == currency) return rate;
   }
   return std::nullopt;
-}
-
-std::set<std::string> spool_names() {
-  std::set<std::string> names;
-  for (const auto& file : host::spool::list_spool_files().files) names.insert(file.name);
-  return names;
-}
-
-std::uintmax_t size_of(const std::string& relative) {
-  std::error_code error;
-  const auto size =
-      std::filesystem::file_size(std::filesystem::path(rt::data_root()) / relative, error);
-  return error ? 0 : size;
 }
 
 std::string amount_text(const fields::Decimal& value) {
@@ -168,58 +96,55 @@ std::string amount_text(const fields::Decimal& value) {
   return dot == std::string::npos ? grouped : grouped + digits.substr(dot);
 }
 
-bool recorded(Teller& teller, const std::string& date, const std::string& transaction, char state) {
-  bool found = false;
-  walk_operations(teller.session, [&](const std::string& record) {
-    found = record.compare(ea::operation_date.offset, 8, date) == 0 &&
-            record.compare(ea::transaction_number.offset, 6, transaction) == 0 &&
-            record[ea::operation_state.offset] == state;
-    return !found;
-  });
-  return found;
-}
-
-// Posts one operation and answers in one line: 0 posted, 1 refused or not stored.
+// Posts one operation through the counter's posting act and answers in one line (and a second
+// on stderr when something is wrong): 0 posted with its voucher, 1 refused or not posted (nothing
+// was stored), 3 posted but its voucher could not be written.
 int post_and_answer(Teller& teller, const CounterOperation& operation, const std::string& what) {
-  const std::set<std::string> spool_before = spool_names();
-  const std::uintmax_t alerts_before = size_of("HOST/ALERTS.LOG");
-  Counter counter(teller.session, teller.config, teller.counter.number);
-  const PostingOutcome outcome = counter.post(operation);
-  if (!outcome.loaded) {
-    fmt::print(stderr, "cambio: the module's posting routines cannot be called\n");
-    return 1;
-  }
-  if (outcome.error_flag != "0") {
-    fmt::print(stderr, "cambio: {} refused: {}\n", what,
-               size_of("HOST/ALERTS.LOG") > alerts_before
-                   ? "the amount is above the money-laundering threshold; the alert is in "
-                     "HOST\\ALERTS.LOG"
-                   : "the host did not accept it (see HOST\\ERRORS.LOG)");
-    return 1;
-  }
-  const bool reversal = operation.type == "05" || operation.type == "06";
-  const std::string date = reversal ? operation.reversed_date : today();
-  const std::string stored = reversal ? operation.reversed_transaction : operation.transaction;
-  if (!recorded(teller, date, stored, reversal ? '2' : '1')) {
-    fmt::print(stderr, "cambio: {} NOT RECORDED: the operations file does not hold it\n", what);
-    return 1;
-  }
-  counter.print_voucher(outcome);
-  std::string voucher = "no voucher file";
-  for (const std::string& name : spool_names()) {
-    if (spool_before.count(name) == 0) {
-      voucher = "voucher HOST\\SPOOL\\" + name;
+  PostingAct act(teller.session, teller.config, teller.counter);
+  const PostingResult result = act.post(operation);
+  switch (result.status) {
+    case PostingStatus::kRefused:
+      fmt::print(stderr, "cambio: {} refused: {}; nothing was stored\n", what, result.reason);
+      return 1;
+    case PostingStatus::kNotPosted:
+    case PostingStatus::kBusy:
+      fmt::print(stderr, "cambio: {} not posted: {}; nothing was stored\n", what, result.reason);
+      return 1;
+    case PostingStatus::kCommitFailed:
+      fmt::print(stderr, "cambio: {} not posted: {}\n", what, result.reason);
+      return 1;
+    case PostingStatus::kPosted:
+    case PostingStatus::kVoucherNotPrinted:
       break;
-    }
   }
-  const fields::ConstRecord a(outcome.amounts.data(), outcome.amounts.size());
-  fmt::print("transaction {}: {} {} {} at {} = {} {}, {}\n", operation.transaction, what,
-             amount_text(fields::read(a, ea::foreign_amount)),
-             teller.config.currency(operation.currency)->iso,
+  std::string vouchers = "no voucher";
+  for (std::size_t i = 0; i < result.vouchers.size(); ++i) {
+    vouchers =
+        (i == 0 ? (result.vouchers.size() == 1 ? "voucher " : "vouchers ") : vouchers + ", ") +
+        result.vouchers[i];
+  }
+  const fields::ConstRecord a(result.posted.amounts.data(), result.posted.amounts.size());
+  const CurrencyConfig* currency =
+      teller.config.currency(std::string(fields::read(a, fields::as_text(ea::currency_code))));
+  fmt::print("transaction {}: {} {} {} at {} = {} {}, {}\n", result.transaction, what,
+             amount_text(fields::read(a, ea::foreign_amount)), currency ? currency->iso : "?",
              fields::read(a, ea::exchange_rate).to_string(),
              amount_text(fields::read(a, ea::local_amount)),
-             host::host_text_to_utf8(teller.config.local_name), voucher);
-  return 0;
+             host::host_text_to_utf8(teller.config.local_name), vouchers);
+  if (result.status == PostingStatus::kPosted) return 0;
+  if (result.voucher_kept) {
+    fmt::print(stderr,
+               "cambio: transaction {} is posted; its voucher could not be written: {}; print it "
+               "again with `cambio reprint {} {} {}`\n",
+               result.transaction, result.reason, teller.config.branch_code, today(),
+               result.transaction);
+  } else {
+    fmt::print(stderr,
+               "cambio: transaction {} is posted; its voucher could not be written: {}; nor "
+               "could it be kept to be printed again (see HOST\\ERRORS.LOG)\n",
+               result.transaction, result.reason);
+  }
+  return kPostedWithoutVoucher;
 }
 
 // The document a customer shows, as the operations record holds it: two letters. The names a
@@ -415,11 +340,10 @@ int run_exchange(const ExchangeRequest& request) {
   const auto document = host_text("document number", request.document, 10);
   if (!customer || !document_type || !document) return 1;
   CounterOperation operation;
-  operation.type = request.sale ? "02" : "01";
+  operation.type = std::string(request.sale ? "02" : "01");
   operation.currency = currency->code;
   operation.foreign_amount = request.amount;
   operation.exchange_rate = rate;
-  operation.transaction = next_transaction(*teller, today());
   operation.document_type = *document_type;
   operation.document_number = *document;
   operation.customer = *customer;
@@ -442,23 +366,24 @@ int run_reverse(const std::string& date, const std::string& transaction, int cou
   }
   std::optional<Teller> teller = open_teller(counter);
   if (!teller) return 1;
-  std::optional<std::string> original;
-  const std::string walked = walk_operations(teller->session, [&](const std::string& record) {
-    if (record.compare(ea::operation_date.offset, 8, date) == 0 &&
-        record.compare(ea::transaction_number.offset, 6, transaction) == 0) {
-      original = record;
-      return false;
-    }
-    return true;
-  });
-  if (walked != "0000009" && walked != "0000000") {
+  // The operation by its key (branch, currency, date, transaction), in each of the branch's
+  // currencies.
+  std::vector<std::string> currencies;
+  for (const CurrencyConfig& c : teller->config.currencies) currencies.push_back(c.code);
+  const FoundOperations found = find_operations(teller->session, currencies, date, transaction);
+  if (found.status != "0000000") {
     fmt::print(stderr, "cambio: the operations file cannot be read (ZUVOA02 answered {})\n",
-               walked);
+               found.status);
     return 1;
   }
-  if (!original) {
+  if (found.records.empty()) {
     fmt::print(stderr, "cambio: there is no operation {} of {} to reverse\n", transaction, date);
     return 1;
+  }
+  // One in force when there is one (an old root may hold a number twice).
+  std::optional<std::string> original = found.records.front();
+  for (const std::string& record : found.records) {
+    if (record[ea::operation_state.offset] == '1') original = record;
   }
   if ((*original)[ea::operation_state.offset] == '2') {
     fmt::print(stderr, "cambio: the operation {} of {} is reversed already\n", transaction, date);
@@ -472,12 +397,11 @@ int run_reverse(const std::string& date, const std::string& transaction, int cou
   }
   const fields::ConstRecord r(original->data(), original->size());
   CounterOperation operation;
-  operation.type = type == "01" ? "05" : "06";
+  operation.type = std::string(type == "01" ? "05" : "06");
   operation.currency = original->substr(ea::currency_code.offset, 3);
   operation.foreign_amount = fields::read(r, ea::foreign_amount).to_string();
   operation.exchange_rate = fields::read(r, ea::exchange_rate).to_string();
   operation.local_amount = fields::read(r, ea::local_amount).to_string();
-  operation.transaction = next_transaction(*teller, today());
   operation.document_type = std::string(fields::read(r, ea::document_type));
   operation.document_number = std::string(fields::read(r, ea::document_number));
   operation.customer = std::string(fields::read(r, ea::customer_name));

@@ -16,6 +16,11 @@ struct RateRequest {
 int run_rates_set(const RateRequest& request);
 int run_rates_show(const std::string& date, ListFormat format);
 
+// The exit code of a purchase, sale or reversal that is posted but whose voucher could not be
+// written (0: posted with its voucher; 1: refused or not posted, nothing stored; 2: a mistaken
+// command line).
+inline constexpr int kPostedWithoutVoucher = 3;
+
 struct ExchangeRequest {
   bool sale = false;
   std::string currency, amount, rate, customer, document_type, document;

@@ -9,7 +9,9 @@
       * any of: OWN-AML to have the module call the bank's own
       * BIXUR03r, REVERSE to reverse the purchase once it is posted,
       * REPORT to run the day's position report at the end. Every
-      * operation posted gets its voucher through ZUVOR08.
+      * operation is posted in one transaction of the record manager,
+      * kept or undone whole by the host's error flag, and gets its
+      * voucher through ZUVOR08 once it is kept.
        IDENTIFICATION DIVISION.
        PROGRAM-ID. POSTBUY.
        DATA DIVISION.
@@ -55,6 +57,16 @@
        01  FOREIGN-AMOUNT             PIC S9(13)V9(2).
        01  RATE                       PIC S9(10)V9(5).
        01  LOCAL-AMOUNT               PIC S9(13)V9(2).
+      * The record manager's entry RECMGR, for the posting's
+      * transaction: Begin (19), End (20) and Abort (21) name no file.
+       01  RM-OPERATION               PIC S9(4) COMP-5.
+       01  RM-STATUS                  PIC S9(4) COMP-5.
+       01  RM-SHOWN-STATUS            PIC 9(4).
+       01  RM-POSITION-BLOCK          PIC X(128) VALUE LOW-VALUES.
+       01  RM-DATA                    PIC X VALUE SPACE.
+       01  RM-DATA-LENGTH             PIC S9(4) COMP-5 VALUE 0.
+       01  RM-KEY                     PIC X(44) VALUE SPACES.
+       01  RM-KEY-NUMBER              PIC S9(4) COMP-5 VALUE 0.
        PROCEDURE DIVISION.
            ACCEPT ARGUMENT-TRANSACTION FROM ARGUMENT-VALUE
            ACCEPT ARGUMENT-CURRENCY FROM ARGUMENT-VALUE
@@ -240,20 +252,57 @@
            END-IF
            STOP RUN.
 
-      * Posts the operation through ZUVOR02 and, when the host took it,
-      * prints its voucher through ZUVOR08.
+      * Posts the operation through ZUVOR02 in one transaction of the
+      * record manager: what the posting wrote is kept (End) when the
+      * host's error flag says it went through, and undone whole
+      * (Abort) when it does not, so a refused or failed posting leaves
+      * nothing of it in any file. The voucher is printed once it is
+      * kept.
        POST-AND-PRINT.
+           MOVE 19 TO RM-OPERATION
+           PERFORM CALL-RECORD-MANAGER
+           IF RM-STATUS NOT = 0
+               MOVE RM-STATUS TO RM-SHOWN-STATUS
+               DISPLAY "not posted " ARGUMENT-TRANSACTION
+                   ": Begin Transaction answered " RM-SHOWN-STATUS
+               MOVE "1" TO CA-ERROR-FLAG
+               MOVE 1 TO RETURN-CODE
+               EXIT PARAGRAPH
+           END-IF
            MOVE "0" TO CA-ERROR-FLAG
            CALL "ZUVOR02" USING CA-COMMON-AREA OC-OPERATION-CONTEXT
                EM-EXCHANGE-MOVEMENT CURRENCY-AREA
                AR-ACCOUNTING-RATE-RECORD ACCOUNT-FILE
                EA-EXCHANGE-AMOUNTS RR-RATE-RECORD
            IF CA-ERROR-FLAG = "0"
-               DISPLAY "posted " ARGUMENT-TRANSACTION
-               CALL "ZUVOR08" USING CA-COMMON-AREA OC-OPERATION-CONTEXT
-                   EM-EXCHANGE-MOVEMENT CURRENCY-AREA
-                   EA-EXCHANGE-AMOUNTS
+               MOVE 20 TO RM-OPERATION
            ELSE
-               DISPLAY "refused " ARGUMENT-TRANSACTION
-               MOVE 1 TO RETURN-CODE
-           END-IF.
+               MOVE 21 TO RM-OPERATION
+           END-IF
+           PERFORM CALL-RECORD-MANAGER
+           MOVE RM-STATUS TO RM-SHOWN-STATUS
+           EVALUATE TRUE
+               WHEN CA-ERROR-FLAG NOT = "0"
+                   DISPLAY "not posted " ARGUMENT-TRANSACTION
+                       ": the host's error flag is set; nothing was"
+                       " stored"
+                   MOVE 1 TO RETURN-CODE
+               WHEN RM-STATUS NOT = 0
+                   DISPLAY "not posted " ARGUMENT-TRANSACTION
+                       ": End Transaction answered " RM-SHOWN-STATUS
+                   MOVE "1" TO CA-ERROR-FLAG
+                   MOVE 1 TO RETURN-CODE
+               WHEN OTHER
+                   DISPLAY "posted " ARGUMENT-TRANSACTION
+                   CALL "ZUVOR08" USING CA-COMMON-AREA
+                       OC-OPERATION-CONTEXT EM-EXCHANGE-MOVEMENT
+                       CURRENCY-AREA EA-EXCHANGE-AMOUNTS
+           END-EVALUATE.
+
+      * One call of RECMGR that names no file.
+       CALL-RECORD-MANAGER.
+           MOVE 0 TO RM-STATUS
+           CALL "RECMGR" USING RM-OPERATION RM-STATUS
+               RM-POSITION-BLOCK RM-DATA RM-DATA-LENGTH RM-KEY
+               RM-KEY-NUMBER CA-RECORD-MANAGER-ARG-8
+               CA-RECORD-MANAGER-ARG-9.

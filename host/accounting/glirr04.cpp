@@ -28,6 +28,7 @@
 #include "host/files/keyed_file.hpp"
 #include "host/system/error_log_line.hpp"
 #include "host/system/listing_text.hpp"
+#include "host/system/noted_problems.hpp"
 #include "host/system/record_manager_names.hpp"
 #include "records/common_area.hpp"
 
@@ -107,10 +108,11 @@ extern "C" CAMBIO_RT_API int GLIRR04(void* common, void* posting_line, void* /*w
   fields::write(fields::Record(common, cambio::records::common_area::kLength),
                 cambio::records::common_area::error_flag, "1");
   const std::string_view account = host::trimmed_text(fields::read(record, rpl::account));
-  host::write_error_log_line(
-      common, kRoutine,
+  const std::string text =
       fmt::format("the posting line of voucher {} {} {} (account {}) is not posted: {}",
                   voucher_key.substr(0, 4), voucher_key.substr(4, 8), voucher_key.substr(12),
-                  account.empty() ? "blank" : account, problem));
+                  account.empty() ? "blank" : account, problem);
+  host::write_error_log_line(common, kRoutine, text);
+  host::note_problem(host::ProblemKind::kFailure, kRoutine, host::printable(text));
   return 0;
 }

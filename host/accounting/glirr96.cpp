@@ -32,6 +32,7 @@
 #include "host/accounting/voucher_valuation.hpp"
 #include "host/files/keyed_file.hpp"
 #include "host/system/error_log_line.hpp"
+#include "host/system/noted_problems.hpp"
 #include "host/system/record_manager_names.hpp"
 #include "records/common_area.hpp"
 #include "runtime/clock.hpp"
@@ -174,6 +175,9 @@ extern "C" CAMBIO_RT_API int GLIRR96(void* common, void* posting_line, void* /*w
   if (problems.empty()) return 0;
   fields::write(fields::Record(common, cambio::records::common_area::kLength),
                 cambio::records::common_area::error_flag, "1");
-  for (const std::string& problem : problems) host::write_error_log_line(common, kRoutine, problem);
+  for (const std::string& problem : problems) {
+    host::write_error_log_line(common, kRoutine, problem);
+    host::note_problem(host::ProblemKind::kFailure, kRoutine, problem);
+  }
   return 0;
 }

@@ -1,11 +1,15 @@
 #include "host/files/access_routine.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
 
 #include "cambio/recmgr.h"
+#include "host/system/noted_problems.hpp"
+#include "host/system/record_manager_names.hpp"
 #include "runtime/fields/fields.hpp"
 
 namespace cambio::host {
@@ -60,6 +64,21 @@ int AccessRoutine::serve(void* common, const char* operation, char* record, char
       answer = read_to_write ? insert_or_add(common, bytes, k) : file_.insert(common, bytes, k);
     }
     if (answer == RECMGR_STATUS_OK && op == kUpdate) answer = file_.update(common, bytes, k);
+    // A read that finds no record is an answer; every other status is a failure of the file.
+    const bool found_nothing = op == kRead && (answer == RECMGR_STATUS_KEY_NOT_FOUND ||
+                                               answer == RECMGR_STATUS_END_OF_FILE);
+    if (answer != RECMGR_STATUS_OK && !found_nothing) {
+      note_problem(
+          ProblemKind::kFailure,
+          file_.layout().routine.empty() ? file_.layout().host_path : file_.layout().routine,
+          fmt::format("a record could not be {} {}: status {}",
+                      op == kRead     ? "read from"
+                      : op == kInsert ? "added to"
+                                      : "changed in",
+                      file_.host_path().empty() ? file_.layout().host_path
+                                                : std::string_view(file_.host_path()),
+                      status_with_name(answer)));
+    }
   }
   fields::write(fields::Record(status, 7), fields::Zoned{0, 7}, answer);
   return answer;

@@ -23,7 +23,10 @@
 // "0000004" not found, "0000005" duplicate key, "0000084" held by another handle longer than the
 // routine waits, and so on; an operation that is not served answers "0000001" and a key
 // number the file does not have "0000006". The operation, key number and open mode are left as
-// they were found. The record is the layout's record length.
+// they were found. The record is the layout's record length. A read, insert or update the file
+// did not allow (any status but "0000000", and "0000004" of a read) is also noted in the
+// process's record of problems (system/noted_problems.hpp), with the file and the status, for
+// the host program whose run it belongs to.
 #ifndef CAMBIO_HOST_FILES_ACCESS_ROUTINE_HPP_
 #define CAMBIO_HOST_FILES_ACCESS_ROUTINE_HPP_
 

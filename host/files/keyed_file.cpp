@@ -215,4 +215,13 @@ int KeyedFile::update(void* common, std::span<const char> record, int key) {
   return status;
 }
 
+int KeyedFile::update_read(void* common, std::span<const char> record) {
+  if (!open_) return RECMGR_STATUS_FILE_NOT_OPEN;
+  if (record.size() != layout_.record_length) return RECMGR_STATUS_DATA_LENGTH;
+  scratch_.assign(record.begin(), record.end());
+  return run(common, [&] {
+    return call(common, RECMGR_OP_UPDATE, scratch_.data(), layout_.record_length, current_key_);
+  });
+}
+
 }  // namespace cambio::host

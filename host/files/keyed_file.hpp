@@ -87,6 +87,11 @@ class KeyedFile {
   // Replaces the record that has the key value of `record` on key `key`: it is read (and
   // locked) first, then updated; 4 when there is none. A refused update leaves it unlocked.
   int update(void* common, std::span<const char> record, int key = 0);
+  // Replaces the record this handle read last with `record`, as long as nobody changed it since
+  // that read: 80 when someone did (read it again first), and nothing is written. No lock is
+  // taken, so a caller that must not lose another's change between its read and its write --
+  // a number it counts up -- learns of it here.
+  int update_read(void* common, std::span<const char> record);
 
  private:
   // One operation, tried again while the file is held up and once after a reopen.

@@ -21,6 +21,7 @@
 #include "host/system/error_log_line.hpp"
 #include "host/system/host_file.hpp"
 #include "host/system/host_settings.hpp"
+#include "host/system/noted_problems.hpp"
 #include "records/common_area.hpp"
 #include "records/operation_context.hpp"
 
@@ -52,11 +53,12 @@ extern "C" CAMBIO_RT_API int BIXUR03R(void* common, void* operation_context) {
 
   if (!fields::packed::is_clean(amount_bytes, oc::context_amount.digits)) {
     fields::write(area, ca::error_flag, "1");
-    cambio::host::write_error_log_line(
-        common, kRoutine,
-        fmt::format("the context amount of transaction {} is no packed decimal (bytes {}); the "
-                    "operation is refused",
-                    transaction, hex_of(amount_bytes)));
+    const std::string text = fmt::format(
+        "the context amount of transaction {} is no packed decimal (bytes {}); the "
+        "operation is refused",
+        cambio::host::printable(transaction), hex_of(amount_bytes));
+    cambio::host::write_error_log_line(common, kRoutine, text);
+    cambio::host::note_problem(cambio::host::ProblemKind::kRefusal, kRoutine, text);
     return 0;
   }
   const fields::Decimal amount = fields::read(context, oc::context_amount);
@@ -65,6 +67,10 @@ extern "C" CAMBIO_RT_API int BIXUR03R(void* common, void* operation_context) {
   const bool above = (amount.is_negative() ? -amount : amount) > threshold;
   fields::write(area, ca::error_flag, above ? "1" : "0");
   if (above) {
+    cambio::host::note_problem(cambio::host::ProblemKind::kRefusal, kRoutine,
+                               fmt::format("the amount is above the money-laundering threshold; "
+                                           "the alert is in {}",
+                                           cambio::host::kAlertLogPath));
     const std::string line = fmt::format(
         "{} transaction={} amount={} threshold={} above the threshold: the operation is "
         "refused\n",

@@ -13,6 +13,7 @@
 #include "cambio/runtime.h"
 #include "host/operations/operation_acceptance.hpp"
 #include "host/system/error_log_line.hpp"
+#include "host/system/noted_problems.hpp"
 #include "records/common_area.hpp"
 #include "records/exchange_movement.hpp"
 #include "records/operation_context.hpp"
@@ -30,9 +31,11 @@ extern "C" CAMBIO_RT_API int VANTR51(void* common, void* operation_context,
   if (refusal) {
     const std::string_view transaction =
         cambio::fields::read(context, cambio::fields::as_text(oc::transaction_number));
-    cambio::host::write_error_log_line(
-        common, "VANTR51",
-        fmt::format("refused the operation of transaction {}: {}", transaction, *refusal));
+    const std::string text =
+        fmt::format("refused the operation of transaction {}: {}", transaction, *refusal);
+    cambio::host::write_error_log_line(common, "VANTR51", text);
+    cambio::host::note_problem(cambio::host::ProblemKind::kRefusal, "VANTR51",
+                               cambio::host::printable(text));
   }
   return 0;
 }

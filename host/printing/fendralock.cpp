@@ -7,10 +7,13 @@
 //         and the request's document code; every "01" writes its line as the file's next line.
 //         The error flag (common area, offset 2122) is "0" when the line was written and "1"
 //         when it was not; the reason goes to the error log. A document one of whose lines was
-//         lost writes none of its further lines, and each of them answers "1" as well.
+//         lost writes none of its further lines, and each of them answers "1" as well; what it
+//         had written is removed from the spool at once, so no voucher is left there half
+//         printed or empty (a full disk, say).
 //   "98"  ends the document: its file is closed, and the error flag is "0" when every line of
-//         it was written, "1" when one was not or the file could not be closed. A "98" with no
-//         document begun does nothing at all. The next "01" begins a new document.
+//         it was written, "1" when one was not or the file could not be closed (the file is
+//         removed then too). A "98" with no document begun does nothing at all. The next "01"
+//         begins a new document.
 //   other functions set the error flag "1" and say so in the error log; an open document
 //         stays open.
 // After an "01" or a "98" of a document the request holds the document's spool file: its
@@ -18,13 +21,19 @@
 // and its host path at 668 (80, space-padded; spaces when there is no file). Nothing else of
 // the request, and nothing of the common area but the error flag, is written.
 //
+// Every document begun, its spool file and whether it was printed whole, goes into the
+// process's record of printed documents (printed_documents.hpp), from which the host program
+// that had it printed learns which spool files are its own.
+//
 // The open document is the routine's private data: a cancel of Fendralock closes it, the end of
 // the process leaves it with the lines it had.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "cambio/runtime.h"
 #include "host/printing/print_request.hpp"
+#include "host/printing/printed_documents.hpp"
 #include "host/printing/spool_document.hpp"
 #include "host/system/error_log_line.hpp"
 #include "records/common_area.hpp"
@@ -44,10 +53,25 @@ struct Printer {
   SpoolDocument document;
   bool in_document = false;  // between the first "01" of a document and its "98"
   bool lost_line = false;    // a line of the document could not be written
+  std::uint64_t noted = 0;   // the document's number in the record of printed documents
 
   void release() {
     std::string ignored;
     document.end(ignored);
+    if (in_document) {
+      cambio::host::spool::note_document_lost(noted,
+                                              "the printer routine was cancelled before "
+                                              "the document's end");
+      cambio::host::spool::note_document_ended(noted);
+    }
+  }
+
+  // A line or the file is lost: the document's further lines with it, and what it had written.
+  void lose(void* common, const std::string& problem) {
+    lost_line = true;
+    document.discard();
+    cambio::host::spool::note_document_lost(noted, problem);
+    cambio::host::write_error_log_line(common, kRoutine, problem);
   }
 };
 
@@ -79,13 +103,12 @@ void print_line(Printer& printer, void* common, const fields::Record request) {
       station = fields::read(area, ca::station_id);
       business_date = fields::read(area, fields::Text{ca::business_date.offset, 8});
     }
-    if (!printer.document.begin(
-            station, business_date,
-            fields::read(request, cambio::records::print_request::document_code), problem)) {
-      printer.lost_line = true;
-      cambio::host::write_error_log_line(common, kRoutine,
-                                         "the document is not printed: " + problem);
-    }
+    const std::string_view code =
+        fields::read(request, cambio::records::print_request::document_code);
+    const bool begun = printer.document.begin(station, business_date, code, problem);
+    printer.noted = cambio::host::spool::note_document_begun(
+        begun ? std::string_view(printer.document.host_path()) : std::string_view(), code);
+    if (!begun) printer.lose(common, "the document is not printed: " + problem);
   } else if (!printer.document.is_open()) {
     // The document has no file, or lost a line: its further lines are lost with it.
     set_error_flag(common, true);
@@ -95,11 +118,7 @@ void print_line(Printer& printer, void* common, const fields::Record request) {
   if (printer.document.is_open() &&
       !printer.document.write_line(fields::read(request, cambio::records::print_request::line),
                                    problem)) {
-    printer.lost_line = true;
-    std::string ignored;
-    printer.document.end(ignored);
-    cambio::host::write_error_log_line(common, kRoutine,
-                                       problem + "; the document's further lines are not printed");
+    printer.lose(common, problem + "; the document is not printed");
   }
   set_error_flag(common, printer.lost_line);
   leave_spool_file(request, printer.document);
@@ -109,8 +128,9 @@ void end_document(Printer& printer, void* common, const fields::Record request) 
   if (!printer.in_document) return;
   std::string problem;
   const bool closed = printer.document.end(problem);
-  if (!closed) cambio::host::write_error_log_line(common, kRoutine, problem);
-  set_error_flag(common, printer.lost_line || !closed);
+  if (!closed) printer.lose(common, problem + "; the document is not printed");
+  cambio::host::spool::note_document_ended(printer.noted);
+  set_error_flag(common, printer.lost_line);
   leave_spool_file(request, printer.document);
   printer.in_document = false;
   printer.lost_line = false;

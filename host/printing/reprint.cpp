@@ -54,22 +54,31 @@ Voucher latest_voucher(void* common, KeyedFile& journal, const std::string& key)
   return voucher;
 }
 
-}  // namespace
+// The journal's lines of the voucher a reprint prints: outcome kDone with the records, else the
+// outcome and problem the reprint answers.
+struct Journaled {
+  Reprint refusal;
+  std::vector<std::string> records;
+};
 
-Reprint reprint_voucher(void* common, std::string_view branch, std::string_view business_date,
-                        std::string_view transaction, bool narrow) {
+Journaled journaled_lines(void* common, std::string_view branch, std::string_view business_date,
+                          std::string_view transaction, bool narrow) {
   if (branch.empty() || branch.size() > 4 || !is_code(branch)) {
-    return refused(ReprintOutcome::kBadRequest,
-                   fmt::format("the branch '{}' is not 1 to 4 characters", printable(branch)));
+    return {refused(ReprintOutcome::kBadRequest,
+                    fmt::format("the branch '{}' is not 1 to 4 characters", printable(branch))),
+            {}};
   }
   if (business_date.size() != 8 || !all_digits(business_date)) {
-    return refused(ReprintOutcome::kBadRequest,
-                   fmt::format("the date '{}' is not 8 digits YYYYMMDD", printable(business_date)));
+    return {
+        refused(ReprintOutcome::kBadRequest,
+                fmt::format("the date '{}' is not 8 digits YYYYMMDD", printable(business_date))),
+        {}};
   }
   if (transaction.empty() || transaction.size() > 6 || !all_digits(transaction)) {
-    return refused(
-        ReprintOutcome::kBadRequest,
-        fmt::format("the transaction '{}' is not 1 to 6 digits", printable(transaction)));
+    return {
+        refused(ReprintOutcome::kBadRequest,
+                fmt::format("the transaction '{}' is not 1 to 6 digits", printable(transaction))),
+        {}};
   }
   const std::string number = std::string(6 - transaction.size(), '0') + std::string(transaction);
   const std::string_view layout = narrow ? pj::kNarrowLayout : pj::kWideLayout;
@@ -79,36 +88,60 @@ Reprint reprint_voucher(void* common, std::string_view branch, std::string_view 
   KeyedFile journal(pj::kFile);
   const int opened = journal.open_existing(common, RECMGR_MODE_READ_ONLY);
   if (opened == RECMGR_STATUS_FILE_NOT_FOUND) {
-    return refused(
-        ReprintOutcome::kNoVoucher,
-        fmt::format("there is no {}: the print journal {} has not been written yet", what,
-                    journal.host_path().empty() ? pj::kPath : journal.host_path()));
+    return {
+        refused(ReprintOutcome::kNoVoucher,
+                fmt::format("there is no {}: the print journal {} has not been written yet", what,
+                            journal.host_path().empty() ? pj::kPath : journal.host_path())),
+        {}};
   }
   if (opened != RECMGR_STATUS_OK) {
-    return refused(ReprintOutcome::kJournalUnreadable,
-                   fmt::format("the print journal {} cannot be read: record manager status {}",
-                               journal.host_path().empty() ? pj::kPath : journal.host_path(),
-                               status_with_name(opened)));
+    return {refused(ReprintOutcome::kJournalUnreadable,
+                    fmt::format("the print journal {} cannot be read: record manager status {}",
+                                journal.host_path().empty() ? pj::kPath : journal.host_path(),
+                                status_with_name(opened))),
+            {}};
   }
   const Voucher voucher = latest_voucher(
       common, journal, pj::voucher_key(branch, business_date, "00" + number, layout));
   journal.close(common);
   if (voucher.status != RECMGR_STATUS_OK) {
-    return refused(ReprintOutcome::kJournalUnreadable,
-                   fmt::format("the print journal {} cannot be read: record manager status {}",
-                               journal.host_path(), status_with_name(voucher.status)));
+    return {refused(ReprintOutcome::kJournalUnreadable,
+                    fmt::format("the print journal {} cannot be read: record manager status {}",
+                                journal.host_path(), status_with_name(voucher.status))),
+            {}};
   }
   if (voucher.records.empty()) {
-    return refused(ReprintOutcome::kNoVoucher, fmt::format("there is no {} in the print journal {}",
-                                                           what, journal.host_path()));
+    return {
+        refused(ReprintOutcome::kNoVoucher,
+                fmt::format("there is no {} in the print journal {}", what, journal.host_path())),
+        {}};
   }
+
+  return {Reprint{ReprintOutcome::kDone, {}, {}, {}}, voucher.records};
+}
+
+}  // namespace
+
+ReprintOutcome journaled_voucher(void* common, std::string_view branch,
+                                 std::string_view business_date, std::string_view transaction,
+                                 bool narrow, std::string* problem) {
+  const Journaled journaled = journaled_lines(common, branch, business_date, transaction, narrow);
+  if (problem != nullptr) *problem = journaled.refusal.problem;
+  return journaled.refusal.outcome;
+}
+
+Reprint reprint_voucher(void* common, std::string_view branch, std::string_view business_date,
+                        std::string_view transaction, bool narrow) {
+  const Journaled journaled = journaled_lines(common, branch, business_date, transaction, narrow);
+  if (journaled.refusal.outcome != ReprintOutcome::kDone) return journaled.refusal;
+  const std::vector<std::string>& lines = journaled.records;
 
   std::string_view station = kReprintStation;
   if (common != nullptr) {
     station = fields::read(fields::ConstRecord(common, records::common_area::kLength),
                            records::common_area::station_id);
   }
-  const fields::ConstRecord first(voucher.records.front().data(), pj::kLength);
+  const fields::ConstRecord first(lines.front().data(), pj::kLength);
   spool::SpoolDocument document;
   std::string problem;
   if (!document.begin(station, business_date,
@@ -116,7 +149,7 @@ Reprint reprint_voucher(void* common, std::string_view branch, std::string_view 
     return refused(ReprintOutcome::kSpoolFailed, "the reprint cannot be spooled: " + problem);
   }
   Reprint reprint;
-  for (const std::string& record : voucher.records) {
+  for (const std::string& record : lines) {
     const std::string_view line = fields::read(fields::ConstRecord(record.data(), record.size()),
                                                records::print_journal::printed_line);
     if (!document.write_line(line, problem)) {

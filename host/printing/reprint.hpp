@@ -41,6 +41,13 @@ struct Reprint {
 
 inline constexpr std::string_view kReprintStation = "REPRINT";
 
+// Whether the print journal holds the voucher a reprint would print, without printing it: kDone
+// when it does, else what reprint_voucher would answer, *problem saying why.
+CAMBIO_RT_API ReprintOutcome journaled_voucher(void* common, std::string_view branch,
+                                               std::string_view business_date,
+                                               std::string_view transaction, bool narrow,
+                                               std::string* problem);
+
 // branch: 1 to 4 characters; business_date: 8 digits; transaction: 1 to 6 digits.
 CAMBIO_RT_API Reprint reprint_voucher(void* common, std::string_view branch,
                                       std::string_view business_date, std::string_view transaction,

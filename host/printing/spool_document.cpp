@@ -173,6 +173,11 @@ void SpoolDocument::discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!path_.empty()) ::unlink(path_.c_str());
+  file_name_.clear();
+  host_path_.clear();
+  path_.clear();
+  sequence_ = 0;
+  lines_ = 0;
 }
 
 }  // namespace cambio::host::spool

@@ -41,7 +41,8 @@ class SpoolDocument {
   bool write_line(std::string_view line, std::string& problem);
   // Closes the file; true also when none is open.
   bool end(std::string& problem);
-  // Closes the file and removes it: a document that must not be seen half written.
+  // Closes the file and removes it: a document that must not be seen half written. The
+  // document has no file afterwards (host_path() and file_name() empty, sequence() 0).
   void discard();
 
   bool is_open() const { return fd_ >= 0; }

@@ -18,6 +18,7 @@
 #include "host/system/error_log_line.hpp"
 #include "host/system/host_file.hpp"
 #include "host/system/host_log.hpp"
+#include "host/system/noted_problems.hpp"
 #include "host/system/record_manager_names.hpp"
 #include "runtime/fields/fields.hpp"
 
@@ -60,6 +61,10 @@ extern "C" CAMBIO_RT_API int KEPLR31(void* common, void* routine_name, void* ope
 
   fmt::print(stderr, "cambio: {}: record manager operation {} failed with status {}{}\n", name,
              operation_text, status_text, fatal ? "; the run ends" : "");
+  cambio::host::note_problem(cambio::host::ProblemKind::kFailure,
+                             name.substr(0, name.find_last_not_of(' ') + 1),
+                             fmt::format("record manager operation {} failed with status {}",
+                                         operation_text, status_text));
   if (!logged) fmt::print(stderr, "cambio: the error log could not be written\n");
   return 0;
 }

@@ -47,11 +47,17 @@ std::string_view operation_name(int operation) {
 std::string_view status_name(int status) {
   static constexpr std::pair<int, std::string_view> kNames[] = {
       {RECMGR_STATUS_OK, "done"},
+      {RECMGR_STATUS_IO_ERROR, "I/O error or damaged file"},
       {RECMGR_STATUS_FILE_NOT_OPEN, "file not open"},
       {RECMGR_STATUS_KEY_NOT_FOUND, "key not found"},
       {RECMGR_STATUS_DUPLICATE_KEY, "duplicate key"},
       {RECMGR_STATUS_END_OF_FILE, "end of file"},
       {RECMGR_STATUS_FILE_NOT_FOUND, "file not found"},
+      {RECMGR_STATUS_DISK_FULL, "disk full"},
+      {RECMGR_STATUS_NOT_A_RECORD_FILE, "not a record-manager file"},
+      {RECMGR_STATUS_TRANSACTION_ERROR, "transaction error"},
+      {RECMGR_STATUS_TRANSACTION_ACTIVE, "a transaction is already active"},
+      {RECMGR_STATUS_READ_ONLY, "read-only"},
       {RECMGR_STATUS_RECORD_CHANGED, "record changed since it was read"},
       {RECMGR_STATUS_RECORD_LOCKED, "record locked"},
       {RECMGR_STATUS_FILE_LOCKED, "file locked"},

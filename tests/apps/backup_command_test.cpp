@@ -144,9 +144,9 @@ TEST_F(BackupCommandTest, ARootRestoresFromItsBackupFileForFile) {
   make_demo_root();
   const ToolRun backed_up = backup(source_, backup_dir());
   ASSERT_EQ(backed_up.exit_code, 0) << backed_up.err;
-  EXPECT_NE(backed_up.out.find("backed up 28 record files ("), std::string::npos) << backed_up.out;
+  EXPECT_NE(backed_up.out.find("backed up 31 record files ("), std::string::npos) << backed_up.out;
   EXPECT_NE(backed_up.out.find(", each verified\n"), std::string::npos) << backed_up.out;
-  EXPECT_NE(backed_up.err.find("backing up 2 of 28: C:\\CAMBIO\\DATA\\ZUVOA02.DAT\n"),
+  EXPECT_NE(backed_up.err.find("backing up 2 of 31: C:\\CAMBIO\\DATA\\ZUVOA02.DAT\n"),
             std::string::npos)
       << backed_up.err;
   EXPECT_TRUE(fs::exists(backup_dir() / "MANIFEST"));
@@ -154,10 +154,10 @@ TEST_F(BackupCommandTest, ARootRestoresFromItsBackupFileForFile) {
   const std::string settings = target_.read("recmgr.toml");
   const ToolRun restored = restore(target_, backup_dir());
   ASSERT_EQ(restored.exit_code, 0) << restored.err;
-  EXPECT_NE(restored.out.find("restored 28 record files ("), std::string::npos) << restored.out;
+  EXPECT_NE(restored.out.find("restored 31 record files ("), std::string::npos) << restored.out;
 
   const auto saved = saved_record_files(source_);
-  ASSERT_EQ(saved.size(), 28u);
+  ASSERT_EQ(saved.size(), 31u);
   EXPECT_EQ(saved_record_files(target_), saved);
   const auto plain = plain_files(source_);
   EXPECT_EQ(plain.count("HOST/FILELOC.CFG"), 1u);
@@ -203,7 +203,7 @@ TEST_F(BackupCommandTest, ARootThatHoldsDataIsRestoredIntoOnlyWhenForced) {
 
   const ToolRun refused = restore(target_, backup_dir());
   EXPECT_EQ(refused.exit_code, 1);
-  EXPECT_NE(refused.err.find("holds data already (29 record files and 18 other files)"),
+  EXPECT_NE(refused.err.find("holds data already (32 record files and 18 other files)"),
             std::string::npos)
       << refused.err;
   EXPECT_EQ(refused.err.find("restoring"), std::string::npos);
@@ -290,7 +290,7 @@ TEST_F(BackupCommandTest, ADamagedBackupIsRefusedBeforeTheRootIsTouched) {
          text.replace(text.find("record-file 3 "), 14, "record-file 4 ");
          write_file(dir / "MANIFEST", text);
        },
-       "MANIFEST: damaged: line 47: its checksum does not match the lines before it"},
+       "MANIFEST: damaged: line 50: its checksum does not match the lines before it"},
       {"a plain file that climbs out of the root",
        manifest_with("HOST/ALERTS.LOG", "HOST/../../ALERTS.LOG"),
        "the plain file 'HOST/../../ALERTS.LOG' cannot be restored: it climbs out of its folder"},

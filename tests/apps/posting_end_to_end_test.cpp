@@ -16,6 +16,7 @@
 
 #include "apps/cambio/branch_setup.hpp"
 #include "apps/cambio/counter.hpp"
+#include "apps/cambio/posting_act.hpp"
 #include "apps/cambio/session.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
@@ -31,6 +32,7 @@
 #include "runtime/fields/copy.hpp"
 #include "runtime/fields/text.hpp"
 #include "tests/recmgr/child_process.hpp"
+#include "tests/recmgr/recmgr_client.hpp"
 #include "tests/support/field_images.hpp"
 #include "tests/support/temp_root.hpp"
 
@@ -701,6 +703,50 @@ TEST_F(CountersSharingABranchTest, TwoCountersPostingAtOnceLoseNothingAndTheBook
     EXPECT_NE(first_at, std::string::npos) << customer << " is in the report";
     EXPECT_EQ(text.find(customer, first_at + 1), std::string::npos) << customer << " once";
   }
+}
+
+// A counter's numbers held by another process's open transaction (it took the counter's next
+// number and has not ended): the posting act waits for them within its bound, then answers busy
+// with nothing stored; once that transaction ends, the posting takes the number after the one
+// the other took.
+TEST_F(CountersSharingABranchTest, ANumberHeldLongerThanTheBoundIsBusyAndStoresNothing) {
+  namespace rc = cambio::testing::recmgr;
+  cambio::testing::recmgr::Child holder([](rc::Channel& channel) {
+    if (!channel.receive()) return 2;
+    rc::RecordFile numbers(rc::Layout{19, 1024, 0, {{{1, 13, 0}}}});
+    if (numbers.open("HOST\\TRANSNUM.DAT") != rc::kOk) return 3;
+    if (numbers.call(RECMGR_OP_BEGIN_TRANSACTION) != rc::kOk) return 4;
+    if (numbers.insert("0001202612221100005") != rc::kOk) return 5;
+    if (!channel.send("holding") || !channel.receive()) return 6;
+    return numbers.call(RECMGR_OP_END_TRANSACTION) == rc::kOk ? 0 : 7;
+  });
+  cambio::app::Session session;
+  ASSERT_EQ(cambio::app::set_up_branch(session), 0);
+  ASSERT_TRUE(holder.channel().send("go"));
+  ASSERT_EQ(holder.channel().receive(), "holding");
+
+  const cambio::app::BranchConfig branch = cambio::app::demo_branch();
+  cambio::app::PostingAct act(session, branch, branch.counters.front(),
+                              std::chrono::milliseconds(300));
+  const cambio::app::CounterOperation purchase{"01", "840",        "100.00",    "3.75000", "", "",
+                                               "CI", "4711000001", "ANA PEREZ", "",        ""};
+  const cambio::app::PostingResult busy = act.post(purchase);
+  EXPECT_EQ(busy.status, cambio::app::PostingStatus::kBusy) << busy.reason;
+  EXPECT_EQ(busy.reason,
+            "counter 1's transaction numbers were held by other postings for more than 0.3 "
+            "seconds");
+  EXPECT_EQ(busy.transaction, "");
+  EXPECT_TRUE(records_of("C:\\CAMBIO\\DATA\\ZUVOA02.DAT", ea::kLength).empty());
+  EXPECT_TRUE(records_of("HOST\\LEDGER.DAT", 425).empty());
+
+  ASSERT_TRUE(holder.channel().send("end"));
+  EXPECT_EQ(holder.wait(), 0);
+  const cambio::app::PostingResult posted = act.post(purchase);
+  EXPECT_EQ(posted.status, cambio::app::PostingStatus::kPosted) << posted.reason;
+  EXPECT_EQ(posted.transaction, "100006");
+  const auto operations = records_of("C:\\CAMBIO\\DATA\\ZUVOA02.DAT", ea::kLength);
+  ASSERT_EQ(operations.size(), 1u);
+  EXPECT_EQ(operations[0].substr(ea::transaction_number.offset, 6), "100006");
 }
 
 }  // namespace

@@ -17,9 +17,41 @@ namespace {
 
 using cambio::testing::ToolRun;
 
+// The spool files an answer names ("voucher HOST\SPOOL\A" or "vouchers HOST\SPOOL\A, ..."), as
+// paths below the root.
+std::vector<std::filesystem::path> named_vouchers(const std::filesystem::path& root,
+                                                  const std::string& answer) {
+  std::vector<std::filesystem::path> named;
+  for (auto at = answer.find("HOST\\SPOOL\\"); at != std::string::npos;
+       at = answer.find("HOST\\SPOOL\\", at + 1)) {
+    const auto end = answer.find_first_of(", \n", at);
+    named.push_back(root / "HOST" / "SPOOL" / answer.substr(at + 11, end - at - 11));
+  }
+  return named;
+}
+
+std::string contents_of(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 class TellerCommandsTest : public cambio::testing::ExampleBranchRootTest {
  protected:
   std::string operations_csv() { return cambio({"operations", "--csv"}).out; }
+
+  // The answer names the vouchers of its own transaction: the wide one shows the number as
+  // 100,001, the narrow copies as 100001 after the box.
+  void expect_vouchers_of(const std::string& transaction, const std::string& answer) {
+    const auto named = named_vouchers(root_.path(), answer);
+    EXPECT_FALSE(named.empty()) << answer;
+    for (const auto& voucher : named) {
+      const std::string text = contents_of(voucher);
+      const bool wide = voucher.filename().string().find("-0138-") != std::string::npos;
+      const std::string shown =
+          wide ? transaction.substr(0, 3) + "," + transaction.substr(3) : "-" + transaction;
+      EXPECT_NE(text.find(shown), std::string::npos) << voucher << " holds\n" << text;
+    }
+  }
 };
 
 TEST_F(TellerCommandsTest, ADayAtTheCounter) {
@@ -34,9 +66,10 @@ TEST_F(TellerCommandsTest, ADayAtTheCounter) {
                                 "ANA PÉREZ", "--document-type", "DNI", "--document", "12345678"});
   EXPECT_EQ(first.exit_code, 0) << first.err;
   EXPECT_EQ(first.out.find("transaction 100001: purchase 1,000.00 USD at 3.74100 = 3,741.00 SOLES, "
-                           "voucher HOST\\SPOOL\\CAJA0001-"),
+                           "vouchers HOST\\SPOOL\\CAJA0001-"),
             0u)
       << first.out;
+  expect_vouchers_of("100001", first.out);
   const ToolRun second =
       cambio({"buy", "--currency", "usd", "--amount", "250.00", "--rate", "3.75", "--customer",
               "EVA DIAZ", "--document-type", "PA", "--document", "X99"});
@@ -48,11 +81,13 @@ TEST_F(TellerCommandsTest, ADayAtTheCounter) {
   EXPECT_NE(sale.out.find("transaction 200001: sale 200.00 EUR at 4.10000 = 820.00 SOLES"),
             std::string::npos)
       << sale.out;
+  expect_vouchers_of("200001", sale.out);
   const ToolRun reversal = cambio({"reverse", "--date", "20261222", "--transaction", "100001"});
   EXPECT_EQ(reversal.exit_code, 0) << reversal.err;
   EXPECT_NE(reversal.out.find("transaction 100003: reversal of the purchase 1,000.00 USD"),
             std::string::npos)
       << reversal.out;
+  expect_vouchers_of("100003", reversal.out);
 
   EXPECT_EQ(operations_csv(),
             "date,transaction,type,currency,amount,rate,local,state,customer\n"

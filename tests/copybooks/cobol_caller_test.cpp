@@ -150,10 +150,17 @@ TEST_F(CobolCallerTest, ACounterProgramInCobolStoresWhatCambioBuyStores) {
   EXPECT_NE(refused.find("BIXUR03r of the bank: 7482.00 is above the bank's own threshold"),
             std::string::npos)
       << refused;
-  EXPECT_NE(refused.find("refused 900002"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("not posted 900002: the host's error flag is set; nothing was stored"),
+            std::string::npos)
+      << refused;
+
+  // A purchase the module records and the host's ledger then refuses (a line below zero): the
+  // program aborts its transaction, and the operation the module had added is undone with it.
+  EXPECT_EQ(run(program, "900003 840 -10.00 3.741 CI 4711 'EVA DIAZ' 20261222"),
+            "not posted 900003: the host's error flag is set; nothing was stored\n");
 
   const std::vector<std::string> stored = operations_of(root_);
-  ASSERT_EQ(stored.size(), 2u) << "the refused purchase is not on file";
+  ASSERT_EQ(stored.size(), 2u) << "neither the refused purchase nor the failed one is on file";
   namespace ea = cambio::records::exchange_amounts;
   std::string by_cambio = stored[0], by_cobol = stored[1];
   EXPECT_EQ(by_cambio.substr(ea::transaction_number.offset, 6), "100001");

@@ -71,4 +71,20 @@ int end_sessions_of_this_process(std::string* problem) {
   return ended;
 }
 
+bool run_on_test_server(const std::string& sql, std::string* problem) {
+  PGconn* admin = PQconnectdb("");
+  if (PQstatus(admin) != CONNECTION_OK) {
+    *problem = PQerrorMessage(admin);
+    PQfinish(admin);
+    return false;
+  }
+  PGresult* result = PQexec(admin, sql.c_str());
+  const ExecStatusType status = PQresultStatus(result);
+  const bool ran = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+  if (!ran) *problem = PQerrorMessage(admin);
+  PQclear(result);
+  PQfinish(admin);
+  return ran;
+}
+
 }  // namespace cambio::testing

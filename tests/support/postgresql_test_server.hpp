@@ -29,6 +29,10 @@ bool use_postgresql_test_server();
 // with the server's message in *problem, when the server could not be asked.
 int end_sessions_of_this_process(std::string* problem);
 
+// Runs SQL on the test server from a connection of its own, as an administrator would: true when
+// it ran; false, with the server's message in *problem, when it did not.
+bool run_on_test_server(const std::string& sql, std::string* problem);
+
 }  // namespace cambio::testing
 
 #endif  // CAMBIO_TESTS_SUPPORT_POSTGRESQL_TEST_SERVER_HPP_
