@@ -30,9 +30,10 @@ constexpr MDB_dbi kMaxTables = 2 + kMaxKeys;
 constexpr MDB_dbi kMaxRootTables = 1024;
 constexpr unsigned kMaxReaders = 510;
 constexpr int kWriterWaitMs = 100;
-// Every writer of a root waits for the root's store: a posting's transaction holds it while the
-// module writes the posting's files.
-constexpr int kRootWriterWaitMs = 5000;
+// Every writer of a root waits for the root's store, which a posting's transaction holds while
+// the module writes the posting's files: as long as for a file of its own, and the caller (the
+// access modules, the posting act) tries again within its own bound.
+constexpr int kRootWriterWaitMs = kWriterWaitMs;
 constexpr std::size_t kRootMapFactor = 4;
 // Record files are made with the system's page size; no page is smaller than this.
 constexpr std::size_t kLeastPageSize = 4096;

@@ -330,6 +330,8 @@ Status create_in_root_store(const Request& request, const std::string& path, con
   UsingEnvironment using_environment(store.get());
   if (store->read_only_medium()) return Status::read_only;
 
+  // A file that is there and may not be replaced answers at once, without waiting for writers.
+  if (!replace && root_store_file_exists(path) == Status::ok) return Status::file_exists;
   int old_lock = -1;
   std::uint64_t made = 0;
   status = write_store(store, [&](MDB_txn* txn) -> WriteResult {

@@ -546,7 +546,7 @@ TEST_F(PostingEndToEndTest, AStepTheHostDoesNotTakeRaisesTheFlagAndIsLogged) {
       {"leg 1 insert",
        {"VANTA04", RECMGR_OP_INSERT, 1, RECMGR_STATUS_DISK_FULL},
        entry_of(&failing_movement_routine),
-       "routine=VANTA04  operation=2 (Insert) status=18",
+       "routine=VANTA04  operation=2 (Insert) status=18 (disk full)",
        0},
       {"leg 2 insert",
        {"VANTA04", RECMGR_OP_INSERT, 2, RECMGR_STATUS_RECORD_CHANGED},
@@ -562,12 +562,12 @@ TEST_F(PostingEndToEndTest, AStepTheHostDoesNotTakeRaisesTheFlagAndIsLogged) {
       {"balance write",
        {"VANTA02", RECMGR_OP_UPDATE, 1, RECMGR_STATUS_DISK_FULL},
        entry_of(&failing_balance_routine),
-       "routine=VANTA02  operation=3 (Update) status=18",
+       "routine=VANTA02  operation=3 (Update) status=18 (disk full)",
        1},
       {"journal insert",
        {"RECMGR", RECMGR_OP_INSERT, 1, RECMGR_STATUS_DISK_FULL},
        entry_of(&failing_record_manager),
-       "routine=INTEGRA1 operation=2 (Insert) status=18",
+       "routine=INTEGRA1 operation=2 (Insert) status=18 (disk full)",
        2},
   };
   int transaction = 100;

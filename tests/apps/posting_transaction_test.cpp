@@ -17,6 +17,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,7 +128,10 @@ class PostingTransactionTest : public cambio::testing::ExampleBranchRootTest {
     ASSERT_EQ(cambio({"rates", "set", "USD", "--buy", "3.7410", "--sell", "3.7560"}).exit_code, 0);
   }
 
-  bool on_server() const { return fs::exists(root_.path() / "recmgr.toml"); }
+  std::string settings() const { return contents_of(root_.path() / "recmgr.toml"); }
+  bool on_server() const { return settings().find("postgresql") != std::string::npos; }
+  // The root keeps its record files in its one store (what `cambio init` makes).
+  bool in_one_store() const { return settings().find("one-store") != std::string::npos; }
 
   std::vector<std::string> buy_words(int counter, const std::string& customer = "ANA") {
     return {"buy",
@@ -180,13 +184,13 @@ class PostingTransactionTest : public cambio::testing::ExampleBranchRootTest {
   }
 
   // `cambio words` run while the record file at `relative` (below the root) cannot be written: on
-  // LMDB files in a mount namespace of the run's own, where the file is bound read-only; on a
-  // server with a trigger on the file's table that refuses every write meanwhile. nullopt when
-  // this machine cannot.
+  // LMDB files in a mount namespace of the run's own, where the file is bound read-only (in one
+  // store the store itself, so every file of the root); on a server with a trigger on the file's
+  // table that refuses every write meanwhile. nullopt when this machine cannot.
   std::optional<ToolRun> with_file_unusable(const std::string& relative,
                                             const std::vector<std::string>& words) {
     if (on_server()) return with_writes_refused(relative, words);
-    const fs::path file = root_.path() / relative;
+    const fs::path file = root_.path() / (in_one_store() ? "recmgr.mdb" : relative);
     const fs::path result = elsewhere_.path() / "result";
     const pid_t child = ::fork();
     if (child < 0) return std::nullopt;
@@ -259,15 +263,25 @@ TEST_F(PostingTransactionTest, AFailingStepStoresNothingAndItsNumberIsTakenAgain
   };
   const Records before = stored_records();
   ASSERT_EQ(before.at("C:\\CAMBIO\\DATA\\ZUVOA02.DAT").size(), 1u) << "the first purchase";
-  for (const Case& c : kCases) {
+  // In one store a file cannot be made unusable alone: the store is, once.
+  const Case kStore[] = {{"the root's store", "recmgr.mdb", ""}};
+  const std::span<const Case> cases =
+      in_one_store() ? std::span<const Case>(kStore) : std::span<const Case>(kCases);
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::optional<ToolRun> failed = with_file_unusable(c.file, buy_words(1));
     if (!failed) GTEST_SKIP() << "no way to make a file unusable on this machine";
     EXPECT_EQ(failed->exit_code, 1) << failed->out << failed->err;
     EXPECT_EQ(failed->out, "") << "nothing reads as posted";
-    EXPECT_NE(failed->err.find("cambio: purchase not posted: "), std::string::npos) << failed->err;
-    EXPECT_NE(failed->err.find(c.said), std::string::npos) << failed->err;
-    EXPECT_NE(failed->err.find("; nothing was stored"), std::string::npos) << failed->err;
+    if (in_one_store()) {
+      // A store that cannot be written stops the command before the posting begins.
+      EXPECT_NE(failed->err.find("cannot be"), std::string::npos) << failed->err;
+    } else {
+      EXPECT_NE(failed->err.find("cambio: purchase not posted: "), std::string::npos)
+          << failed->err;
+      EXPECT_NE(failed->err.find(c.said), std::string::npos) << failed->err;
+      EXPECT_NE(failed->err.find("; nothing was stored"), std::string::npos) << failed->err;
+    }
     EXPECT_EQ(differences(before, stored_records()), "") << "files the failed purchase changed";
   }
   const ToolRun next = cambio(buy_words(1));
