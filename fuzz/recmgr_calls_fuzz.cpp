@@ -30,7 +30,7 @@
 #include "fuzz/input_reader.hpp"
 #include "fuzz/layout.hpp"
 #include "fuzz/recmgr_call.hpp"
-#include "recmgr/storage_io.hpp"
+#include "recmgr/lmdb/storage_io.hpp"
 
 namespace {
 

@@ -9,17 +9,17 @@
 
 #include "cambio/recmgr.h"
 #include "recmgr/entry_lock.hpp"
-#include "recmgr/fault_guard.hpp"
 #include "recmgr/file_names.hpp"
-#include "recmgr/fork_check.hpp"
-#include "recmgr/handle_table.hpp"
+#include "recmgr/lmdb/fault_guard.hpp"
+#include "recmgr/lmdb/fork_check.hpp"
+#include "recmgr/lmdb/handle_table.hpp"
+#include "recmgr/lmdb/operations.hpp"
+#include "recmgr/lmdb/root_store.hpp"
+#include "recmgr/lmdb/transaction.hpp"
 #include "recmgr/operation_dispatch.hpp"
-#include "recmgr/operations.hpp"
 #include "recmgr/postgresql/file_operations.hpp"
 #include "recmgr/root_state.hpp"
-#include "recmgr/root_store.hpp"
 #include "recmgr/storage_choice.hpp"
-#include "recmgr/transaction.hpp"
 
 namespace cambio::recmgr {
 namespace {

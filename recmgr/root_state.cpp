@@ -1,10 +1,10 @@
 #include "recmgr/root_state.hpp"
 
+#include "recmgr/lmdb/root_store.hpp"
+#include "recmgr/lmdb/transaction.hpp"
 #include "recmgr/postgresql/file_snapshot.hpp"
 #include "recmgr/postgresql/session.hpp"
-#include "recmgr/root_store.hpp"
 #include "recmgr/storage_choice.hpp"
-#include "recmgr/transaction.hpp"
 
 namespace cambio::recmgr {
 

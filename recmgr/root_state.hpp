@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "recmgr/environment.hpp"
+#include "recmgr/lmdb/environment.hpp"
 #include "recmgr/status.hpp"
 
 namespace cambio::recmgr {

@@ -29,19 +29,19 @@
 
 #include "cambio/recmgr.h"
 #include "recmgr/entry_lock.hpp"
-#include "recmgr/environment.hpp"
-#include "recmgr/fault_guard.hpp"
 #include "recmgr/file_names.hpp"
-#include "recmgr/fork_check.hpp"
-#include "recmgr/lock_file.hpp"
+#include "recmgr/lmdb/environment.hpp"
+#include "recmgr/lmdb/fault_guard.hpp"
+#include "recmgr/lmdb/fork_check.hpp"
+#include "recmgr/lmdb/lock_file.hpp"
+#include "recmgr/lmdb/record_store.hpp"
+#include "recmgr/lmdb/root_store.hpp"
+#include "recmgr/lmdb/transaction.hpp"
 #include "recmgr/postgresql/file_snapshot.hpp"
 #include "recmgr/postgresql/session.hpp"
-#include "recmgr/record_store.hpp"
 #include "recmgr/root_state.hpp"
-#include "recmgr/root_store.hpp"
 #include "recmgr/status.hpp"
 #include "recmgr/storage_choice.hpp"
-#include "recmgr/transaction.hpp"
 
 namespace cambio::recmgr {
 namespace {

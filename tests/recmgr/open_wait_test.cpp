@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "recmgr/lock_file.hpp"
+#include "recmgr/lmdb/lock_file.hpp"
 #include "tests/recmgr/child_process.hpp"
 #include "tests/recmgr/layouts.hpp"
 #include "tests/recmgr/recmgr_client.hpp"

@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "recmgr/storage_io.hpp"
+#include "recmgr/lmdb/storage_io.hpp"
 #include "tests/recmgr/child_process.hpp"
 #include "tests/recmgr/layouts.hpp"
 #include "tests/recmgr/recmgr_client.hpp"

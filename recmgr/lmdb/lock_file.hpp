@@ -1,0 +1,55 @@
+// The record manager's locks: open-file-description locks on the file NAME-locks beside a record
+// file. Each descriptor (one per handle, one per process for the writer lock) owns its locks;
+// they are never waited for here, and they vanish when the descriptor is closed or its process
+// dies, however it ends.
+//
+// The first page of the file is the writer lock (writer_gate.hpp), held while a write transaction
+// is open on the file.
+// Byte 1: the open lock, shared by every open handle, exclusive for an exclusive open.
+// Byte 2: held shared by every process that has the file open (the writer lock's users).
+// Byte 3: held while a process sets up the writer lock.
+// Byte 4: held while a process maps the file (LMDB sets up its reader table then, under a lock
+// of its own that it would wait for without end).
+// Byte kRecordLockBase + id: the lock of record id.
+#ifndef CAMBIO_RECMGR_LMDB_LOCK_FILE_HPP_
+#define CAMBIO_RECMGR_LMDB_LOCK_FILE_HPP_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace cambio::recmgr {
+
+inline constexpr std::int64_t kOpenLockByte = 1;
+inline constexpr std::int64_t kGateUsersByte = 2;
+inline constexpr std::int64_t kGateSetUpByte = 3;
+inline constexpr std::int64_t kMapOpenByte = 4;
+inline constexpr std::int64_t kRecordLockBase = 1024;
+
+std::string lock_file_path(const std::string& data_path);
+
+// A descriptor on the lock file, created when missing; -1 on failure.
+int open_lock_file(const std::string& data_path);
+
+enum class LockKind { kShared, kExclusive };
+
+// Takes the lock on one byte without waiting; false when another descriptor holds it.
+bool try_lock(int fd, std::int64_t byte, LockKind kind);
+void unlock(int fd, std::int64_t byte);
+// How long an Open waits for the locks other processes hold for a moment while they open the
+// same file; past it the Open answers 85.
+inline constexpr int kOpenWaitMs = 1000;
+
+// Asks done() again and again, with growing pauses, until it answers true or wait_ms
+// milliseconds have passed: whether it did. For a lock someone holds for a moment, waited for by
+// polling rather than in the kernel, so that a holder that never lets go (a process stopped in a
+// debugger) cannot stop this one.
+bool poll_within(int wait_ms, const std::function<bool()>& done);
+
+// Takes an exclusive lock, trying for at most wait_ms milliseconds: for locks held only for a
+// moment. false when it fails (errno set; EAGAIN when another descriptor still holds it).
+bool lock_within(int fd, std::int64_t byte, int wait_ms);
+
+}  // namespace cambio::recmgr
+
+#endif  // CAMBIO_RECMGR_LMDB_LOCK_FILE_HPP_

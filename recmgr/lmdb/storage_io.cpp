@@ -1,0 +1,77 @@
+#include "recmgr/lmdb/storage_io.hpp"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+namespace cambio::recmgr {
+namespace {
+
+StorageIo*& current() {
+  static StorageIo* io = nullptr;
+  return io;
+}
+
+}  // namespace
+
+int StorageIo::look(const std::string& path, struct stat* info) {
+  return ::lstat(path.c_str(), info) == 0 ? 0 : errno;
+}
+
+int StorageIo::make_side_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return errno;
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ::close(fd);
+  return regular ? 0 : ELOOP;
+}
+
+int StorageIo::extend(int fd, off_t length) { return ::posix_fallocate(fd, 0, length); }
+
+int StorageIo::reserve(int fd, off_t length) {
+  return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) == 0 ? 0 : errno;
+}
+
+std::string StorageIo::make_build_folder(const std::string& path) {
+  const auto slash = path.rfind('/');
+  std::string pattern = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
+                        ".recmgr-build-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+int StorageIo::put_in_place(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int StorageIo::commit(MDB_txn* txn) { return mdb_txn_commit(txn); }
+
+bool StorageIo::disk_nearly_full(const std::string& path) {
+  constexpr std::uint64_t kLeastRoom = std::uint64_t{256} << 10;
+  struct statvfs disk {};
+  if (::statvfs(path.c_str(), &disk) != 0) {
+    // A file not made yet: the disk of its folder.
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos || ::statvfs(path.substr(0, slash).c_str(), &disk) != 0) {
+      return false;
+    }
+  }
+  return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize < kLeastRoom;
+}
+
+std::size_t StorageIo::least_map_size() { return std::size_t{256} << 20; }
+
+StorageIo& storage_io() {
+  static StorageIo real;
+  StorageIo* io = current();
+  return io != nullptr ? *io : real;
+}
+
+void set_storage_io(StorageIo* io) { current() = io; }
+
+}  // namespace cambio::recmgr

@@ -1,0 +1,217 @@
+// Insert, Update and Delete. Each is one write transaction on the file (or part of the
+// process's transaction): every check comes before the first change, so a refused write
+// changes nothing.
+#include <string>
+#include <vector>
+
+#include "recmgr/lmdb/operations.hpp"
+#include "recmgr/lmdb/record_store.hpp"
+#include "recmgr/lmdb/transaction.hpp"
+#include "recmgr/request_checks.hpp"
+
+namespace cambio::recmgr {
+namespace {
+
+// Runs body(txn) in a write transaction and commits it; a full map is grown and the write
+// tried again. In the process's transaction the body joins it and nothing is committed here.
+template <class Body>
+Status write(Handle& handle, Body&& body) {
+  Environment& environment = handle.environment();
+  Transaction& transaction = Transaction::instance();
+  if (transaction.active()) {
+    MDB_txn* txn = nullptr;
+    const Status status = transaction.write_txn(handle.shared_environment(), &txn);
+    if (status != Status::ok) return status;
+    const WriteResult result = body(txn);
+    // LMDB refuses every later call of a write transaction one of its calls failed in: the
+    // whole transaction is undone, and it can only end as failed.
+    if (result.storage_failed()) transaction.doom();
+    return result.status();
+  }
+  for (int attempt = 0;; ++attempt) {
+    MDB_txn* txn = nullptr;
+    const Status status = environment.begin_write(&txn);
+    if (status != Status::ok) return status;
+    WriteResult result = body(txn);
+    if (result.ok()) {
+      result = environment.commit(txn, handle.synced());
+    } else {
+      environment.abort(txn);
+    }
+    if (!result.needs_room()) return result.status();
+    if (attempt >= 8 || environment.grow_map() != MDB_SUCCESS) return Status::disk_full;
+  }
+}
+
+int put_record(MDB_txn* txn, MDB_dbi records, std::uint64_t id, std::uint64_t version,
+               const char* bytes, std::size_t size, unsigned flags) {
+  char id_bytes[kIdLength];
+  put_id(id_bytes, id);
+  MDB_val key{kIdLength, id_bytes};
+  MDB_val value{kVersionLength + size, nullptr};
+  int result = mdb_put(txn, records, &key, &value, flags | MDB_RESERVE);
+  if (result != MDB_SUCCESS) return result;
+  std::memcpy(value.mv_data, &version, kVersionLength);
+  std::memcpy(static_cast<char*>(value.mv_data) + kVersionLength, bytes, size);
+  return MDB_SUCCESS;
+}
+
+int put_entry(MDB_txn* txn, MDB_dbi table, std::string_view value, std::uint64_t id) {
+  EntryKey entry(value, id);
+  MDB_val key = entry.val();
+  MDB_val nothing{0, nullptr};
+  return mdb_put(txn, table, &key, &nothing, 0);
+}
+
+int delete_entry(MDB_txn* txn, MDB_dbi table, std::string_view value, std::uint64_t id) {
+  EntryKey entry(value, id);
+  MDB_val key = entry.val();
+  const int result = mdb_del(txn, table, &key, nullptr);
+  return result == MDB_NOTFOUND ? MDB_SUCCESS : result;
+}
+
+// The current record as stored, checked against what this handle read.
+// Runs inside the write transaction, with the file's writer lock held: a Get that locks the
+// record after this look waits for the commit before it reads (reads.cpp, lock_found).
+WriteResult current_for_change(MDB_txn* txn, Handle& handle, StoredRecord* record) {
+  const Position& position = handle.position();
+  if (handle.locked_by_other(position.id)) return Status::record_locked;
+  const int result = fetch_record(txn, handle.tables().records, handle.spec(), position.id, record);
+  if (result == MDB_NOTFOUND) return Status::record_changed;
+  if (result != MDB_SUCCESS) return WriteResult::of_lmdb(result);
+  if (record->version != position.version) return Status::record_changed;
+  return Status::ok;
+}
+
+Status check_change(Handle& handle) {
+  if (handle.read_only()) return Status::read_only;
+  if (!handle.position().on_record) return Status::invalid_positioning;
+  return Status::ok;
+}
+
+}  // namespace
+
+Status insert(Handle& handle, const Request& request) {
+  if (handle.read_only()) return Status::read_only;
+  Status status = check_length(handle.spec(), request);
+  if (status != Status::ok) return status;
+  const FileSpec& spec = handle.spec();
+  const int key = request.key_number;
+  if (key < 0 || static_cast<std::size_t>(key) >= spec.keys.size()) {
+    return Status::invalid_key_number;
+  }
+  const std::vector<std::string> values = key_values(spec, request.data);
+  std::uint64_t id = 0;
+  status = write(handle, [&](MDB_txn* txn) -> WriteResult {
+    for (std::size_t k = 0; k < spec.keys.size(); ++k) {
+      if (spec.keys[k].duplicates) continue;
+      bool taken = false;
+      const int result = unique_value_taken(txn, handle.tables().keys[k], values[k], 0, &taken);
+      if (result != MDB_SUCCESS) return WriteResult::of_lmdb(result);
+      if (taken) return Status::duplicate_key;
+    }
+    int result = handle.tables().take_record_id(txn, &id);
+    if (result == MDB_SUCCESS) {
+      result = put_record(txn, handle.tables().records, id, 1, request.data, request.data_length,
+                          MDB_APPEND);
+    }
+    for (std::size_t k = 0; result == MDB_SUCCESS && k < spec.keys.size(); ++k) {
+      result = put_entry(txn, handle.tables().keys[k], values[k], id);
+    }
+    return WriteResult::of_lmdb(result);
+  });
+  if (status != Status::ok) return status;
+  const std::string& value = values[static_cast<std::size_t>(key)];
+  // The caller's record is never written over by its own key value.
+  if (!request.key_overlaps_data(value.size())) {
+    std::memcpy(request.key, value.data(), value.size());
+  }
+  handle.position() = {true, true, key, value, id, 1};
+  handle.set_cursor_on_current(-1);
+  return Status::ok;
+}
+
+Status update(Handle& handle, const Request& request) {
+  Status status = check_change(handle);
+  if (status == Status::ok) status = check_length(handle.spec(), request);
+  if (status != Status::ok) return status;
+  const FileSpec& spec = handle.spec();
+  Position& position = handle.position();
+  const std::vector<std::string> values = key_values(spec, request.data);
+  std::uint64_t version = 0;
+  status = write(handle, [&](MDB_txn* txn) -> WriteResult {
+    StoredRecord stored;
+    const WriteResult checked = current_for_change(txn, handle, &stored);
+    if (!checked.ok()) return checked;
+    const std::vector<std::string> old_values = key_values(spec, stored.bytes);
+    for (std::size_t k = 0; k < spec.keys.size(); ++k) {
+      if (values[k] == old_values[k]) continue;
+      if (!spec.keys[k].modifiable) return Status::key_not_modifiable;
+      if (spec.keys[k].duplicates) continue;
+      bool taken = false;
+      const int result =
+          unique_value_taken(txn, handle.tables().keys[k], values[k], position.id, &taken);
+      if (result != MDB_SUCCESS) return WriteResult::of_lmdb(result);
+      if (taken) return Status::duplicate_key;
+    }
+    version = stored.version + 1;
+    int result = MDB_SUCCESS;
+    for (std::size_t k = 0; result == MDB_SUCCESS && k < spec.keys.size(); ++k) {
+      if (values[k] == old_values[k]) continue;
+      result = delete_entry(txn, handle.tables().keys[k], old_values[k], position.id);
+      if (result == MDB_SUCCESS)
+        result = put_entry(txn, handle.tables().keys[k], values[k], position.id);
+    }
+    if (result == MDB_SUCCESS) {
+      result = put_record(txn, handle.tables().records, position.id, version, request.data,
+                          request.data_length, 0);
+    }
+    return WriteResult::of_lmdb(result);
+  });
+  if (status != Status::ok) return status;
+  position.version = version;
+  if (position.key >= 0) position.key_value = values[static_cast<std::size_t>(position.key)];
+  // The key buffer gets the value of the key the call names, and never more than its length.
+  const int key = request.key_number;
+  if (key >= 0 && static_cast<std::size_t>(key) < spec.keys.size()) {
+    const std::string& value = values[static_cast<std::size_t>(key)];
+    if (!request.key_overlaps_data(value.size())) {
+      std::memcpy(request.key, value.data(), value.size());
+    }
+  }
+  handle.set_cursor_on_current(-1);
+  handle.unlock_record(position.id);
+  return Status::ok;
+}
+
+Status erase(Handle& handle, const Request& /*request*/) {
+  Status status = check_change(handle);
+  if (status != Status::ok) return status;
+  const FileSpec& spec = handle.spec();
+  Position& position = handle.position();
+  status = write(handle, [&](MDB_txn* txn) -> WriteResult {
+    StoredRecord stored;
+    const WriteResult checked = current_for_change(txn, handle, &stored);
+    if (!checked.ok()) return checked;
+    const std::vector<std::string> values = key_values(spec, stored.bytes);
+    int result = MDB_SUCCESS;
+    for (std::size_t k = 0; result == MDB_SUCCESS && k < spec.keys.size(); ++k) {
+      result = delete_entry(txn, handle.tables().keys[k], values[k], position.id);
+    }
+    if (result == MDB_SUCCESS) {
+      char id_bytes[kIdLength];
+      put_id(id_bytes, position.id);
+      MDB_val key{kIdLength, id_bytes};
+      result = mdb_del(txn, handle.tables().records, &key, nullptr);
+    }
+    return WriteResult::of_lmdb(result);
+  });
+  if (status != Status::ok) return status;
+  // Get Next and Get Previous go on from where the record stood.
+  position.on_record = false;
+  handle.set_cursor_on_current(-1);
+  handle.unlock_record(position.id);
+  return Status::ok;
+}
+
+}  // namespace cambio::recmgr
