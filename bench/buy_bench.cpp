@@ -10,9 +10,11 @@
 //
 // Run: cmake --preset release && cmake --build --preset release --target buy_bench &&
 //      build/release/bin/buy_bench [--data=FOLDER] [--postings=N] [--operations=N]
+//      [--layout=one-store|files]
 // --data: where the two roots go (default: a new folder under the temporary folder, removed at
 //         the end); --postings: purchases timed on each root (default 200, after 5 untimed);
-// --operations: the full root's operations of the day (default 100000; at most 8 x 99999).
+// --operations: the full root's operations of the day (default 100000; at most 8 x 99999);
+// --layout: where the roots keep their record files (default one-store, as `cambio init` makes).
 // Each root is measured in a process of its own.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,9 +131,11 @@ double walk_once(cambio::app::Session& session) {
 }
 
 // Runs in a process of its own: the root made, filled, and the purchases timed.
-Figures measure(const std::filesystem::path& root, int operations, int postings) {
+Figures measure(const std::filesystem::path& root, int operations, int postings,
+                const std::string& layout) {
   Figures figures;
   std::filesystem::create_directories(root);
+  std::ofstream(root / "recmgr.toml") << "[storage]\nlayout = \"" << layout << "\"\n";
   rt_set_root(root.c_str());
   rt_set_module_path(CAMBIO_MODULE_DIR);
   rt_set_clock(kClock);
@@ -179,7 +183,8 @@ Figures measure(const std::filesystem::path& root, int operations, int postings)
 }
 
 // measure() in a child process, its figures read back through a pipe.
-Figures measure_apart(const std::filesystem::path& root, int operations, int postings) {
+Figures measure_apart(const std::filesystem::path& root, int operations, int postings,
+                      const std::string& layout) {
   int pipe_fds[2];
   Figures figures;
   figures.failed = 1;
@@ -189,7 +194,7 @@ Figures measure_apart(const std::filesystem::path& root, int operations, int pos
   if (child < 0) return figures;
   if (child == 0) {
     ::close(pipe_fds[0]);
-    const Figures measured = measure(root, operations, postings);
+    const Figures measured = measure(root, operations, postings, layout);
     const bool sent =
         ::write(pipe_fds[1], &measured, sizeof measured) == static_cast<ssize_t>(sizeof measured);
     ::_exit(sent ? 0 : 1);
@@ -209,9 +214,12 @@ int main(int argc, char** argv) {
   std::filesystem::path data;
   int postings = 200;
   int operations = 100'000;
+  std::string layout = "one-store";
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg.rfind("--data=", 0) == 0) {
+    if (arg.rfind("--layout=", 0) == 0) {
+      layout = std::string(arg.substr(9));
+    } else if (arg.rfind("--data=", 0) == 0) {
       data = std::string(arg.substr(7));
     } else if (arg.rfind("--postings=", 0) == 0) {
       postings = std::stoi(std::string(arg.substr(11)));
@@ -236,8 +244,8 @@ int main(int argc, char** argv) {
     data = pattern;
     remove_data = true;
   }
-  const Figures empty = measure_apart(data / "EMPTY", 0, postings);
-  const Figures full = measure_apart(data / "FULL", operations, postings);
+  const Figures empty = measure_apart(data / "EMPTY", 0, postings, layout);
+  const Figures full = measure_apart(data / "FULL", operations, postings, layout);
   if (remove_data) std::filesystem::remove_all(data);
   if (empty.failed != 0 || full.failed != 0) {
     std::fprintf(stderr, "buy_bench: a root could not be measured\n");
