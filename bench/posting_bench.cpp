@@ -217,6 +217,7 @@ void fail(benchmark::State& state, const std::string& what) {
 
 struct PostingCase {
   const char* name;  // its figure's name, and its root's
+  const char* what;
   Storage storage;
   bool transaction;  // Begin, the posting, End
   bool by_default;
@@ -224,12 +225,12 @@ struct PostingCase {
 
 // The cases on the record manager; "sqlite" is the peer's.
 constexpr PostingCase kCases[] = {
-    {"files", Storage::files, false, true},
-    {"one_store_transaction", Storage::one_store, true, true},
-    {"postgresql", Storage::postgresql, false, true},
-    {"postgresql_transaction", Storage::postgresql, true, true},
-    {"files_transaction", Storage::files, true, false},
-    {"one_store", Storage::one_store, false, false},
+    {"files", "files of their own, no transaction", Storage::files, false, true},
+    {"one_store_transaction", "one store, in a transaction", Storage::one_store, true, true},
+    {"postgresql", "PostgreSQL, no transaction", Storage::postgresql, false, true},
+    {"postgresql_transaction", "PostgreSQL, in a transaction", Storage::postgresql, true, true},
+    {"files_transaction", "files of their own, in a transaction", Storage::files, true, false},
+    {"one_store", "one store, no transaction", Storage::one_store, false, false},
 };
 constexpr char kSqliteCase[] = "sqlite";
 
@@ -450,15 +451,13 @@ void print_figures(bool server_judged) {
     }
   };
   std::printf("\n");
-  line("posting, files of their own, no transaction", "posting_files");
-  line("  its record writes, bare", "bare_files");
-  line("posting, one store, in a transaction", "posting_one_store_transaction");
-  line("  its record writes, bare, in a transaction", "bare_one_store_transaction");
-  line("SQLite: the same writes in one transaction", "sqlite_transaction");
-  line("posting, PostgreSQL, no transaction", "posting_postgresql");
-  line("  its record writes, bare", "bare_postgresql");
-  line("posting, PostgreSQL, in a transaction", "posting_postgresql_transaction");
-  line("  its record writes, bare, in a transaction", "bare_postgresql_transaction");
+  for (const PostingCase& c : kCases) {
+    const std::string name = c.name;
+    if (!c.by_default && !have("posting_" + name) && !have("bare_" + name)) continue;
+    line(("posting, " + std::string(c.what)).c_str(), "posting_" + name);
+    line("  its record writes, bare", "bare_" + name);
+  }
+  line("SQLite: a posting's writes in one transaction", "sqlite_transaction");
   std::printf("PostgreSQL: %s\n", g_server.about.c_str());
 
   std::printf("\ntargets\n");
