@@ -245,6 +245,7 @@ void BM_PostPurchase(benchmark::State& state, PostingCase c) {
   std::uint64_t transaction = 1;
   std::int64_t done = 0;
   std::string refused;
+  std::chrono::steady_clock::duration ending{};  // in End Transaction: the commit
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     char number[8];
@@ -258,8 +259,10 @@ void BM_PostPurchase(benchmark::State& state, PostingCase c) {
         {"01", "840", "100.00", "3.75600", "", number, "CI", "4711000001", "ANA PEREZ", "", ""});
     const bool accepted = outcome.loaded && outcome.error_flag == "0";
     if (c.transaction) {
+      const auto end_start = std::chrono::steady_clock::now();
       const int ended =
           recmgr_plain(accepted ? RECMGR_OP_END_TRANSACTION : RECMGR_OP_ABORT_TRANSACTION);
+      ending += std::chrono::steady_clock::now() - end_start;
       if (accepted && ended != 0) {
         refused = "End Transaction answered " + std::to_string(ended);
         break;
@@ -282,6 +285,10 @@ void BM_PostPurchase(benchmark::State& state, PostingCase c) {
   }
   g_ns[std::string("posting_") + c.name] =
       static_cast<double>(std::chrono::nanoseconds(elapsed).count()) / static_cast<double>(done);
+  if (c.transaction) {
+    g_ns[std::string("commit_") + c.name] =
+        static_cast<double>(std::chrono::nanoseconds(ending).count()) / static_cast<double>(done);
+  }
   state.counters["postings/s"] =
       benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
 }
@@ -455,6 +462,7 @@ void print_figures(bool server_judged) {
     const std::string name = c.name;
     if (!c.by_default && !have("posting_" + name) && !have("bare_" + name)) continue;
     line(("posting, " + std::string(c.what)).c_str(), "posting_" + name);
+    if (have("commit_" + name)) line("  of which End Transaction (the commit)", "commit_" + name);
     line("  its record writes, bare", "bare_" + name);
   }
   line("SQLite: a posting's writes in one transaction", "sqlite_transaction");
