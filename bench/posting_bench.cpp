@@ -30,6 +30,7 @@
 // It ends with exit code 1 when a case that could run failed, or a check of what a case left on
 // file failed.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <libpq-fe.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -466,6 +467,7 @@ void print_figures(bool server_judged) {
     line("  its record writes, bare", "bare_" + name);
   }
   line("SQLite: a posting's writes in one transaction", "sqlite_transaction");
+  line("the disk: a 4 KiB write and fdatasync", "disk_sync");
   std::printf("PostgreSQL: %s\n", g_server.about.c_str());
 
   std::printf("\ntargets\n");
@@ -602,6 +604,27 @@ bool spawn_case(const std::string& name, const std::vector<std::string>& pass_on
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The disk's own rate in the folder: a 4 KiB write and fdatasync, the mean of 200 (ns); 0 when
+// it cannot be measured. Other work on the machine shows here first.
+double disk_sync_ns() {
+  const std::string path = (g_folder / "disk-sync").string();
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return 0;
+  std::array<char, 4096> page{};
+  page.fill('x');
+  constexpr int kRounds = 200;
+  bool ok = true;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; ok && i < kRounds; ++i) {
+    ok = ::pwrite(fd, page.data(), page.size(), 0) == static_cast<ssize_t>(page.size()) &&
+         ::fdatasync(fd) == 0;
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ::close(fd);
+  ::unlink(path.c_str());
+  return ok ? static_cast<double>(std::chrono::nanoseconds(elapsed).count()) / kRounds : 0;
+}
+
 // The figures a case's process wrote.
 void read_figures(const std::string& name) {
   std::ifstream in(g_folder / (name + ".figures"));
@@ -689,6 +712,7 @@ int main(int argc, char** argv) {
     read_figures(name);
   }
 
+  g_ns["disk_sync"] = disk_sync_ns();
   print_figures(g_server.durable);
   if (!figures.empty()) {
     std::FILE* out = std::fopen(figures.c_str(), "w");
