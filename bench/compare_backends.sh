@@ -217,7 +217,7 @@ for backend in lmdb postgresql; do
     ' "$work/report-$backend.txt" 2>/dev/null || true
     [[ -f $work/counters-$backend.figures ]] && cat "$work/counters-$backend.figures"
     # The counters' checks, as counters_bench printed them.
-    awk '$1 ~ /^[0-9]+$/ && NF >= 6 { $1 = "check_" $1; print $1, $6 }' \
+    awk '$1 ~ /^[0-9]+$/ && $2 ~ /^[0-9]+$/ && NF >= 6 { $1 = "check_" $1; print $1, $6 }' \
       "$work/counters-$backend.txt" 2>/dev/null || true
   } >"$work/$backend.all"
 done
