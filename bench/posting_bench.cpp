@@ -20,8 +20,8 @@
 // Run: cmake --preset release && cmake --build --preset release --target posting_bench &&
 //      build/release/bin/posting_bench [--data=FOLDER] [--postings=N] [--figures=FILE]
 //                                      [--cases=NAME,...] [Google Benchmark's flags]
-// --data: the folder of the roots (default: a new folder under the temporary folder, removed at
-//         the end);
+// --data: the folder of the roots, one made anew below it for each case (default: a new folder
+//         under the temporary folder, removed at the end);
 // --figures: also writes "name nanoseconds" lines there (bench/compare_backends.sh reads them);
 // --cases: the cases to run, of files, one_store_transaction, postgresql,
 //          postgresql_transaction, sqlite, and for a closer look files_transaction and
@@ -176,7 +176,7 @@ bool enter_root(const std::string& name, Storage storage) {
   return true;
 }
 
-// A call of the record manager that names no file (transactions, Reset).
+// A call of the record manager that names no file: Begin, End or Abort Transaction.
 int recmgr_plain(std::int16_t op) {
   std::array<char, RECMGR_POSITION_BLOCK_SIZE> block{};
   std::array<char, 64> buffer{};
