@@ -20,7 +20,8 @@
 //         a root that holds recmgr.toml keeps its files where it says;
 // --postings: purchases each process posts in a round (default 100), after one it posts before
 //             the round starts (its files opened, its libraries loaded), which is checked too;
-// --transaction: every posting inside Begin and End Transaction (the posting commits whole);
+// --transaction: every posting of a round inside Begin and End Transaction (the posting commits
+//                whole); the one before the round runs without;
 // --figures=FILE: also writes "counters_N total_per_second per_process_per_second" lines.
 // After the table it gives the project's targets for 8 counters: on a root that keeps one
 // store, at least 251 postings a second in all; on PostgreSQL, the total at least 4 times one
@@ -83,7 +84,7 @@ constexpr int kTargetCounters = 8;
 constexpr double kOneStoreTargetPerSecond = 251;
 constexpr double kPostgresqlTargetScaling = 4.0;
 
-// --transaction: every posting inside Begin and End Transaction.
+// --transaction: every posting of a round inside Begin and End Transaction.
 bool g_in_transaction = false;
 
 // The teller of process p in round r: user and station of their own in every round, so that a
