@@ -6,19 +6,26 @@
 #     key 0 and key 4 (a record), Get Equal on key 0 (a call), Insert on a normal open (synced)
 #     and on an accelerated open (a call);
 #   - posting_bench: one purchase posting (ZUVOR02, journal on) and its record writes alone;
+#     beside them, in the same run, the posting on a root that keeps one store, inside one
+#     transaction, and on PostgreSQL inside one, and SQLite doing the posting's writes in one
+#     transaction;
 #   - report_bench: the position report over 100,000 operations and a bare walk over them;
 #   - counters_bench: 1, 2, 4 and 8 counter processes posting at once into one branch's files,
 #     postings a second in total and per process, the total against one process, and a check
-#     that every operation is on file exactly once (MISSED or ERROR when not).
+#     that every operation is on file exactly once (MISSED or ERROR when not); and the same on a
+#     root that keeps one store and on PostgreSQL, every posting in a transaction.
+# After the table, the project's targets for a posting and for 8 counters, met or MISSED.
 # Every benchmark gets a data root of its own on each storage (they write the same host paths):
 # folders below a new folder under TMPDIR (default /tmp, removed at the end, also on a failure
 # or Ctrl-C, the server stopped), and for PostgreSQL a recmgr.toml naming a schema of its own.
 # Prints one table. Exits 1 when a figure could not be measured or a check failed, 2 when the
 # comparison cannot run (no PostgreSQL server binaries, a build folder that is no release build).
 #
-# Usage: bench/compare_backends.sh [--quick]
+# Usage: bench/compare_backends.sh [--quick] [--targets]
 #   --quick: a smaller run (20,000 records, 50 postings, 20,000 operations, 20 postings a
-#            counter) to see that everything works; its figures are less steady.
+#            counter) to see that everything works; its figures are less steady;
+#   --targets: only what the targets need: posting_bench and counters_bench (about 2 minutes),
+#              and the targets without the table.
 # BUILD_DIR: the release build folder (default build/release).
 set -euo pipefail
 
@@ -30,8 +37,10 @@ records=200000
 postings=300
 operations=100000
 counter_postings=100
+targets_only=0
 for arg in "$@"; do
   case $arg in
+    --targets) targets_only=1 ;;
     --quick)
       records=20000
       postings=50
@@ -40,7 +49,7 @@ for arg in "$@"; do
       ;;
     *)
       echo "$me: unknown argument '$arg'" >&2
-      echo "usage: bench/compare_backends.sh [--quick]" >&2
+      echo "usage: bench/compare_backends.sh [--quick] [--targets]" >&2
       exit 2
       ;;
   esac
@@ -104,13 +113,16 @@ fi
 echo "   PostgreSQL $server_version: fsync $fsync_on, synchronous_commit $sync_on," \
   "full_page_writes $fpw_on"
 
-# root BACKEND NAME: a new data root; on PostgreSQL its recmgr.toml names schema bench_NAME.
+# root BACKEND NAME: a new data root; on PostgreSQL its recmgr.toml names schema bench_NAME,
+# on one-store it keeps every file in the root's one store.
 root() {
   local dir=$work/$1/$2
   mkdir -p "$dir"
   if [[ $1 == postgresql ]]; then
     printf '[storage]\nbackend = "postgresql"\nconnection = ""\nschema = "bench_%s"\n' "$2" \
       >"$dir/recmgr.toml"
+  elif [[ $1 == one-store ]]; then
+    printf '[storage]\nlayout = "one-store"\n' >"$dir/recmgr.toml"
   fi
   echo "$dir"
 }
@@ -132,41 +144,80 @@ run() {
   fi
 }
 
-for backend in lmdb postgresql; do
-  filter='BM_Recmgr'
-  [[ $backend == lmdb ]] && filter='BM_Recmgr|BM_Fdatasync4KiB'
-  run "$backend" recmgr "$bin/recmgr_bench" --data="$(root "$backend" recmgr)" \
-    --records="$records" --figures="$work/recmgr-$backend.figures" \
-    --benchmark_filter="$filter"
-done
-for backend in lmdb postgresql; do
-  run "$backend" posting "$bin/posting_bench" --data="$(root "$backend" posting)" \
-    --postings="$postings" --benchmark_filter='BM_PostPurchase|BM_BareWritesOfAPosting'
-done
-for backend in lmdb postgresql; do
-  run "$backend" report "$bin/report_bench" --data="$(root "$backend" report)" \
-    --operations="$operations"
-done
-for backend in lmdb postgresql; do
-  run "$backend" counters "$bin/counters_bench" --data="$(root "$backend" counters)" \
-    --processes=1,2,4,8 --postings="$counter_postings" \
-    --figures="$work/counters-$backend.figures"
-done
+if [[ $targets_only -eq 0 ]]; then
+  for backend in lmdb postgresql; do
+    filter='BM_Recmgr'
+    [[ $backend == lmdb ]] && filter='BM_Recmgr|BM_Fdatasync4KiB'
+    run "$backend" recmgr "$bin/recmgr_bench" --data="$(root "$backend" recmgr)" \
+      --records="$records" --figures="$work/recmgr-$backend.figures" \
+      --benchmark_filter="$filter"
+  done
+fi
+# Every case of a posting in one run, each in a root of its own; it finds the server through
+# the PG* variables.
+mkdir -p "$work/posting"
+run all posting "$bin/posting_bench" --data="$work/posting" --postings="$postings" \
+  --figures="$work/posting.figures"
+if [[ $targets_only -eq 0 ]]; then
+  for backend in lmdb postgresql; do
+    run "$backend" report "$bin/report_bench" --data="$(root "$backend" report)" \
+      --operations="$operations"
+  done
+  for backend in lmdb postgresql; do
+    run "$backend" counters "$bin/counters_bench" --data="$(root "$backend" counters)" \
+      --processes=1,2,4,8 --postings="$counter_postings" \
+      --figures="$work/counters-$backend.figures"
+  done
+else
+  run postgresql counters "$bin/counters_bench" --data="$(root postgresql counters)" \
+    --processes=1,8 --postings="$counter_postings"
+fi
+# Each posting in a transaction: on one store (one writer at a time) and on PostgreSQL.
+run one-store counters "$bin/counters_bench" --data="$(root one-store counters)" \
+  --processes=1,2,4,8 --postings="$counter_postings" --transaction
+run postgresql-transaction counters "$bin/counters_bench" \
+  --data="$(root postgresql counters_transaction)" --processes=1,2,4,8 \
+  --postings="$counter_postings" --transaction
+
+# targets: what posting_bench and counters_bench said of the targets, and their figures.
+targets() {
+  echo
+  echo "== the targets, this run (posting_bench: $postings postings a case; counters_bench:" \
+    "$counter_postings postings a counter)"
+  sed -n '/^posting, /,$p' "$work/posting-all.txt"
+  local kind
+  for kind in postgresql one-store postgresql-transaction; do
+    [[ -f $work/counters-$kind.txt ]] || continue
+    echo
+    echo "counters on $kind:"
+    sed -n '/^storage: /,$p' "$work/counters-$kind.txt"
+  done
+}
+if [[ $targets_only -eq 1 ]]; then
+  targets
+  echo "(the run took $((SECONDS / 60)) min $((SECONDS % 60)) s)"
+  exit "$failed"
+fi
 
 # The figures of both storages as "name value" lines, one file each; times in nanoseconds.
 for backend in lmdb postgresql; do
   {
     [[ -f $work/recmgr-$backend.figures ]] && cat "$work/recmgr-$backend.figures"
+    # posting_bench's figures of files of their own, or of PostgreSQL, without a transaction.
+    case=files
+    [[ $backend == postgresql ]] && case=postgresql
+    awk -v case="$case" '
+      $1 == "posting_" case { print "posting", $2 }
+      $1 == "bare_" case { print "posting_bare", $2 }
+    ' "$work/posting.figures" 2>/dev/null || true
     awk '
-      /^posting \(ZUVOR02/ { print "posting", $(NF - 3) * 1000 }
-      /^its record writes, bare/ { print "posting_bare", $(NF - 1) * 1000 }
       /^bare Get Next walk/ { print "report_walk", $(NF - 3) }
       /^report ZUVOT02A/ { print "report", $3 * 1e9 }
       /^physical work  / { print "report_physical", $3 * 1e9 }
-    ' "$work/posting-$backend.txt" "$work/report-$backend.txt" 2>/dev/null || true
+    ' "$work/report-$backend.txt" 2>/dev/null || true
     [[ -f $work/counters-$backend.figures ]] && cat "$work/counters-$backend.figures"
     # The counters' checks, as counters_bench printed them.
-    awk '$1 ~ /^[0-9]+$/ && NF >= 6 { $1 = "check_" $1; print $1, $6 }' \
+    awk '$1 ~ /^[0-9]+$/ && $2 ~ /^[0-9]+$/ && NF >= 6 { $1 = "check_" $1; print $1, $6 }' \
       "$work/counters-$backend.txt" 2>/dev/null || true
   } >"$work/$backend.all"
 done
@@ -241,5 +292,6 @@ awk -v records="$records" -v postings="$postings" -v operations="$operations" \
   }
 ' "$work/lmdb.all" "$work/postgresql.all" || failed=1
 
+targets
 echo "(the run took $((SECONDS / 60)) min $((SECONDS % 60)) s)"
 exit "$failed"

@@ -5,20 +5,27 @@
 // against that of one process.
 //
 // On LMDB files the processes share the branch's files on this machine, and the writers of one
-// file take turns on its writer lock; on a root whose recmgr.toml names PostgreSQL they share
-// the server. After each round every operation is looked for: the operations file must hold each
-// transaction number of the round exactly once, the ledger four lines of each, and each teller's
-// dollar balance the sum of the teller's purchases. A round that fails a check prints MISSED
-// (an operation not on file, or its lines or balance short) or ERROR (a posting refused, an
+// file take turns on its writer lock; on a root that keeps one store (recmgr.toml: layout =
+// "one-store") the root has one writer at a time; on a root whose recmgr.toml names PostgreSQL
+// they share the server. After each round every operation is looked for: the operations file must
+// hold each transaction number of the round exactly once, the ledger four lines of each, and each
+// teller's dollar balance the sum of the teller's purchases. A round that fails a check prints
+// MISSED (an operation not on file, or its lines or balance short) or ERROR (a posting refused, an
 // operation on file twice, a process that failed) and the program ends with exit code 1.
 //
 // Run: cmake --preset release && cmake --build --preset release --target counters_bench &&
 //      build/release/bin/counters_bench [--data=FOLDER] [--processes=1,2,4,8] [--postings=K]
+//                                       [--transaction]
 // --data: the data root (default: a new folder under the temporary folder, removed at the end);
 //         a root that holds recmgr.toml keeps its files where it says;
 // --postings: purchases each process posts in a round (default 100), after one it posts before
 //             the round starts (its files opened, its libraries loaded), which is checked too;
+// --transaction: every posting of a round inside Begin and End Transaction (the posting commits
+//                whole); the one before the round runs without;
 // --figures=FILE: also writes "counters_N total_per_second per_process_per_second" lines.
+// After the table it gives the project's targets for 8 counters: on a root that keeps one
+// store, at least 251 postings a second in all; on PostgreSQL, the total at least 4 times one
+// counter's.
 // Each process is this program again, started with --child=... (not for use by hand).
 #include <fcntl.h>
 #include <signal.h>
@@ -71,6 +78,14 @@ constexpr std::int64_t kDollarCents = 10000;
 constexpr std::uint64_t kSetupTransaction = 999999;
 // A process that has not finished a round in this time is stuck: it ends, and its round fails.
 constexpr unsigned kChildSeconds = 900;
+// The project's targets for 8 counters: on one store, postings a second in all; on PostgreSQL,
+// the total against one counter's.
+constexpr int kTargetCounters = 8;
+constexpr double kOneStoreTargetPerSecond = 251;
+constexpr double kPostgresqlTargetScaling = 4.0;
+
+// --transaction: every posting of a round inside Begin and End Transaction.
+bool g_in_transaction = false;
 
 // The teller of process p in round r: user and station of their own in every round, so that a
 // round's balances hold that round's purchases alone.
@@ -108,9 +123,17 @@ int child_setup() {
   return 0;
 }
 
+// A call of the record manager that names no file: Begin, End or Abort Transaction.
+int transaction_call(std::int16_t op) {
+  File none;
+  std::array<char, 64> buffer{};
+  return none.call(op, buffer.data(), 0, buffer.data(), 0);
+}
+
 // --child=post: one counter. Posts its first transaction, says "ready", waits until standard
-// input closes, posts the rest and says "done ACCEPTED REFUSED SECONDS".
-int child_post(int teller, std::uint64_t first, std::int64_t postings) {
+// input closes, posts the rest and says "done ACCEPTED REFUSED SECONDS". In a transaction, each
+// posting of the round runs inside Begin and End Transaction; one refused is undone with Abort.
+int child_post(int teller, std::uint64_t first, std::int64_t postings, bool in_transaction) {
   alarm(kChildSeconds);
   cambio::app::SessionSettings settings;
   settings.station = "CAJA" + digits(static_cast<std::uint64_t>(teller), 4);
@@ -129,14 +152,25 @@ int child_post(int teller, std::uint64_t first, std::int64_t postings) {
     return 1;
   }
   cambio::app::Counter counter(session);
-  auto post = [&](std::uint64_t transaction) {
+  auto post = [&](std::uint64_t transaction, bool transacted) {
+    if (transacted && transaction_call(RECMGR_OP_BEGIN_TRANSACTION) != 0) return false;
     const auto outcome = counter.post({"01", "840", "100.00", "3.75600", "", digits(transaction, 6),
                                        "CI", "4711000001", "ANA PEREZ", "", ""});
-    return outcome.loaded && outcome.error_flag == "0";
+    const bool accepted = outcome.loaded && outcome.error_flag == "0";
+    if (!transacted) return accepted;
+    if (!accepted) {
+      transaction_call(RECMGR_OP_ABORT_TRANSACTION);
+      return false;
+    }
+    return transaction_call(RECMGR_OP_END_TRANSACTION) == 0;
   };
   std::int64_t accepted = 0;
   std::int64_t refused = 0;
-  (post(first) ? accepted : refused) += 1;
+  // The first posting, before the round, opens every file of the posting in this process
+  // outside a transaction: on one store, a file a process opens for the first time while its
+  // transaction is writing cannot be written in that transaction (its writes answer 2 and undo
+  // the transaction).
+  (post(first, false) ? accepted : refused) += 1;
   std::printf("ready\n");
   std::fflush(stdout);
   char go = 0;
@@ -144,7 +178,7 @@ int child_post(int teller, std::uint64_t first, std::int64_t postings) {
   }
   const auto start = std::chrono::steady_clock::now();
   for (std::int64_t i = 1; i <= postings; ++i) {
-    (post(first + static_cast<std::uint64_t>(i)) ? accepted : refused) += 1;
+    (post(first + static_cast<std::uint64_t>(i), in_transaction) ? accepted : refused) += 1;
   }
   const double seconds = seconds_since(start);
   std::printf("done %lld %lld %.6f\n", static_cast<long long>(accepted),
@@ -311,6 +345,22 @@ bool finish(Child& child) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+enum class Storage { files, one_store, postgresql, unusable };
+
+const char* storage_name(Storage storage) {
+  switch (storage) {
+    case Storage::files:
+      return "LMDB files of their own";
+    case Storage::one_store:
+      return "one LMDB store (recmgr.mdb)";
+    case Storage::postgresql:
+      return "PostgreSQL";
+    case Storage::unusable:
+      break;
+  }
+  return "settings the record manager cannot use";
+}
+
 struct Round {
   int processes = 0;
   double total_per_second = 0;
@@ -335,7 +385,8 @@ Round run_round(const std::string& self, const std::string& root, int round, int
     const std::uint64_t from = first + static_cast<std::uint64_t>(p) * per_process;
     if (!spawn({self, "--child=post", "--data=" + root,
                 "--teller=" + std::to_string(teller_of(round, p)),
-                "--first=" + std::to_string(from), "--postings=" + std::to_string(postings)},
+                "--first=" + std::to_string(from), "--postings=" + std::to_string(postings),
+                g_in_transaction ? "--transaction" : "--no-transaction"},
                go[0], &children[static_cast<std::size_t>(p)])) {
       result.failed = true;
     }
@@ -443,13 +494,15 @@ int main(int argc, char** argv) {
     } else if (value("--first=", &v)) {
       ok = number(v, &n) && n >= 1;
       first = static_cast<unsigned long long>(n);
+    } else if (arg == "--transaction" || arg == "--no-transaction") {
+      g_in_transaction = arg == "--transaction";
     } else {
       ok = false;
     }
     if (!ok) {
       std::fprintf(stderr,
                    "counters_bench: bad argument '%s'\nusage: counters_bench [--data=FOLDER] "
-                   "[--processes=N,N,...] [--postings=K] [--figures=FILE]\n",
+                   "[--processes=N,N,...] [--postings=K] [--transaction] [--figures=FILE]\n",
                    argv[i]);
       return 2;
     }
@@ -459,7 +512,9 @@ int main(int argc, char** argv) {
     if (root_text.empty()) return 2;
     set_up_runtime(root_text);
     if (child == "setup") return child_setup();
-    if (child == "post") return child_post(static_cast<int>(teller), first, postings);
+    if (child == "post") {
+      return child_post(static_cast<int>(teller), first, postings, g_in_transaction);
+    }
     if (child == "check") {
       return child_check(static_cast<int>(round), static_cast<int>(processes), first,
                          static_cast<std::uint64_t>(postings) + 1);
@@ -490,11 +545,9 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(root);
   root = std::filesystem::absolute(root);
   const std::string self = self_path();
-  const bool on_server = std::filesystem::exists(root / "recmgr.toml");
 
   Child setup;
-  std::printf("setting up branch 0001 in %s (%s)\n", root.c_str(),
-              on_server ? "recmgr.toml: its storage" : "LMDB files");
+  std::printf("setting up branch 0001 in %s\n", root.c_str());
   std::fflush(stdout);
   if (!spawn({self, "--child=setup", "--data=" + root.string()}, -1, &setup)) return 1;
   std::string setup_output;
@@ -506,6 +559,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "counters_bench: ERROR: the branch could not be set up\n");
     return 1;
   }
+  // Where the setup put the files, as the record manager reads the root's settings: on a server
+  // or in the root's one store (which the setup made), or in files of their own.
+  set_up_runtime(root.string());
+  const int shared = recmgr_files_on_server();
+  const Storage storage = shared < 0    ? Storage::unusable
+                          : shared == 0 ? Storage::files
+                          : std::filesystem::exists(root / RECMGR_ROOT_STORE_NAME)
+                              ? Storage::one_store
+                              : Storage::postgresql;
+  std::printf("storage: %s; %s\n", storage_name(storage),
+              g_in_transaction ? "every posting in a transaction (Begin, the posting, End)"
+                               : "no transaction");
 
   std::printf("%-9s %10s %12s %14s %10s  %s\n", "counters", "postings", "total /s",
               "per process /s", "vs 1", "check");
@@ -538,6 +603,24 @@ int main(int argc, char** argv) {
                 result.per_process_per_second, scaling, verdict.c_str());
     std::fflush(stdout);
     rounds.push_back(result);
+  }
+  // The targets, on the round of 8 counters; a round whose check failed meets none.
+  for (const Round& result : rounds) {
+    if (result.processes != kTargetCounters) continue;
+    const bool checked = !result.failed && result.refused == 0 && result.missing == 0 &&
+                         result.doubled == 0 && result.short_of == 0;
+    if (storage == Storage::one_store) {
+      std::printf(
+          "%d counters on one store, in all: %.1f postings/s (target at least %.0f: %s)\n",
+          kTargetCounters, result.total_per_second, kOneStoreTargetPerSecond,
+          checked && result.total_per_second >= kOneStoreTargetPerSecond ? "met" : "MISSED");
+    } else if (storage == Storage::postgresql && single > 0) {
+      const double scaling = result.total_per_second / single;
+      std::printf("%d counters on PostgreSQL against 1: %.2fx (target at least %.0fx: %s)\n",
+                  kTargetCounters, scaling, kPostgresqlTargetScaling,
+                  checked && scaling >= kPostgresqlTargetScaling ? "met" : "MISSED");
+    }
+    break;
   }
   if (!figures.empty()) {
     std::FILE* out = std::fopen(figures.c_str(), "w");
