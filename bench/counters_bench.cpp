@@ -166,11 +166,9 @@ int child_post(int teller, std::uint64_t first, std::int64_t postings, bool in_t
   };
   std::int64_t accepted = 0;
   std::int64_t refused = 0;
-  // The first posting, before the round, opens every file of the posting in this process
-  // outside a transaction: on one store, a file a process opens for the first time while its
-  // transaction is writing cannot be written in that transaction (its writes answer 2 and undo
-  // the transaction).
-  (post(first, false) ? accepted : refused) += 1;
+  // The first posting, before the round, is posted as the round's are: it opens every file of
+  // the posting in this process, untimed.
+  (post(first, transacted) ? accepted : refused) += 1;
   std::printf("ready\n");
   std::fflush(stdout);
   char go = 0;
