@@ -168,7 +168,7 @@ int child_post(int teller, std::uint64_t first, std::int64_t postings, bool in_t
   std::int64_t refused = 0;
   // The first posting, before the round, is posted as the round's are: it opens every file of
   // the posting in this process, untimed.
-  (post(first, transacted) ? accepted : refused) += 1;
+  (post(first, in_transaction) ? accepted : refused) += 1;
   std::printf("ready\n");
   std::fflush(stdout);
   char go = 0;
