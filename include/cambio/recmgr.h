@@ -140,7 +140,8 @@ CAMBIO_RECMGR_API int recmgr_remove_server_file(const char* host_path);
    each(host_path, context) once per file, sorted, the path in host form (C:\DATA\ZUVOA02.DAT;
    HOST\FILELOC.DAT for a file below no drive). On a root of files, those below it that the
    record manager would open (a damaged one among them, so that it is not passed over); on a
-   server, the files its catalogue holds. Answers a status: 0, or 12 when the root is no
+   server, the files its catalogue holds; on a root in one store, the files its catalogue holds
+   and those kept on disk beside it. Answers a status: 0, or 12 when the root is no
    folder, 2 when it or the server cannot be read, each then not called. each may call RECMGR.
  */
 CAMBIO_RECMGR_API int recmgr_list_files(void (*each)(const char* host_path, void* context),
