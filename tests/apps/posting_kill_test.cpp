@@ -8,9 +8,12 @@
 //
 // The moment of each stop is drawn from 0 to 1.2 times what a purchase takes on this root, so that
 // stops land before the posting's transaction, inside it, after its commit while the voucher
-// prints, and after the process ended. CAMBIO_KILL_TRIALS says how many trials (8 unless set);
-// CAMBIO_KILL_SEED fixes the draw. Each case prints one line of figures ("kill trials: ...",
-// "session cuts: ..."), which scripts/kill-postings gathers.
+// prints, and after the process ended; every other one is drawn close around the moment of the
+// commit as the earlier trials show it (the latest stop that found nothing on file, the earliest
+// that found the purchase there), where a posting that is not one transaction would show.
+// CAMBIO_KILL_TRIALS says how many trials (8 unless set); CAMBIO_KILL_SEED fixes the draw. Each
+// case prints one line of figures ("kill trials: ...", "session cuts: ..."), which
+// scripts/kill-postings gathers.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -137,12 +140,9 @@ Books read_books(const PostingFiles& files) {
   Books books;
   const bool one_state = recmgr_snapshot_begin() == RECMGR_STATUS_OK;
   const std::pair<const std::string*, std::vector<std::string>*> kFiles[] = {
-      {&files.operations, &books.operations},
-      {&files.ledger, &books.ledger},
-      {&files.vouchers, &books.vouchers},
-      {&files.legs, &books.legs},
-      {&files.balances, &books.balances},
-      {&files.journal, &books.journal},
+      {&files.operations, &books.operations}, {&files.ledger, &books.ledger},
+      {&files.vouchers, &books.vouchers},     {&files.legs, &books.legs},
+      {&files.balances, &books.balances},     {&files.journal, &books.journal},
   };
   for (const auto& [path, records] : kFiles) read_file(*path, records, &books.problem);
   read_file(std::string(cambio::host::transaction_numbers::kFile.host_path), &books.numbers,
@@ -239,8 +239,7 @@ Audit audit(const Books& books) {
       const std::string operation = data.substr(0, ea::kLength);
       Parts& of = parts[text_of(operation, ea::transaction_number)];
       ++of.operation_entries;
-      if (std::find(of.operations.begin(), of.operations.end(), operation) !=
-          of.operations.end()) {
+      if (std::find(of.operations.begin(), of.operations.end(), operation) != of.operations.end()) {
         ++of.matching_operation_entries;
       }
     } else if (target == "VANTA04   ") {
@@ -252,13 +251,12 @@ Audit audit(const Books& books) {
   }
 
   for (const auto& [transaction, of] : parts) {
-    const bool whole = of.operations.size() == 1 &&
-                       of.operations[0][ea::operation_state.offset] == '1' &&
-                       of.ledger_lines == 4 &&
-                       of.line_numbers == std::set<std::string>{"001", "002", "003", "004"} &&
-                       of.vouchers == 1 && of.balanced_vouchers == 1 && of.legs == 2 &&
-                       of.operation_entries == 1 && of.matching_operation_entries == 1 &&
-                       of.leg_entries == 2;
+    const bool whole =
+        of.operations.size() == 1 && of.operations[0][ea::operation_state.offset] == '1' &&
+        of.ledger_lines == 4 &&
+        of.line_numbers == std::set<std::string>{"001", "002", "003", "004"} && of.vouchers == 1 &&
+        of.balanced_vouchers == 1 && of.legs == 2 && of.operation_entries == 1 &&
+        of.matching_operation_entries == 1 && of.leg_entries == 2;
     if (whole) continue;
     found.half_posted["transaction " + transaction] =
         "transaction " + transaction + ": on the operations file " +
@@ -271,17 +269,16 @@ Audit audit(const Books& books) {
         std::to_string(of.matching_operation_entries) + "), " + std::to_string(of.leg_entries) +
         " of its legs (2)";
     if (of.operations.size() > 1) {
-      found.reused["transaction " + transaction] =
-          "transaction " + transaction + " is on the operations file " +
-          std::to_string(of.operations.size()) + " times";
+      found.reused["transaction " + transaction] = "transaction " + transaction +
+                                                   " is on the operations file " +
+                                                   std::to_string(of.operations.size()) + " times";
     }
   }
   for (const auto& [currency, sides] : ledger_sides) {
     if (sides.first == sides.second) continue;
-    found.half_posted["ledger " + currency] = "the day's ledger in currency " + currency +
-                                              " does not balance: debits " +
-                                              sides.first.to_string() + ", credits " +
-                                              sides.second.to_string();
+    found.half_posted["ledger " + currency] =
+        "the day's ledger in currency " + currency + " does not balance: debits " +
+        sides.first.to_string() + ", credits " + sides.second.to_string();
   }
   std::set<std::string> balances_on_file;
   for (const std::string& balance : books.balances) {
@@ -301,8 +298,8 @@ Audit audit(const Books& books) {
         journaled.count(balance) == 0) {
       found.half_posted["balance journal " + key] =
           "the journal holds " + std::to_string(journaled.size()) +
-          " entr(ies) of the cash balance of user " + key + " (one per leg: " +
-          std::to_string(legs_of_balance[key]) + "), " +
+          " entr(ies) of the cash balance of user " + key +
+          " (one per leg: " + std::to_string(legs_of_balance[key]) + "), " +
           (journaled.count(balance) == 0 ? "none" : "one") + " of them the balance as on file";
     }
   }
@@ -321,9 +318,9 @@ Audit audit(const Books& books) {
   }
   for (const auto& [transaction, times] : found.operations) {
     if (transaction[0] == '1' && transaction > last_given) {
-      found.reused["numbers of counter 1"] =
-          "counter 1's last number given is " + last_given + ", below operation " + transaction +
-          ", whose number the next posting would take again";
+      found.reused["numbers of counter 1"] = "counter 1's last number given is " + last_given +
+                                             ", below operation " + transaction +
+                                             ", whose number the next posting would take again";
     }
   }
   return found;
@@ -360,7 +357,8 @@ int trials_asked() {
 
 unsigned seed_asked() {
   const char* asked = std::getenv("CAMBIO_KILL_SEED");
-  if (asked != nullptr && *asked != '\0') return static_cast<unsigned>(std::strtoul(asked, nullptr, 10));
+  if (asked != nullptr && *asked != '\0')
+    return static_cast<unsigned>(std::strtoul(asked, nullptr, 10));
   return std::random_device{}();
 }
 
@@ -387,8 +385,8 @@ bool ends_within(pid_t pid, std::chrono::milliseconds bound) {
 
 // How a trial stops its purchase.
 enum class Stop {
-  kKill,     // SIGKILL to the process
-  kCutOff,   // its sessions on the server ended from another connection
+  kKill,    // SIGKILL to the process
+  kCutOff,  // its sessions on the server ended from another connection
 };
 
 class PostingKillTest : public cambio::testing::ExampleBranchRootTest {
@@ -411,8 +409,8 @@ class PostingKillTest : public cambio::testing::ExampleBranchRootTest {
 
   std::vector<std::string> buy_words(int trial) {
     return command_line({"buy", "--currency", "USD", "--amount", "100.00", "--customer",
-                         "CLIENTE " + std::to_string(trial), "--document-type", "DNI",
-                         "--document", std::to_string(4711000 + trial), "--counter", "1"});
+                         "CLIENTE " + std::to_string(trial), "--document-type", "DNI", "--document",
+                         std::to_string(4711000 + trial), "--counter", "1"});
   }
 
   // Waits until the server has no session of process pid left: a killed command's transaction
@@ -434,10 +432,11 @@ class PostingKillTest : public cambio::testing::ExampleBranchRootTest {
     int trials = 0;
     int stopped_before_commit = 0;  // nothing of it on file
     int stopped_after_commit = 0;   // it is on file, whole
-    int ended_first = 0;  // not reached: it ended before the stop came, or had no session to cut
-    int half_posted = 0;            // trials after which something was half-posted
-    int numbers_reused = 0;         // trials after which a number was on file twice or due again
-    int next_not_posted = 0;        // trials whose next purchase did not post
+    int ended_first = 0;     // not reached: it ended before the stop came, or had no session to cut
+    int half_posted = 0;     // trials after which something was half-posted
+    int numbers_reused = 0;  // trials after which a number was on file twice or due again
+    int next_not_posted = 0;             // trials whose next purchase did not post
+    int around_commit = 0;               // trials drawn around the commit's moment
     std::map<std::string, int> answers;  // for cut-off purchases: how they answered
   };
 
@@ -475,7 +474,20 @@ class PostingKillTest : public cambio::testing::ExampleBranchRootTest {
     const PostingFiles files = posting_files();
     const unsigned seed = seed_asked();
     std::mt19937 draw(seed);
-    std::uniform_real_distribution<double> moment(0.0, 1.2 * purchase_ms);
+    const double latest_ms = 1.2 * purchase_ms;
+    std::uniform_real_distribution<double> anywhere(0.0, latest_ms);
+    // The commit's moment as the trials so far show it: the latest stop that found nothing of
+    // the purchase on file and the earliest that found it there. Every other trial is drawn
+    // around it, so that stops land inside the commit too, not only somewhere in the process.
+    double latest_absent_ms = -1, earliest_present_ms = -1;
+    auto moment = [&](int trial) {
+      if (trial % 2 == 1 || latest_absent_ms < 0 || earliest_present_ms < 0) return anywhere(draw);
+      const double low = std::min(latest_absent_ms, earliest_present_ms) - 0.03 * purchase_ms;
+      const double high = std::max(latest_absent_ms, earliest_present_ms) + 0.01 * purchase_ms;
+      ++figures.around_commit;
+      return std::uniform_real_distribution<double>(std::max(0.0, low),
+                                                    std::min(latest_ms, high))(draw);
+    };
 
     Audit last = audit(read_books(files));
     EXPECT_EQ(last.described(), "") << "before the first trial";
@@ -484,7 +496,7 @@ class PostingKillTest : public cambio::testing::ExampleBranchRootTest {
 
     const int trials = trials_asked();
     for (int trial = 1; trial <= trials; ++trial) {
-      const double delay_ms = moment(draw);
+      const double delay_ms = moment(trial);
       char what[200];
       std::snprintf(what, sizeof what,
                     "trial %d of %d (CAMBIO_KILL_SEED=%u), the purchase %s %.1f ms after its "
@@ -518,6 +530,8 @@ class PostingKillTest : public cambio::testing::ExampleBranchRootTest {
       const auto reused = new_findings(last.reused, after.reused);
       if (half_posted_fails) {
         EXPECT_TRUE(half.empty()) << "the stop left a posting half-way:" << joined(half);
+      } else if (!half.empty()) {
+        std::printf("%s left a posting half-way:%s\n", what, joined(half).c_str());
       }
       EXPECT_TRUE(reused.empty()) << "numbers on file twice or due again:" << joined(reused);
       if (!half.empty()) ++figures.half_posted;
@@ -535,8 +549,11 @@ class PostingKillTest : public cambio::testing::ExampleBranchRootTest {
         ++figures.ended_first;
       } else if (on_file) {
         ++figures.stopped_after_commit;
+        if (earliest_present_ms < 0 || delay_ms < earliest_present_ms)
+          earliest_present_ms = delay_ms;
       } else {
         ++figures.stopped_before_commit;
+        latest_absent_ms = std::max(latest_absent_ms, delay_ms);
       }
       if (stopped.signal != SIGKILL) {
         // It ended of itself: its answer must be true to what is on file.
@@ -558,8 +575,7 @@ class PostingKillTest : public cambio::testing::ExampleBranchRootTest {
           EXPECT_EQ(stopped.exit_code, 1) << stopped.out << stopped.err;
           EXPECT_EQ(stopped.out, "") << "nothing reads as posted";
           if (!commit_unknown) {
-            EXPECT_TRUE(added.empty())
-                << "answered as not posted, yet on file: " << stopped.err;
+            EXPECT_TRUE(added.empty()) << "answered as not posted, yet on file: " << stopped.err;
           }
         }
       }
@@ -597,11 +613,13 @@ class PostingKillTest : public cambio::testing::ExampleBranchRootTest {
       answers += (answers.empty() ? "; answered: " : ", ") + std::to_string(count) + " " + answer;
     }
     std::printf(
-        "%s: %s: %d trials (%d stopped before their posting committed, %d after it, %d not "
-        "reached%s); half-posted %d, numbers reused %d, next purchases not posted %d%s\n",
-        kind, storage().c_str(), figures.trials, figures.stopped_before_commit,
-        figures.stopped_after_commit, figures.ended_first, answers.c_str(), figures.half_posted,
-        figures.numbers_reused, figures.next_not_posted, note);
+        "%s: %s: %d trials (%d drawn around the commit; %d stopped before their posting "
+        "committed, %d after it, %d not reached%s); half-posted %d, numbers reused %d, next "
+        "purchases not posted %d%s\n",
+        kind, storage().c_str(), figures.trials, figures.around_commit,
+        figures.stopped_before_commit, figures.stopped_after_commit, figures.ended_first,
+        answers.c_str(), figures.half_posted, figures.numbers_reused, figures.next_not_posted,
+        note);
     std::fflush(stdout);
   }
 };
