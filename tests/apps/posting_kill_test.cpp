@@ -560,11 +560,16 @@ class PostingKillTest : public cambio::testing::ExampleBranchRootTest {
         const std::string number = answered_transaction(stopped.out);
         const bool commit_unknown =
             stopped.err.find("the record manager could not commit it") != std::string::npos;
+        // A cut that meets the file-location table ends the run (the module's own rule),
+        // with the run-time's exit code of a failed run.
+        const bool run_ended = stopped.exit_code == RT_EXIT_FAILED_RUN;
         if (stop == Stop::kCutOff && !ended_first) {
           ++figures.answers[stopped.exit_code == 0   ? "posted"
                             : stopped.exit_code == 3 ? "posted, no voucher"
-                            : commit_unknown         ? "End Transaction failed"
-                                                     : "not posted"];
+                            : run_ended              ? "run ended by the module (exit 71)"
+                            : !commit_unknown        ? "not posted"
+                            : on_file                ? "End Transaction failed, on file"
+                                                     : "End Transaction failed, not on file"];
         }
         if (stopped.exit_code == 0 || stopped.exit_code == 3) {
           EXPECT_FALSE(number.empty()) << stopped.out << stopped.err;
@@ -572,7 +577,9 @@ class PostingKillTest : public cambio::testing::ExampleBranchRootTest {
               << "answered as posted: " << stopped.out << stopped.err;
           answered.insert(number);
         } else {
-          EXPECT_EQ(stopped.exit_code, 1) << stopped.out << stopped.err;
+          if (!run_ended) {
+            EXPECT_EQ(stopped.exit_code, 1) << stopped.out << stopped.err;
+          }
           EXPECT_EQ(stopped.out, "") << "nothing reads as posted";
           if (!commit_unknown) {
             EXPECT_TRUE(added.empty()) << "answered as not posted, yet on file: " << stopped.err;
