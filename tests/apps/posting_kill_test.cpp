@@ -442,8 +442,7 @@ class PostingKillTest : public cambio::testing::ExampleBranchRootTest {
 
   // A purchase run to its end: exit 0 and a number no operation had; afterwards it is on file,
   // whole. Returns the number, empty when it did not post.
-  std::string next_purchase(int trial, const Audit& before, Figures& figures) {
-    const ToolRun next = cambio::testing::run_cambio(buy_words(1000 + trial));
+  std::string next_purchase(const ToolRun& next, const Audit& before, Figures& figures) {
     const std::string number = answered_transaction(next.out);
     EXPECT_EQ(next.exit_code, 0) << "the purchase after the stop: " << next.out << next.err;
     if (next.exit_code != 0 || number.empty()) {
@@ -461,32 +460,60 @@ class PostingKillTest : public cambio::testing::ExampleBranchRootTest {
   // figure says how often).
   Figures run_trials(Stop stop, bool half_posted_fails = true) {
     Figures figures;
-    // The first purchases make the posting's files and tell what a purchase takes here.
+    // What a purchase takes here: the median of the last five run to their end (the first ones
+    // make the posting's files; the rest run as the trials' run, in the same conditions).
     std::vector<double> took;
-    for (int n = 0; n < 3; ++n) {
+    auto timed_purchase = [&](int customer) {
       const auto started = Clock::now();
-      const ToolRun warm = cambio::testing::run_cambio(buy_words(n));
+      ToolRun run = cambio::testing::run_cambio(buy_words(customer));
       took.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+      return run;
+    };
+    auto purchase_ms = [&] {
+      std::vector<double> last(took.end() - std::min<std::ptrdiff_t>(5, std::ssize(took)),
+                               took.end());
+      std::sort(last.begin(), last.end());
+      return last[last.size() / 2];
+    };
+    for (int n = 0; n < 3; ++n) {
+      const ToolRun warm = timed_purchase(n);
       EXPECT_EQ(warm.exit_code, 0) << warm.out << warm.err;
     }
-    std::sort(took.begin(), took.end());
-    const double purchase_ms = took[1];
     const PostingFiles files = posting_files();
     const unsigned seed = seed_asked();
     std::mt19937 draw(seed);
-    const double latest_ms = 1.2 * purchase_ms;
-    std::uniform_real_distribution<double> anywhere(0.0, latest_ms);
-    // The commit's moment as the trials so far show it: the latest stop that found nothing of
-    // the purchase on file and the earliest that found it there. Every other trial is drawn
-    // around it, so that stops land inside the commit too, not only somewhere in the process.
-    double latest_absent_ms = -1, earliest_present_ms = -1;
+    // The commit's moment as the trials so far show it: the moment that best parts the stops
+    // that found nothing of the purchase on file from those that found it there. Every other
+    // trial is drawn close around it, so that stops land inside the commit too, not only
+    // somewhere in the process.
+    std::vector<std::pair<double, bool>> stops;  // moment, purchase on file
+    auto commit_moment = [&] {
+      double best = 0;
+      std::size_t fewest = stops.size() + 1;
+      for (const auto& [candidate, present] : stops) {
+        std::size_t wrong = 0;
+        for (const auto& [moment, on_file] : stops) {
+          if (on_file != (moment >= candidate)) ++wrong;
+        }
+        if (wrong < fewest) {
+          fewest = wrong;
+          best = candidate;
+        }
+      }
+      return best;
+    };
     auto moment = [&](int trial) {
-      if (trial % 2 == 1 || latest_absent_ms < 0 || earliest_present_ms < 0) return anywhere(draw);
-      const double low = std::min(latest_absent_ms, earliest_present_ms) - 0.03 * purchase_ms;
-      const double high = std::max(latest_absent_ms, earliest_present_ms) + 0.01 * purchase_ms;
+      const double latest_ms = 1.2 * purchase_ms();
+      const auto present = std::count_if(stops.begin(), stops.end(),
+                                         [](const auto& stop_seen) { return stop_seen.second; });
+      if (trial % 2 == 1 || present == 0 || present == std::ssize(stops)) {
+        return std::uniform_real_distribution<double>(0.0, latest_ms)(draw);
+      }
       ++figures.around_commit;
-      return std::uniform_real_distribution<double>(std::max(0.0, low),
-                                                    std::min(latest_ms, high))(draw);
+      const double commit = commit_moment();
+      return std::uniform_real_distribution<double>(
+          std::max(0.0, commit - 0.04 * latest_ms),
+          std::min(latest_ms, commit + 0.02 * latest_ms))(draw);
     };
 
     Audit last = audit(read_books(files));
@@ -502,7 +529,7 @@ class PostingKillTest : public cambio::testing::ExampleBranchRootTest {
                     "trial %d of %d (CAMBIO_KILL_SEED=%u), the purchase %s %.1f ms after its "
                     "start (one takes %.1f ms on this root)",
                     trial, trials, seed, stop == Stop::kKill ? "killed" : "cut off", delay_ms,
-                    purchase_ms);
+                    purchase_ms());
       SCOPED_TRACE(what);
       ++figures.trials;
 
@@ -547,13 +574,9 @@ class PostingKillTest : public cambio::testing::ExampleBranchRootTest {
       const bool ended_first = stop == Stop::kKill ? stopped.signal != SIGKILL : cut == 0;
       if (ended_first) {
         ++figures.ended_first;
-      } else if (on_file) {
-        ++figures.stopped_after_commit;
-        if (earliest_present_ms < 0 || delay_ms < earliest_present_ms)
-          earliest_present_ms = delay_ms;
       } else {
-        ++figures.stopped_before_commit;
-        latest_absent_ms = std::max(latest_absent_ms, delay_ms);
+        ++(on_file ? figures.stopped_after_commit : figures.stopped_before_commit);
+        stops.emplace_back(delay_ms, on_file);
       }
       if (stopped.signal != SIGKILL) {
         // It ended of itself: its answer must be true to what is on file.
@@ -587,7 +610,7 @@ class PostingKillTest : public cambio::testing::ExampleBranchRootTest {
         }
       }
 
-      const std::string next = next_purchase(trial, after, figures);
+      const std::string next = next_purchase(timed_purchase(1000 + trial), after, figures);
       if (!next.empty()) answered.insert(next);
       last = audit(read_books(files));
       EXPECT_EQ(last.problem, "");
