@@ -9,8 +9,9 @@
 // The moment of each stop is drawn from 0 to 1.2 times what a purchase takes on this root, so that
 // stops land before the posting's transaction, inside it, after its commit while the voucher
 // prints, and after the process ended; every other one is drawn close around the moment of the
-// commit as the earlier trials show it (the latest stop that found nothing on file, the earliest
-// that found the purchase there), where a posting that is not one transaction would show.
+// commit as the earlier trials show it (the moment that best parts the stops that found nothing
+// on file from those that found the purchase there), where a posting that is not one
+// transaction would show.
 // CAMBIO_KILL_TRIALS says how many trials (8 unless set); CAMBIO_KILL_SEED fixes the draw. Each
 // case prints one line of figures ("kill trials: ...", "session cuts: ..."), which
 // scripts/kill-postings gathers.
