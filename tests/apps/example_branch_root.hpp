@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/apps/tool_run.hpp"
@@ -25,10 +26,15 @@ class ExampleBranchRootTest : public ::testing::Test {
   // `cambio words...` at the fixed clock, with --root naming the test's root unless in_root is
   // false.
   ToolRun cambio(std::vector<std::string> words, bool in_root = true) {
+    return run_cambio(command_line(std::move(words), in_root));
+  }
+
+  // The arguments of `cambio words...` as cambio() runs it.
+  std::vector<std::string> command_line(std::vector<std::string> words, bool in_root = true) {
     std::vector<std::string> all{"--clock", "2026122210000000"};
     if (in_root) all.insert(all.begin(), {"--root", root_.path().string()});
     all.insert(all.end(), words.begin(), words.end());
-    return run_cambio(all);
+    return all;
   }
 
   TempRoot root_;

@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -21,11 +21,12 @@ std::string read_all(std::FILE* file) {
   return text;
 }
 
-ToolRun run_tool(const char* binary, const std::vector<std::string>& arguments,
-                 const std::map<std::string, std::string>& environment) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  if (out == nullptr || err == nullptr) throw std::runtime_error("no temporary files");
+StartedTool start_tool(const char* binary, const std::vector<std::string>& arguments,
+                       const std::map<std::string, std::string>& environment) {
+  StartedTool tool;
+  tool.out = std::tmpfile();
+  tool.err = std::tmpfile();
+  if (tool.out == nullptr || tool.err == nullptr) throw std::runtime_error("no temporary files");
   std::vector<std::string> words{binary};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -33,11 +34,11 @@ ToolRun run_tool(const char* binary, const std::vector<std::string>& arguments,
   argv.push_back(nullptr);
 
   std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    ::dup2(::fileno(out), STDOUT_FILENO);
-    ::dup2(::fileno(err), STDERR_FILENO);
+  tool.pid = ::fork();
+  if (tool.pid < 0) throw std::runtime_error("fork failed");
+  if (tool.pid == 0) {
+    ::dup2(::fileno(tool.out), STDOUT_FILENO);
+    ::dup2(::fileno(tool.err), STDERR_FILENO);
     for (const auto& [name, value] : environment) {
       if (value.empty()) {
         ::unsetenv(name.c_str());
@@ -48,25 +49,39 @@ ToolRun run_tool(const char* binary, const std::vector<std::string>& arguments,
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ToolRun run;
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = read_all(out);
-  run.err = read_all(err);
-  return run;
+  return tool;
 }
 
 }  // namespace
 
+ToolRun finish(StartedTool& tool) {
+  int status = 0;
+  while (::waitpid(tool.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  ToolRun run;
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  run.out = read_all(tool.out);
+  run.err = read_all(tool.err);
+  tool = StartedTool{};
+  return run;
+}
+
+StartedTool start_cambio(const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment) {
+  return start_tool(CAMBIO_BINARY, arguments, environment);
+}
+
 ToolRun run_cambio_files(const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment) {
-  return run_tool(CAMBIO_FILES_BINARY, arguments, environment);
+  StartedTool tool = start_tool(CAMBIO_FILES_BINARY, arguments, environment);
+  return finish(tool);
 }
 
 ToolRun run_cambio(const std::vector<std::string>& arguments,
                    const std::map<std::string, std::string>& environment) {
-  return run_tool(CAMBIO_BINARY, arguments, environment);
+  StartedTool tool = start_cambio(arguments, environment);
+  return finish(tool);
 }
 
 void make_cambio_root(const std::string& root) {

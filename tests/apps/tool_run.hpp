@@ -3,6 +3,9 @@
 #ifndef CAMBIO_TESTS_APPS_TOOL_RUN_HPP_
 #define CAMBIO_TESTS_APPS_TOOL_RUN_HPP_
 
+#include <sys/types.h>
+
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@ namespace cambio::testing {
 
 struct ToolRun {
   int exit_code = -1;  // -1 when it did not end with an exit code
+  int signal = 0;      // the signal that ended it; 0 when it exited
   std::string out;
   std::string err;
 };
@@ -21,6 +25,19 @@ ToolRun run_cambio_files(const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment = {});
 ToolRun run_cambio(const std::vector<std::string>& arguments,
                    const std::map<std::string, std::string>& environment = {});
+
+// A tool started and not waited for, so that a test can do something to it while it runs (stop
+// it with a signal, cut it off from a server): its process and the files its output goes to.
+struct StartedTool {
+  pid_t pid = -1;
+  std::FILE* out = nullptr;
+  std::FILE* err = nullptr;
+};
+
+StartedTool start_cambio(const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment = {});
+// Waits for the tool to end and hands back how it ended and what it wrote.
+ToolRun finish(StartedTool& tool);
 
 // Makes root a cambio root as an operator does first (`cambio locations load`: the default
 // file-location configuration and table); fails the test when it cannot.

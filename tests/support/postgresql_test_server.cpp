@@ -47,28 +47,47 @@ bool use_postgresql_test_server() {
   return true;
 }
 
-int end_sessions_of_this_process(std::string* problem) {
+namespace {
+
+// The one number a query about the sessions of process_id answers; -1 with *problem when the
+// server could not be asked.
+int count_over_sessions_of(long process_id, const char* sql, std::string* problem) {
   PGconn* admin = PQconnectdb("");
   if (PQstatus(admin) != CONNECTION_OK) {
     *problem = PQerrorMessage(admin);
     PQfinish(admin);
     return -1;
   }
-  const std::string name = "cambio-recmgr " + std::to_string(::getpid());
+  const std::string name = "cambio-recmgr " + std::to_string(process_id);
   const char* values[] = {name.c_str()};
-  PGresult* result = PQexecParams(
-      admin,
-      "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name = $1",
-      1, nullptr, values, nullptr, nullptr, 0);
-  int ended = -1;
+  PGresult* result = PQexecParams(admin, sql, 1, nullptr, values, nullptr, nullptr, 0);
+  int counted = -1;
   if (PQresultStatus(result) == PGRES_TUPLES_OK) {
-    ended = std::atoi(PQgetvalue(result, 0, 0));
+    counted = std::atoi(PQgetvalue(result, 0, 0));
   } else {
     *problem = PQerrorMessage(admin);
   }
   PQclear(result);
   PQfinish(admin);
-  return ended;
+  return counted;
+}
+
+}  // namespace
+
+int end_sessions_of_process(long process_id, std::string* problem) {
+  return count_over_sessions_of(
+      process_id,
+      "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name = $1",
+      problem);
+}
+
+int end_sessions_of_this_process(std::string* problem) {
+  return end_sessions_of_process(::getpid(), problem);
+}
+
+int sessions_of_process(long process_id, std::string* problem) {
+  return count_over_sessions_of(
+      process_id, "SELECT count(*) FROM pg_stat_activity WHERE application_name = $1", problem);
 }
 
 bool run_on_test_server(const std::string& sql, std::string* problem) {

@@ -29,6 +29,14 @@ bool use_postgresql_test_server();
 // with the server's message in *problem, when the server could not be asked.
 int end_sessions_of_this_process(std::string* problem);
 
+// The same for the record manager of another process, process_id (a command the test started).
+int end_sessions_of_process(long process_id, std::string* problem);
+
+// How many sessions the record manager of process process_id has on the test server (a killed
+// command's stay until the server notices it is gone); -1, with the server's message in
+// *problem, when the server could not be asked.
+int sessions_of_process(long process_id, std::string* problem);
+
 // Runs SQL on the test server from a connection of its own, as an administrator would: true when
 // it ran; false, with the server's message in *problem, when it did not.
 bool run_on_test_server(const std::string& sql, std::string* problem);
