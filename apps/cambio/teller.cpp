@@ -4,6 +4,7 @@
 
 #include "apps/cambio/init_command.hpp"
 #include "cambio/runtime.h"
+#include "host/system/record_manager_names.hpp"
 
 namespace cambio::app {
 namespace {
@@ -29,8 +30,11 @@ std::optional<Teller> open_teller(int number) {
   Teller teller{*config, *counter, Session(session_settings(*config, *counter))};
   if (config->journal) {
     auto* prepare = reinterpret_cast<Prepare>(rt_resolve("CAMBIO_HOST_PREPARE_JOURNAL"));
-    if (prepare == nullptr || prepare(teller.session.common()) != 0) {
-      fmt::print(stderr, "cambio: the posting journal HOST\\JOURNAL.DAT cannot be prepared\n");
+    const int status = prepare == nullptr ? -1 : prepare(teller.session.common());
+    if (status != 0) {
+      fmt::print(stderr, "cambio: the posting journal HOST\\JOURNAL.DAT cannot be prepared{}\n",
+                 status < 0 ? std::string(": the host library has no CAMBIO_HOST_PREPARE_JOURNAL")
+                            : ": record manager status " + host::status_with_name(status));
       return std::nullopt;
     }
   }
