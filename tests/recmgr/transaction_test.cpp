@@ -298,5 +298,31 @@ TEST_F(TransactionTest, AFileFirstOpenedInsideTheTransactionJoinsIt) {
   EXPECT_EQ(walk(again, 0), std::vector<Bytes>{record});
 }
 
+// A file made inside a transaction: in a store (the root's one store, a server) it comes and
+// goes with the transaction, and a handle opened on it answers 3006 once it is undone; a file of
+// its own is made at once, outside the transaction, and stays, without the records undone.
+TEST_F(TransactionTest, AFileMadeInsideATransactionIsUndoneWithItInAStore) {
+  constexpr const char* kMadePath = "C:\\DATA\\MADE.DAT";
+  ASSERT_EQ(accounts_.call(kBegin), kOk);
+  ASSERT_EQ(accounts_.insert(account_), kOk);
+  RecordFile made(one_key_layout());
+  ASSERT_EQ(made.create(kMadePath), kOk);
+  ASSERT_EQ(made.open(kMadePath), kOk);
+  ASSERT_EQ(made.insert(one_key_record("MADE", "in the transaction")), kOk);
+  ASSERT_EQ(accounts_.call(kAbort), kOk);
+  RecordFile again(one_key_layout());
+  if (in_store()) {
+    // On a server the handle's table went with the rollback: its reads fail (2); in one store it
+    // is to be opened again.
+    EXPECT_EQ(made.get(RECMGR_OP_GET_FIRST, 0).status,
+              on_server() ? RECMGR_STATUS_IO_ERROR : RECMGR_STATUS_REOPEN);
+    EXPECT_EQ(again.open(kMadePath), kFileNotFound);
+  } else {
+    ASSERT_EQ(again.open(kMadePath), kOk);
+    EXPECT_EQ(stat_count(again), 0);
+  }
+  expect_files({before_}, {});
+}
+
 }  // namespace
 }  // namespace cambio::testing::recmgr
