@@ -1,8 +1,10 @@
-// The tables of one record file inside an LMDB store, and its specification.
+// The tables of one record file inside an LMDB store, and the file's definition (its record
+// length, page size and keys).
 //
 // A store that holds one file (a file of its own on disk) names them meta, records and key0,
 // key1...; the root's store holds every file of the root, each under its number: 7/meta,
-// 7/records, 7/key0... meta holds the format mark, the specification and the next record id.
+// 7/records, 7/key0... meta holds the format mark, the file's definition as Stat gives it and
+// the next record id.
 #ifndef CAMBIO_RECMGR_LMDB_RECORD_TABLES_HPP_
 #define CAMBIO_RECMGR_LMDB_RECORD_TABLES_HPP_
 
@@ -29,10 +31,10 @@ struct RecordTables {
   static std::string table_name(std::uint64_t number, const std::string& table);
   static std::string key_table_name(std::uint64_t number, std::size_t key);
 
-  // Opens the file's tables in txn, reading its specification: 30 when they do not make a
+  // Opens the file's tables in txn, reading its file definition: 30 when they do not make a
   // record file.
   Status load(MDB_txn* txn, std::uint64_t file_number);
-  // Makes the tables of a new file in txn, with its specification. An LMDB result.
+  // Makes the tables of a new file in txn, with its file definition. An LMDB result.
   int make(MDB_txn* txn, std::uint64_t file_number, const FileSpec& file_spec);
 
   // Gives the next record id inside a write transaction. An LMDB result.

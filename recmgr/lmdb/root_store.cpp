@@ -66,7 +66,7 @@ int drop_tables(MDB_txn* txn, std::uint64_t number, std::size_t key_count) {
   return MDB_SUCCESS;
 }
 
-// The key count of a file, from its specification entry, for dropping its tables.
+// The key count of a file, from its file definition, for dropping its tables.
 std::size_t key_count_of(MDB_txn* txn, std::uint64_t number) {
   RecordTables tables;
   return tables.load(txn, number) == Status::ok ? tables.spec.keys.size() : kMaxKeys;
