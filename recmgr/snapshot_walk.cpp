@@ -119,12 +119,8 @@ Status walk_lmdb_file(const void* argument) {
   UsingEnvironment using_environment(environment.get());
   // A medium that cannot be written has no locks: nobody can write there.
   if (!environment->read_only_medium()) {
-    held.lock_fd = open_lock_file(job.path);
-    if (held.lock_fd < 0) return errno == ELOOP ? Status::invalid_file_name : Status::io_error;
-    if (!try_lock(held.lock_fd, kOpenLockByte, LockKind::kShared)) {
-      let_go(&held);
-      return Status::file_locked;
-    }
+    held.lock_fd = take_open_lock(job.path, kOpenLockByte, LockKind::kShared, &status);
+    if (held.lock_fd < 0) return status;
   }
   const int result = environment->begin_read(&held.txn);
   if (result != MDB_SUCCESS) {
@@ -165,13 +161,8 @@ Status walk_store_file(const void* argument) {
   RecordTables tables;
   status = load_store_file(txn, *store, job.path, &tables);
   if (status == Status::ok && !store->read_only_medium()) {
-    held.lock_fd = open_lock_file(store->path());
-    if (held.lock_fd < 0) {
-      status = errno == ELOOP ? Status::invalid_file_name : Status::io_error;
-    } else if (!try_lock(held.lock_fd, file_lock_base(tables.number) + kOpenLockByte,
-                         LockKind::kShared)) {
-      status = Status::file_locked;
-    }
+    held.lock_fd = take_open_lock(store->path(), file_lock_base(tables.number) + kOpenLockByte,
+                                  LockKind::kShared, &status);
   }
   if (status == Status::ok) status = walk_records(txn, tables, *job.walk);
   let_go(&held);

@@ -561,8 +561,11 @@ Status Environment::begin_write(MDB_txn** txn) {
     return Status::record_locked;
   }
   // A commit carries the checked state forward only from the state it was checked in.
+  // The noted state is read first: a file without one (written through its map, say) costs no
+  // stat on every write.
+  WriterGate::CheckedState noted;
   WriterGate::CheckedState now;
-  carry_checked_ = file_state(&now) && checked_as(now);
+  carry_checked_ = writer_gate_.checked_state(&noted) && file_state(&now) && noted == now;
   // A write transaction can use only the tables opened before it began: in the root's store,
   // those of files other processes made since are opened first.
   if (root_store_) {

@@ -42,16 +42,11 @@ Status open_file(const Request& request) {
            : mode != RECMGR_MODE_READ_ONLY ? environment->map_for_synced_writes()
                                            : Status::ok;
   if (status != Status::ok) return status;
-  const int lock_fd = open_lock_file(name.path);
-  if (lock_fd < 0) return errno == ELOOP ? Status::invalid_file_name : Status::io_error;
-  if (mode == RECMGR_MODE_EXCLUSIVE) {
-    if (!try_lock(lock_fd, kOpenLockByte, LockKind::kExclusive)) {
-      ::close(lock_fd);
-      return Status::incompatible_mode;
-    }
-  } else if (!try_lock(lock_fd, kOpenLockByte, LockKind::kShared)) {
-    ::close(lock_fd);
-    return Status::file_locked;
+  const bool exclusive = mode == RECMGR_MODE_EXCLUSIVE;
+  const int lock_fd = take_open_lock(name.path, kOpenLockByte,
+                                     exclusive ? LockKind::kExclusive : LockKind::kShared, &status);
+  if (lock_fd < 0) {
+    return status == Status::file_locked && exclusive ? Status::incompatible_mode : status;
   }
   table.add(std::make_unique<Handle>(environment, environment->tables(), mode, lock_fd),
             request.block);

@@ -33,6 +33,21 @@ int open_lock_file(const std::string& data_path) {
   return ::open(lock_file_path(data_path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
 }
 
+int take_open_lock(const std::string& data_path, std::int64_t byte, LockKind kind, Status* status) {
+  const int fd = open_lock_file(data_path);
+  if (fd < 0) {
+    *status = errno == ELOOP ? Status::invalid_file_name : Status::io_error;
+    return -1;
+  }
+  if (!try_lock(fd, byte, kind)) {
+    ::close(fd);
+    *status = Status::file_locked;
+    return -1;
+  }
+  *status = Status::ok;
+  return fd;
+}
+
 bool try_lock(int fd, std::int64_t byte, LockKind kind) {
   return set_lock(fd, byte, kind == LockKind::kShared ? F_RDLCK : F_WRLCK);
 }

@@ -18,6 +18,8 @@
 #include <functional>
 #include <string>
 
+#include "recmgr/status.hpp"
+
 namespace cambio::recmgr {
 
 inline constexpr std::int64_t kOpenLockByte = 1;
@@ -33,9 +35,15 @@ int open_lock_file(const std::string& data_path);
 
 enum class LockKind { kShared, kExclusive };
 
+// A descriptor of its own on the lock file of data_path, holding the open lock at byte (shared
+// for an Open or a walk, exclusive for an exclusive Open, a replace or a removal): -1 with
+// *status 85 when another descriptor holds it, 11 when the lock file is a link, 2 when it
+// cannot be opened.
+
 // Takes the lock on one byte without waiting; false when another descriptor holds it.
 bool try_lock(int fd, std::int64_t byte, LockKind kind);
 void unlock(int fd, std::int64_t byte);
+int take_open_lock(const std::string& data_path, std::int64_t byte, LockKind kind, Status* status);
 // How long an Open waits for the locks other processes hold for a moment while they open the
 // same file; past it the Open answers 85.
 inline constexpr int kOpenWaitMs = 1000;

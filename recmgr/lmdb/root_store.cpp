@@ -138,21 +138,9 @@ Status make_root_store(const std::string& path) {
   return status;
 }
 
-// A descriptor on the store's lock file holding a file's open lock: shared, or exclusive. -1
-// with *status the refusal.
+// A descriptor on the store's lock file holding a file's open lock: shared, or exclusive.
 int take_open_lock(const Environment& store, std::uint64_t number, LockKind kind, Status* status) {
-  const int fd = open_lock_file(store.path());
-  if (fd < 0) {
-    *status = errno == ELOOP ? Status::invalid_file_name : status_of(errno);
-    return -1;
-  }
-  if (!try_lock(fd, file_lock_base(number) + kOpenLockByte, kind)) {
-    ::close(fd);
-    *status = Status::file_locked;
-    return -1;
-  }
-  *status = Status::ok;
-  return fd;
+  return recmgr::take_open_lock(store.path(), file_lock_base(number) + kOpenLockByte, kind, status);
 }
 
 // A write on the store: joined to the process's transaction when one is active, else a write
