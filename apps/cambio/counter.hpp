@@ -52,6 +52,8 @@ class Counter {
   // cannot be called.
   bool print_voucher(const PostingOutcome& posted);
 
+  Session& session() { return session_; }
+
  private:
   Session& session_;
   BranchConfig config_;

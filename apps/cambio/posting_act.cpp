@@ -11,6 +11,7 @@
 
 #include "apps/cambio/module_files.hpp"
 #include "apps/cambio/operation_lookup.hpp"
+#include "apps/cambio/record_manager_transaction.hpp"
 #include "apps/cambio/voucher_printing.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
@@ -31,33 +32,12 @@ namespace ca = records::common_area;
 namespace ea = records::exchange_amounts;
 namespace numbers = host::transaction_numbers;
 
-using RecordManager = int (*)(void*, void*, void*, void*, void*, void*, void*, void*, void*);
-
 constexpr std::string_view kDayEndRun = "CIERRE AUTOMATICO";
 constexpr std::chrono::milliseconds kFirstPause{2};
 constexpr std::chrono::milliseconds kLongestPause{100};
 
 bool is_reversal(const CounterOperation& operation) {
   return operation.type == "05" || operation.type == "06";
-}
-
-// Begin (19), End (20) or Abort (21) Transaction, through RECMGR by name as every host calls it,
-// with the common area's arguments 8 and 9. The status; -1 when RECMGR cannot be called.
-int transaction_call(Session& session, int operation) {
-  auto* record_manager = reinterpret_cast<RecordManager>(rt_resolve("RECMGR"));
-  if (record_manager == nullptr) return -1;
-  std::int16_t op = static_cast<std::int16_t>(operation);
-  std::int16_t status = 0;
-  std::uint16_t data_length = 0;
-  std::int16_t key_number = 0;
-  std::array<char, RECMGR_POSITION_BLOCK_SIZE> block{};
-  std::array<char, 64> key{};
-  char data[1] = {0};
-  char* common = static_cast<char*>(session.common());
-  record_manager(&op, &status, block.data(), data, &data_length, key.data(), &key_number,
-                 common + ca::record_manager_arg_8.offset,
-                 common + ca::record_manager_arg_9.offset);
-  return status;
 }
 
 std::string described(const host::NotedProblem& problem) {

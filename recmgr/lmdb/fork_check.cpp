@@ -1,17 +1,16 @@
 #include "recmgr/lmdb/fork_check.hpp"
 
-#include <unistd.h>
-
 #include "recmgr/lmdb/environment.hpp"
 #include "recmgr/lmdb/handle_table.hpp"
 #include "recmgr/lmdb/transaction.hpp"
+#include "recmgr/process_generation.hpp"
 #include "recmgr/root_state.hpp"
 
 namespace cambio::recmgr {
 
 void leave_the_parents_state_behind() {
-  static pid_t owner = ::getpid();
-  const pid_t now = ::getpid();
+  static std::uint64_t owner = process_generation();
+  const std::uint64_t now = process_generation();
   if (now == owner) return;
   owner = now;
   Transaction::instance().abandon();

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "recmgr/postgresql/catalogue.hpp"
+#include "recmgr/process_generation.hpp"
 
 namespace cambio::recmgr::postgresql {
 namespace {
@@ -135,7 +136,7 @@ std::vector<std::shared_ptr<Session>> Session::all() {
 }
 
 Session::Session(PGconn* connection, std::string schema)
-    : connection_(connection), schema_(std::move(schema)), owner_(::getpid()) {
+    : connection_(connection), schema_(std::move(schema)), owner_(process_generation()) {
   quoted_schema_ = "\"" + schema_ + "\"";
 }
 
@@ -149,10 +150,10 @@ void Session::lose() {
   in_transaction_ = false;
 }
 
-bool Session::lost() const { return lost_ || owner_ != ::getpid(); }
+bool Session::lost() const { return lost_ || owner_ != process_generation(); }
 
 void Session::let_go_inherited() {
-  if (owner_ == ::getpid() || connection_ == nullptr) return;
+  if (owner_ == process_generation() || connection_ == nullptr) return;
   // Finishing it would tell the server to end the parent's session: the child only closes its
   // copy of the socket, and leaves the rest of the connection's memory alone.
   const int socket = PQsocket(connection_);

@@ -125,7 +125,7 @@ class Session {
   std::unordered_set<std::string> prepared_;
   std::string last_state_;
   bool lost_ = false;
-  int owner_;        // the process that connected
+  std::uint64_t owner_;  // the process that connected (its process_generation)
   int synced_ = -1;  // unknown
   bool in_transaction_ = false;
 };
