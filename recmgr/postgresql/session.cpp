@@ -166,8 +166,8 @@ Status Session::set_up_schema() {
   // Statements are short: a lock held by someone else's transaction is waited for as long as a
   // writer waits for a file's writer lock, then the call answers 84.
   Status status = run_plain("SET lock_timeout = '" + std::to_string(kLockWaitMs) +
-                            "ms'; SET application_name = 'cambio-recmgr " + std::to_string(owner_) +
-                            "'; SET client_min_messages = warning");
+                            "ms'; SET application_name = 'cambio-recmgr " +
+                            std::to_string(::getpid()) + "'; SET client_min_messages = warning");
   if (status == Status::ok) status = run_plain(catalogue_set_up(quoted_schema_));
   if (status != Status::ok) lost_ = true;
   return status;

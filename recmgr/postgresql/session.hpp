@@ -126,7 +126,7 @@ class Session {
   std::string last_state_;
   bool lost_ = false;
   std::uint64_t owner_;  // the process that connected (its process_generation)
-  int synced_ = -1;  // unknown
+  int synced_ = -1;      // unknown
   bool in_transaction_ = false;
 };
 
