@@ -96,8 +96,8 @@ PostingResult PostingAct::post(CounterOperation operation) {
     if (std::chrono::steady_clock::now() + wait > deadline) {
       result.status = PostingStatus::kBusy;
       result.reason = fmt::format(
-          "counter {}'s transaction numbers were held by other postings for more than {} "
-          "seconds",
+          "counter {}'s transaction numbers were held by other writers (another posting, a "
+          "merge) for more than {} seconds",
           counter_config_.number, std::chrono::duration<double>(busy_bound_).count());
       return result;
     }

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/cambio/branch_setup.hpp"
@@ -733,8 +735,8 @@ TEST_F(CountersSharingABranchTest, ANumberHeldLongerThanTheBoundIsBusyAndStoresN
   const cambio::app::PostingResult busy = act.post(purchase);
   EXPECT_EQ(busy.status, cambio::app::PostingStatus::kBusy) << busy.reason;
   EXPECT_EQ(busy.reason,
-            "counter 1's transaction numbers were held by other postings for more than 0.3 "
-            "seconds");
+            "counter 1's transaction numbers were held by other writers (another posting, a "
+            "merge) for more than 0.3 seconds");
   EXPECT_EQ(busy.transaction, "");
   EXPECT_TRUE(records_of("C:\\CAMBIO\\DATA\\ZUVOA02.DAT", ea::kLength).empty());
   EXPECT_TRUE(records_of("HOST\\LEDGER.DAT", 425).empty());
@@ -747,6 +749,41 @@ TEST_F(CountersSharingABranchTest, ANumberHeldLongerThanTheBoundIsBusyAndStoresN
   const auto operations = records_of("C:\\CAMBIO\\DATA\\ZUVOA02.DAT", ea::kLength);
   ASSERT_EQ(operations.size(), 1u);
   EXPECT_EQ(operations[0].substr(ea::transaction_number.offset, 6), "100006");
+}
+
+// A long write of another file (a merge, a load) holding the root's store for longer than a
+// write waits: the posting waits for it within the act's bound and posts once it has ended.
+TEST_F(CountersSharingABranchTest, ALongWriteOfAnotherFileIsWaitedForAndThePostingGoesThrough) {
+  namespace rc = cambio::testing::recmgr;
+  constexpr auto kHeld = std::chrono::milliseconds(1500);
+  cambio::testing::recmgr::Child holder([&](rc::Channel& channel) {
+    if (!channel.receive()) return 2;
+    rc::RecordFile load(rc::Layout{19, 1024, 0, {{{1, 13, 0}}}});
+    if (load.create("HOST\\LOAD.DAT") != rc::kOk || load.open("HOST\\LOAD.DAT") != rc::kOk) {
+      return 3;
+    }
+    if (load.call(RECMGR_OP_BEGIN_TRANSACTION) != rc::kOk) return 4;
+    if (load.insert("0000000000001 LOADS") != rc::kOk) return 5;
+    if (!channel.send("holding")) return 6;
+    std::this_thread::sleep_for(kHeld);
+    return load.call(RECMGR_OP_END_TRANSACTION) == rc::kOk ? 0 : 7;
+  });
+  cambio::app::Session session;
+  ASSERT_EQ(cambio::app::set_up_branch(session), 0);
+  const cambio::app::BranchConfig branch = cambio::app::demo_branch();
+  cambio::app::PostingAct act(session, branch, branch.counters.front());
+  const cambio::app::CounterOperation purchase{"01", "840",        "100.00",    "3.75000", "", "",
+                                               "CI", "4711000001", "ANA PEREZ", "",        ""};
+  // The files the posting writes exist before the long write starts, as on any day but the
+  // first.
+  ASSERT_EQ(act.post(purchase).status, cambio::app::PostingStatus::kPosted);
+  ASSERT_TRUE(holder.channel().send("go"));
+  ASSERT_EQ(holder.channel().receive(), "holding");
+  const cambio::app::PostingResult posted = act.post(purchase);
+  EXPECT_EQ(posted.status, cambio::app::PostingStatus::kPosted) << posted.reason;
+  EXPECT_EQ(holder.wait(), 0);
+  EXPECT_EQ(records_of("C:\\CAMBIO\\DATA\\ZUVOA02.DAT", ea::kLength).size(), 2u);
+  EXPECT_EQ(records_of("HOST\\LOAD.DAT", 19).size(), 1u);
 }
 
 }  // namespace
