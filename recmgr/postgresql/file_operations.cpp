@@ -69,13 +69,21 @@ Status open_on_server(const Request& request, const StorageChoice& choice) {
   // In the process's transaction, a file it made is there to open.
   status = session->join_transaction();
   if (status != Status::ok) return status;
+  const std::string below_root = path_below_root(path);
   CatalogueEntry entry;
   bool locked = false;
-  status =
-      find_file(*session, path_below_root(path), &entry,
-                mode == RECMGR_MODE_EXCLUSIVE ? OpenLock::exclusive : OpenLock::shared, &locked);
-  if (status != Status::ok) return status;
-  auto file = std::make_unique<OpenFile>(session, std::move(entry), mode);
+  if (mode == RECMGR_MODE_EXCLUSIVE) {
+    OpenFile::let_go_parked(*session, below_root);
+  } else {
+    locked = OpenFile::take_parked(*session, below_root, &entry);
+  }
+  if (!locked) {
+    status =
+        find_file(*session, below_root, &entry,
+                  mode == RECMGR_MODE_EXCLUSIVE ? OpenLock::exclusive : OpenLock::shared, &locked);
+    if (status != Status::ok) return status;
+  }
+  auto file = std::make_unique<OpenFile>(session, std::move(entry), below_root, mode);
   status = file->take_open_lock(locked);
   if (status != Status::ok) return status;
   OpenFileTable::instance().add(std::move(file), request.block);
@@ -95,6 +103,7 @@ Status create_on_server(const Request& request, const StorageChoice& choice) {
   // In the process's transaction, the file appears when the transaction ends.
   status = session->join_transaction();
   if (status != Status::ok) return status;
+  OpenFile::let_go_parked(*session, path_below_root(path));
   status = make_file(*session, path_below_root(path), parsed.spec, request.key_number == 0,
                      [&](std::uint32_t oid) { return OpenFile::open_here(*session, oid); });
   if (status != Status::ok) return status;
@@ -139,6 +148,7 @@ Status remove_file(const char* host_path, const StorageChoice& choice) {
   if (!session) return status;
   status = session->join_transaction();
   if (status != Status::ok) return status;
+  OpenFile::let_go_parked(*session, path_below_root(name.path));
   return drop_file(*session, path_below_root(name.path),
                    [&](std::uint32_t oid) { return OpenFile::open_here(*session, oid); });
 }
@@ -156,6 +166,7 @@ Status end_transaction() {
   for (const auto& session : Session::all()) {
     const Status committed =
         status == Status::ok ? session->commit_transaction() : session->roll_back_transaction();
+    OpenFile::let_go_parked(*session);
     if (status == Status::ok) status = committed;
   }
   set_transaction_wanted(false);
@@ -163,7 +174,10 @@ Status end_transaction() {
 }
 
 void abort_transaction() {
-  for (const auto& session : Session::all()) session->roll_back_transaction();
+  for (const auto& session : Session::all()) {
+    session->roll_back_transaction();
+    OpenFile::let_go_parked(*session);
+  }
   set_transaction_wanted(false);
 }
 

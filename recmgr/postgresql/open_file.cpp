@@ -5,6 +5,7 @@
 #include <map>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "cambio/recmgr.h"
 
@@ -26,10 +27,40 @@ std::map<FileId, FileLocks>& registry() {
   return *files;
 }
 
+// A shared open lock kept after the file's last Close inside the session's transaction.
+struct ParkedOpen {
+  CatalogueEntry entry;
+  int count = 0;  // the locks parked
+};
+
+using ParkedId = std::pair<std::uint64_t, std::string>;  // the session's serial, the path
+
+std::map<ParkedId, ParkedOpen>& parked() {
+  static auto* opens = new std::map<ParkedId, ParkedOpen>;
+  return *opens;
+}
+
+// Open-lock keys whose locks go back at the end of the session's transaction.
+std::map<std::uint64_t, std::vector<std::int64_t>>& parked_keys() {
+  static auto* keys = new std::map<std::uint64_t, std::vector<std::int64_t>>;
+  return *keys;
+}
+
+void unlock_shared(Session& session, const std::vector<std::int64_t>& keys) {
+  if (keys.empty() || session.lost()) return;
+  // The keys are numbers this process made: the text is built from them alone.
+  std::string text = "SELECT";
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    text += (i == 0 ? " " : ", ") + ("pg_advisory_unlock_shared(" + std::to_string(keys[i])) + ")";
+  }
+  session.run_plain(text);
+}
+
 }  // namespace
 
-OpenFile::OpenFile(std::shared_ptr<Session> session, CatalogueEntry entry, int mode)
-    : session_(std::move(session)), entry_(std::move(entry)), mode_(mode) {}
+OpenFile::OpenFile(std::shared_ptr<Session> session, CatalogueEntry entry, std::string path,
+                   int mode)
+    : session_(std::move(session)), entry_(std::move(entry)), path_(std::move(path)), mode_(mode) {}
 
 OpenFile::~OpenFile() {
   unlock_all();
@@ -40,7 +71,11 @@ OpenFile::~OpenFile() {
     --locks.opens;
     const bool exclusive = mode_ == RECMGR_MODE_EXCLUSIVE;
     if (exclusive) locks.exclusive = false;
-    if (usable()) {
+    if (!exclusive && usable() && session_->in_transaction()) {
+      // Each open took a lock of its own on the server: each Close parks one.
+      parked().insert({{session_->serial(), path_}, ParkedOpen{entry_, 0}}).first->second.count++;
+      parked_keys()[session_->serial()].push_back(open_lock_key(entry_.table_oid));
+    } else if (usable()) {
       session_->run(
           exclusive ? "open_unlock_x" : "open_unlock_s",
           exclusive ? "SELECT pg_advisory_unlock($1)" : "SELECT pg_advisory_unlock_shared($1)",
@@ -177,6 +212,39 @@ void OpenFile::wrote() {
 bool OpenFile::open_here(const Session& session, std::uint32_t table_oid) {
   auto found = registry().find({&session, table_oid});
   return found != registry().end() && found->second.opens > 0;
+}
+
+bool OpenFile::take_parked(Session& session, const std::string& path, CatalogueEntry* entry) {
+  auto found = parked().find({session.serial(), path});
+  if (found == parked().end()) return false;
+  if (session.lost() || !session.in_transaction()) {
+    parked().erase(found);
+    return false;
+  }
+  *entry = found->second.entry;
+  if (--found->second.count == 0) parked().erase(found);
+  auto& keys = parked_keys()[session.serial()];
+  const auto key = std::find(keys.begin(), keys.end(), open_lock_key(entry->table_oid));
+  if (key != keys.end()) keys.erase(key);
+  return true;
+}
+
+void OpenFile::let_go_parked(Session& session) {
+  for (auto it = parked().begin(); it != parked().end();) {
+    it = it->first.first == session.serial() ? parked().erase(it) : std::next(it);
+  }
+  auto found = parked_keys().find(session.serial());
+  if (found == parked_keys().end()) return;
+  const std::vector<std::int64_t> keys = std::move(found->second);
+  parked_keys().erase(found);
+  unlock_shared(session, keys);
+}
+
+void OpenFile::let_go_parked(Session& session, const std::string& path) {
+  std::vector<std::int64_t> keys;
+  CatalogueEntry entry;
+  while (take_parked(session, path, &entry)) keys.push_back(open_lock_key(entry.table_oid));
+  unlock_shared(session, keys);
 }
 
 }  // namespace cambio::recmgr::postgresql

@@ -5,6 +5,12 @@
 // one process share its session, and the server does not set a session's locks against each
 // other: between the handles of this process the same locks are kept here.
 //
+// Inside the process's transaction a Close keeps the file's shared open lock, parked, and the
+// file's catalogue entry with it, until the transaction ends: the next Open of the file in the
+// transaction takes both without a round trip to the server, and the transaction's end lets
+// every parked lock go in one statement. Meanwhile another process cannot open the file
+// exclusive or remove it, as it could not while the transaction held its open.
+//
 // A walk (Get Next, Get Previous, Step Next) reads the records after the current one in
 // batches, one statement each, and hands them over one by one. A batch is dropped as soon as
 // this process writes the file; what other processes committed meanwhile is seen from the next
@@ -43,7 +49,8 @@ struct Batch {
 
 class OpenFile {
  public:
-  OpenFile(std::shared_ptr<Session> session, CatalogueEntry entry, int mode);
+  // path: the file's path below the root, as the catalogue has it.
+  OpenFile(std::shared_ptr<Session> session, CatalogueEntry entry, std::string path, int mode);
   ~OpenFile();
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
@@ -83,6 +90,14 @@ class OpenFile {
   // Whether this process has the file of a table open.
   static bool open_here(const Session& session, std::uint32_t table_oid);
 
+  // The catalogue entry of a file closed in the session's transaction, whose open lock is
+  // parked; the lock passes to the Open that takes the entry. False when there is none.
+  static bool take_parked(Session& session, const std::string& path, CatalogueEntry* entry);
+  // Lets go of every parked open lock of the session (at the end of its transaction), and of
+  // the one of a path that is removed or made again (its entry would be stale).
+  static void let_go_parked(Session& session);
+  static void let_go_parked(Session& session, const std::string& path);
+
  private:
   void let_go(std::uint64_t id);
   // The record lock of a key for this session.
@@ -90,6 +105,7 @@ class OpenFile {
 
   std::shared_ptr<Session> session_;
   CatalogueEntry entry_;
+  std::string path_;
   int mode_;
   bool open_locked_ = false;
   Position position_;

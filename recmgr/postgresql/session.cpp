@@ -137,6 +137,8 @@ std::vector<std::shared_ptr<Session>> Session::all() {
 
 Session::Session(PGconn* connection, std::string schema)
     : connection_(connection), schema_(std::move(schema)), owner_(process_generation()) {
+  static std::uint64_t sessions_made = 0;
+  serial_ = ++sessions_made;
   quoted_schema_ = "\"" + schema_ + "\"";
 }
 
@@ -145,6 +147,7 @@ Session::~Session() {
 }
 
 void Session::lose() {
+  pending_.clear();
   if (in_transaction_) transaction_lost() = true;
   lost_ = true;
   in_transaction_ = false;
@@ -207,6 +210,7 @@ Status Session::run(const std::string& name, const std::string& text, const Para
     if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) return fail(prepared.get());
     prepared_.insert(name);
   }
+  if (!pending_.empty()) return run_after_pending(name, parameters, out);
   Result result(PQexecPrepared(connection_, name.c_str(), parameters.count(), parameters.values(),
                                parameters.lengths(), parameters.formats(), 1));
   const ExecStatusType done = PQresultStatus(result.get());
@@ -215,9 +219,60 @@ Status Session::run(const std::string& name, const std::string& text, const Para
   return Status::ok;
 }
 
+Status Session::run_after_pending(const std::string& name, const Parameters& parameters,
+                                  Result* out) {
+  const std::vector<const char*> pending = std::move(pending_);
+  pending_.clear();
+  if (PQenterPipelineMode(connection_) != 1) return fail(nullptr);
+  bool sent = true;
+  for (const char* statement : pending) {
+    sent = sent &&
+           PQsendQueryParams(connection_, statement, 0, nullptr, nullptr, nullptr, nullptr, 1) == 1;
+  }
+  sent = sent &&
+         PQsendQueryPrepared(connection_, name.c_str(), parameters.count(), parameters.values(),
+                             parameters.lengths(), parameters.formats(), 1) == 1;
+  sent = sent && PQpipelineSync(connection_) == 1;
+  // Every answer is read up to the sync, whatever failed: the first failure is the call's.
+  Status status = sent ? Status::ok : fail(nullptr);
+  Result last;
+  for (std::size_t answer = 0; sent && answer <= pending.size(); ++answer) {
+    Result result(PQgetResult(connection_));
+    if (result.get() == nullptr) {
+      if (status == Status::ok) status = fail(nullptr);
+      break;
+    }
+    const ExecStatusType done = PQresultStatus(result.get());
+    if (done != PGRES_TUPLES_OK && done != PGRES_COMMAND_OK && status == Status::ok) {
+      status = done == PGRES_PIPELINE_ABORTED ? Status::io_error : fail(result.get());
+    }
+    // Each statement's answer ends with a null result.
+    Result end(PQgetResult(connection_));
+    if (answer == pending.size()) last = std::move(result);
+  }
+  if (sent && !lost()) {
+    while (PGresult* rest = PQgetResult(connection_)) {
+      const bool synced = PQresultStatus(rest) == PGRES_PIPELINE_SYNC;
+      PQclear(rest);
+      if (synced) break;
+    }
+  }
+  if (!lost() && PQexitPipelineMode(connection_) != 1) {
+    if (status == Status::ok) status = fail(nullptr);
+  }
+  if (status == Status::ok && out != nullptr) *out = std::move(last);
+  return status;
+}
+
 Status Session::run_plain(const std::string& text, Result* out) {
   if (lost()) return Status::reopen;
   last_state_.clear();
+  if (!pending_.empty()) {
+    std::string all;
+    for (const char* statement : pending_) all.append(statement).append("; ");
+    pending_.clear();
+    return run_plain(all + text, out);
+  }
   Result result(PQexec(connection_, text.c_str()));
   const ExecStatusType done = PQresultStatus(result.get());
   if (done != PGRES_TUPLES_OK && done != PGRES_COMMAND_OK) return fail(result.get());
@@ -246,6 +301,8 @@ Status Session::commit_transaction() {
     roll_back_transaction();
     return Status::transaction_error;
   }
+  // COMMIT releases every savepoint still open.
+  pending_.clear();
   // A transaction that End Transaction answered 0 for is on the server's disk.
   Status status = set_synced(true);
   if (status == Status::ok) {
@@ -261,20 +318,43 @@ Status Session::commit_transaction() {
 }
 
 Status Session::roll_back_transaction() {
+  pending_.clear();
   if (!in_transaction_) return Status::ok;
   in_transaction_ = false;
   return run_plain("ROLLBACK");
 }
 
+namespace {
+
+constexpr const char* kSavepoint = "SAVEPOINT recmgr_write";
+constexpr const char* kRelease = "RELEASE SAVEPOINT recmgr_write";
+
+}  // namespace
+
 Status Session::begin_write() {
   if (!in_transaction_) return Status::ok;
-  return run_plain("SAVEPOINT recmgr_write");
+  pending_.push_back(kSavepoint);
+  return Status::ok;
 }
 
 Status Session::end_write(bool keep) {
-  if (!in_transaction_ || lost()) return Status::ok;
-  return run_plain(keep ? "RELEASE SAVEPOINT recmgr_write"
-                        : "ROLLBACK TO SAVEPOINT recmgr_write; RELEASE SAVEPOINT recmgr_write");
+  if (!in_transaction_ || lost()) {
+    pending_.clear();
+    return Status::ok;
+  }
+  // A write that sent no statement has no savepoint on the server yet.
+  if (!pending_.empty() && pending_.back() == kSavepoint) {
+    pending_.pop_back();
+    return Status::ok;
+  }
+  // A write refused without a failure on the server (a duplicate key found by the statement
+  // itself, a record changed since it was read) changed nothing: its savepoint is released as
+  // a kept write's is.
+  if (keep || PQtransactionStatus(connection_) == PQTRANS_INTRANS) {
+    pending_.push_back(kRelease);
+    return Status::ok;
+  }
+  return run_plain("ROLLBACK TO SAVEPOINT recmgr_write; RELEASE SAVEPOINT recmgr_write");
 }
 
 bool transaction_wanted() { return wanted(); }

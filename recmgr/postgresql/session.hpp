@@ -100,6 +100,10 @@ class Session {
   // Whether commits wait for the server's write-ahead log to reach its disk.
   Status set_synced(bool synced);
 
+  // A number no other session of this process has had: what is kept per session outlives it
+  // without being taken for a later session's.
+  std::uint64_t serial() const { return serial_; }
+
   // The process's transaction on this server: begun with the first statement that needs it.
   bool in_transaction() const { return in_transaction_; }
   Status join_transaction();
@@ -107,7 +111,9 @@ class Session {
   Status roll_back_transaction();
 
   // A write inside the process's transaction runs behind a savepoint, so a refused write
-  // (a duplicate key) leaves the transaction's earlier writes in place.
+  // (a duplicate key) leaves the transaction's earlier writes in place. The savepoint and its
+  // release travel with the statements around them, in one round trip: only a write that fails
+  // costs one of its own (its rollback to the savepoint).
   Status begin_write();
   Status end_write(bool keep);
 
@@ -116,6 +122,8 @@ class Session {
   // Gives up a connection that belongs to the parent of a forked process without a word on it.
   void let_go_inherited();
   Status fail(PGresult* result);
+  // Runs the statements waiting to go (pending_) and then a prepared one, in one round trip.
+  Status run_after_pending(const std::string& name, const Parameters& parameters, Result* out);
   void lose();
   Status set_up_schema();
 
@@ -128,6 +136,9 @@ class Session {
   std::uint64_t owner_;  // the process that connected (its process_generation)
   int synced_ = -1;      // unknown
   bool in_transaction_ = false;
+  std::uint64_t serial_;
+  // Savepoint statements that go to the server in front of the next statement.
+  std::vector<const char*> pending_;
 };
 
 // Whether the process's transaction is active (Begin Transaction answered 0 and no End or

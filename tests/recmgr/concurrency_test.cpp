@@ -565,6 +565,64 @@ TEST_F(ConcurrencyTest, ARecordAnOpenTransactionWroteIsWaitedForUpToTheBound) {
   EXPECT_EQ(contents(), (std::vector<Bytes>{account("X", "local"), account("Y")}));
 }
 
+// On a server a transaction holds only the records it wrote: a write of another transaction
+// that meets one of them is refused after the wait (84), and that transaction goes on with its
+// writes before and after the refused one. (On LMDB a transaction holds the file's or the
+// store's writer, so no write of another meets a record of it.)
+TEST_F(ConcurrencyTest, AWriteRefusedForAnotherTransactionsRecordLeavesTheTransactionGoingOn) {
+  if (!on_server()) GTEST_SKIP() << "a transaction on LMDB keeps every other writer out";
+  RemoteFile writer(one_key_layout());
+  make_file(writer);
+  RecordFile local(one_key_layout());
+  ASSERT_EQ(writer.open(kOneKeyPath), kOk);
+  ASSERT_EQ(local.open(kOneKeyPath), kOk);
+  ASSERT_EQ(writer.call(RECMGR_OP_BEGIN_TRANSACTION), kOk);
+  ASSERT_EQ(writer.get(RECMGR_OP_GET_EQUAL, 0, key15("X")).status, kOk);
+  ASSERT_EQ(writer.update(account("X", "the writer's")), kOk);
+
+  ASSERT_EQ(local.call(RECMGR_OP_BEGIN_TRANSACTION), kOk);
+  ASSERT_EQ(local.get(RECMGR_OP_GET_EQUAL, 0, key15("Y")).status, kOk);
+  ASSERT_EQ(local.update(account("Y", "before")), kOk);
+  ASSERT_EQ(local.get(RECMGR_OP_GET_EQUAL, 0, key15("X")).status, kOk);
+  EXPECT_EQ(local.update(account("X", "refused")), kRecordLocked);
+  EXPECT_EQ(local.insert(account("Z", "after")), kOk);
+  ASSERT_EQ(local.call(RECMGR_OP_END_TRANSACTION), kOk);
+
+  ASSERT_EQ(writer.call(RECMGR_OP_END_TRANSACTION), kOk);
+  ASSERT_EQ(local.close(), kOk);
+  ASSERT_EQ(writer.close(), kOk);
+  EXPECT_EQ(contents(), (std::vector<Bytes>{account("X", "the writer's"), account("Y", "before"),
+                                            account("Z", "after")}));
+}
+
+// On a server a file closed inside a transaction keeps its shared open until the transaction
+// ends (End or Abort): another process cannot open it exclusive meanwhile, and the file opened
+// again in the transaction is the same file, read through the transaction's own writes.
+TEST_F(ConcurrencyTest, AFileClosedInsideATransactionIsHeldUntilTheTransactionEnds) {
+  if (!on_server()) GTEST_SKIP() << "on LMDB an Open takes no lock a writer keeps";
+  RemoteFile other(one_key_layout());
+  make_file(other);
+  RecordFile local(one_key_layout());
+  for (const int end : {RECMGR_OP_END_TRANSACTION, RECMGR_OP_ABORT_TRANSACTION}) {
+    SCOPED_TRACE(end == RECMGR_OP_END_TRANSACTION ? "End" : "Abort");
+    ASSERT_EQ(local.call(RECMGR_OP_BEGIN_TRANSACTION), kOk);
+    ASSERT_EQ(local.open(kOneKeyPath), kOk);
+    ASSERT_EQ(local.insert(account(end == RECMGR_OP_END_TRANSACTION ? "E" : "A")), kOk);
+    ASSERT_EQ(local.close(), kOk);
+    const int refused = other.open(kOneKeyPath, RECMGR_MODE_EXCLUSIVE);
+    EXPECT_TRUE(refused == RECMGR_STATUS_FILE_LOCKED || refused == RECMGR_STATUS_INCOMPATIBLE_MODE)
+        << refused;
+    ASSERT_EQ(local.open(kOneKeyPath), kOk);
+    EXPECT_EQ(stat_count(local), end == RECMGR_OP_END_TRANSACTION ? 3 : 4)
+        << "the transaction's own insert";
+    ASSERT_EQ(local.close(), kOk);
+    ASSERT_EQ(local.call(end), kOk);
+    ASSERT_EQ(other.open(kOneKeyPath, RECMGR_MODE_EXCLUSIVE), kOk);
+    ASSERT_EQ(other.close(), kOk);
+  }
+  EXPECT_EQ(contents(), (std::vector<Bytes>{account("E"), account("X"), account("Y")}));
+}
+
 // The exclusive-open rules between two handles, in one process or two.
 void check_exclusive_open(RecordFile& first, RecordFile& second) {
   ASSERT_EQ(first.open(kOneKeyPath), kOk);
