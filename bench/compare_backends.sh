@@ -114,7 +114,7 @@ echo "   PostgreSQL $server_version: fsync $fsync_on, synchronous_commit $sync_o
   "full_page_writes $fpw_on"
 
 # root BACKEND NAME: a new data root; on PostgreSQL its recmgr.toml names schema bench_NAME,
-# on one-store it keeps every file in the root's one store.
+# on one-store it keeps every file in the root's one store, on lmdb files of their own.
 root() {
   local dir=$work/$1/$2
   mkdir -p "$dir"
@@ -123,6 +123,8 @@ root() {
       >"$dir/recmgr.toml"
   elif [[ $1 == one-store ]]; then
     printf '[storage]\nlayout = "one-store"\n' >"$dir/recmgr.toml"
+  else
+    printf '[storage]\nlayout = "files"\n' >"$dir/recmgr.toml"
   fi
   echo "$dir"
 }

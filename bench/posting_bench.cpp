@@ -1,7 +1,8 @@
 // One purchase posting ZUVOR02 through the reference host, journal on, synced, on each way a
 // data root can keep its record files, against the bare record writes one posting makes
 // (bench/posting_files.hpp) and against SQLite doing those writes in one transaction:
-//   - files of their own (LMDB files below the root), no transaction: every write synced alone;
+//   - files of their own (LMDB files below the root; recmgr.toml: layout = "files"), no
+//     transaction: every write synced alone;
 //   - one store (recmgr.toml: layout = "one-store"), the posting inside one record-manager
 //     transaction (Begin, the posting, End): one synced commit;
 //   - PostgreSQL, without a transaction and inside one, when a server is at hand: the tests'
@@ -159,9 +160,11 @@ bool enter_root(const std::string& name, Storage storage) {
   std::filesystem::remove_all(root, error);
   std::filesystem::create_directories(root, error);
   if (error) return false;
-  if (storage != Storage::files) {
+  {
     std::ofstream settings(root / "recmgr.toml");
-    if (storage == Storage::one_store) {
+    if (storage == Storage::files) {
+      settings << "[storage]\nlayout = \"files\"\n";
+    } else if (storage == Storage::one_store) {
       settings << "[storage]\nlayout = \"one-store\"\n";
     } else {
       // A schema of its own in every run: a server the tests keep may hold an earlier run's.

@@ -84,7 +84,7 @@ StorageChoice parse_storage_choice(const std::string& text, const std::string& n
       return unusable(name + ": [storage] layout '" + layout +
                       "' is neither \"one-store\" nor \"files\"");
     }
-    choice.one_store = layout == "one-store";
+    choice.one_store = layout != "files";
     if (const toml::array* patterns = (*storage)["files_apart"].as_array()) {
       choice.files_apart.clear();
       for (const auto& pattern : *patterns) choice.files_apart.push_back(**pattern.as_string());

@@ -169,7 +169,7 @@ TEST_F(BackupCommandTest, ARootRestoresFromItsBackupFileForFile) {
 // store with a backup and a restore: every record file saves byte for byte as before, every plain
 // file is there, and the record files are in the store, not on the disk.
 TEST_F(BackupCommandTest, ARootOfFilesMovesIntoOneStoreByBackupAndRestore) {
-  if (fs::exists(source_.path() / "recmgr.toml")) GTEST_SKIP() << "the source is no root of files";
+  if (!source_.keeps_files_of_their_own()) GTEST_SKIP() << "the source is no root of files";
   make_demo_root();
   ASSERT_EQ(backup(source_, backup_dir()).exit_code, 0);
   write_file(target_.path() / "recmgr.toml", "[storage]\nlayout = \"one-store\"\n");
@@ -441,7 +441,7 @@ TEST_F(BackupCommandTest, ABackupWhileACounterPostsHoldsAStateOfEachFile) {
   // From one state of the whole root (its one store, or a server), the copy balances: each
   // operation the counter posted came with its four ledger lines, two movement legs and the
   // journal's entries, or not at all.
-  if (!fs::exists(source_.path() / "recmgr.toml")) return;
+  if (source_.keeps_files_of_their_own()) return;
   const Counts copied = counts_of(target_);
   const int added = copied.operations - demo.operations;
   EXPECT_GT(added, 0);

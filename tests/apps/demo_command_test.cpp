@@ -171,7 +171,7 @@ TEST_F(DemoCommandTest, OnAFullDiskNoOperationReadsAsPosted) {
   if (child == 0) {
     if (::unshare(CLONE_NEWNS) != 0 ||
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", root.c_str(), "tmpfs", 0, "size=700k") != 0) {
+        ::mount("tmpfs", root.c_str(), "tmpfs", 0, "size=400k") != 0) {
       ::_exit(77);
     }
     const ToolRun run = cambio::testing::run_cambio(

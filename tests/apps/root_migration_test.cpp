@@ -33,7 +33,7 @@ std::string read_file(const fs::path& path) {
 }
 
 // A root that keeps LMDB files, whatever the test run gives every root.
-void keep_lmdb_files(const TempRoot& root) { fs::remove(root.path() / "recmgr.toml"); }
+void keep_lmdb_files(const TempRoot& root) { root.keep_files_of_their_own(); }
 
 // A root that keeps its files on the test server, in a schema of its own: named by the process
 // and the root's own folder, in lower case.

@@ -205,6 +205,8 @@ TEST_F(FendralockTest, TheNameIsMadeOfPlainCharactersWhateverTheFieldsHold) {
   EXPECT_EQ(spool_folder(), (std::set<std::string>{name, "SEQUENCE"}));
   std::set<std::string> everything;
   for (const auto& item : std::filesystem::recursive_directory_iterator(root_.path())) {
+    // The root's storage settings are the test run's.
+    if (item.path().filename() == "recmgr.toml") continue;
     everything.insert(std::filesystem::relative(item.path(), root_.path()).string());
   }
   EXPECT_EQ(everything, (std::set<std::string>{"HOST", "HOST/SPOOL", "HOST/SPOOL/SEQUENCE",

@@ -26,7 +26,7 @@ class RecmgrTest : public ::testing::Test {
   bool on_server() const { return settings().find("postgresql") != std::string::npos; }
   // Whether this run keeps them in a store (the root's one LMDB store, or a server) rather than
   // in files of their own.
-  bool in_store() const { return std::filesystem::exists(root_.path() / "recmgr.toml"); }
+  bool in_store() const { return !root_.keeps_files_of_their_own(); }
 
   // Whether Create left a record file at a place below the root: the file itself, or in a store
   // its folder (the file is in the store's catalogue, and Open finds it there).

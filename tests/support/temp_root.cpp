@@ -17,7 +17,13 @@ namespace {
 
 // A run of the tests on PostgreSQL (CAMBIO_TEST_RECMGR_BACKEND=postgresql) gives every root a
 // schema of its own on the test server; a run on one store (one-store) keeps every root's files
-// in its one LMDB store.
+// in its one LMDB store; any other run (files, or none named) keeps them as files of their own.
+void write_files_layout(const std::filesystem::path& root) {
+  std::ofstream settings(root / "recmgr.toml");
+  settings << "[storage]\nlayout = \"files\"\n";
+  if (!settings) throw std::runtime_error("cannot write the root's storage settings");
+}
+
 void choose_storage(const std::filesystem::path& root) {
   const char* backend = std::getenv("CAMBIO_TEST_RECMGR_BACKEND");
   if (backend != nullptr && std::string(backend) == "one-store") {
@@ -26,7 +32,11 @@ void choose_storage(const std::filesystem::path& root) {
     if (!settings) throw std::runtime_error("cannot write the root's storage settings");
     return;
   }
-  if (backend == nullptr || std::string(backend) != "postgresql") return;
+  if (backend == nullptr || std::string(backend) == "files") {
+    write_files_layout(root);
+    return;
+  }
+  if (std::string(backend) != "postgresql") return;
   if (!use_postgresql_test_server()) return;
   static int roots = 0;
   const std::string schema = "t" + std::to_string(::getpid()) + "_" + std::to_string(++roots) +
@@ -60,5 +70,11 @@ std::string TempRoot::read(const std::string& relative) const {
   std::ifstream file(path_ / relative, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
+
+bool TempRoot::keeps_files_of_their_own() const {
+  return read("recmgr.toml").find("layout = \"files\"") != std::string::npos;
+}
+
+void TempRoot::keep_files_of_their_own() const { write_files_layout(path_); }
 
 }  // namespace cambio::testing

@@ -18,6 +18,11 @@ class TempRoot {
   const std::filesystem::path& path() const { return path_; }
   // The contents of a file below the root ("HOST/TRACE.DAT"); empty when missing.
   std::string read(const std::string& relative) const;
+  // Whether the root keeps its record files as files of their own (recmgr.toml says layout =
+  // "files"), not in one store or on a server.
+  bool keeps_files_of_their_own() const;
+  // Makes it keep them so, whatever the test run gives every root.
+  void keep_files_of_their_own() const;
 
  private:
   std::filesystem::path path_;

@@ -234,9 +234,10 @@ CutOutcome run_one_cut(const Case& what, const Settings& settings, int index,
     LoopDevice loop(disk.disk(), true);
     Mount mounted(loop.path(), mountpoint, "ext4");
     fs::create_directories(root);
-    if (what.one_store) {
+    {
       // The settings are on the disk before anything is written, as an administrator's are.
-      const std::string text = "[storage]\nlayout = \"one-store\"\n";
+      const std::string text = what.one_store ? "[storage]\nlayout = \"one-store\"\n"
+                                              : "[storage]\nlayout = \"files\"\n";
       const int fd = ::open((root / "recmgr.toml").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const bool written =
           fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
