@@ -10,7 +10,12 @@
 //
 // Run: cmake --preset release && cmake --build --preset release --target recmgr_bench &&
 //      build/release/bin/recmgr_bench [--data=FOLDER] [--records=N] [--figures=FILE]
+//      [--layout=files|one-store]
 // --data: the data root (default: a new folder under the temporary folder, removed at the end);
+// --layout: where a root without settings keeps the file (default files: a file of its own, as
+//         the bare LMDB file is; one-store: in the root's one store, where every commit is synced,
+//         so the file is filled in transactions of 10,000 Inserts and the accelerated Insert's
+//         figure is then one Insert inside a transaction);
 // --figures: also writes "name nanoseconds" lines there for bench/compare_recmgr.sh;
 // --print-record=N: prints record N of the operations file and ends.
 #include <benchmark/benchmark.h>
@@ -24,6 +29,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -98,6 +105,12 @@ class RecmgrFile {
     return call(RECMGR_OP_CLOSE, pos_.data(), data_.data(), length, key_.data(), 0);
   }
 
+  // Begin, End or Abort Transaction.
+  int transaction(std::int16_t op) {
+    std::uint16_t length = 0;
+    return call(op, pos_.data(), data_.data(), length, key_.data(), 0);
+  }
+
   int insert(const unsigned char* rec) {
     std::memcpy(data_.data(), rec, kRecordLength);
     std::uint16_t length = static_cast<std::uint16_t>(kRecordLength);
@@ -134,6 +147,8 @@ class RecmgrFile {
 };
 
 bool g_recmgr_ready = false;  // the record manager's file holds the g_records records
+// The file is filled in transactions of this many Inserts (0: each Insert commits alone).
+std::uint64_t g_fill_transaction = 0;
 
 // Makes the record manager's file: Create, then every record on an accelerated open. The last
 // iteration also closes the file, so that the figure includes what Close has to do.
@@ -148,8 +163,15 @@ void fill_recmgr(benchmark::State* state) {
   }
   std::uint64_t i = 0;
   auto insert_one = [&]() {
+    if (g_fill_transaction > 0 && i % g_fill_transaction == 0) {
+      status = file.transaction(RECMGR_OP_BEGIN_TRANSACTION);
+      if (status != 0) return false;
+    }
     status = file.insert(record(i));
-    if (status == 0 && ++i == g_records) status = file.close();
+    ++i;
+    const bool ends = g_fill_transaction > 0 && (i % g_fill_transaction == 0 || i == g_records);
+    if (status == 0 && ends) status = file.transaction(RECMGR_OP_END_TRANSACTION);
+    if (status == 0 && i == g_records) status = file.close();
     return status == 0;
   };
   if (state != nullptr) {
@@ -667,6 +689,7 @@ void print_ratios(const RatioReporter& reporter) {
 struct Options {
   std::string data;
   std::string figures;
+  std::string layout = "files";
   long long print_record = -1;
 };
 
@@ -682,6 +705,8 @@ Options take_options(int& argc, char** argv) {
       options.data = v;
     } else if (const char* r = value("--records=")) {
       g_records = std::strtoull(r, nullptr, 10);
+    } else if (const char* l = value("--layout=")) {
+      options.layout = l;
     } else if (const char* f = value("--figures=")) {
       options.figures = f;
     } else if (const char* p = value("--print-record=")) {
@@ -720,7 +745,24 @@ int main(int argc, char** argv) {
     remove_root = true;
   }
   std::filesystem::create_directories(root);
+  if (options.layout != "files" && options.layout != "one-store") {
+    std::fprintf(stderr, "--layout is files or one-store\n");
+    return 2;
+  }
+  // Settings the root has already (a server's, say) are its own.
+  if (!std::filesystem::exists(root / "recmgr.toml")) {
+    std::ofstream(root / "recmgr.toml") << "[storage]\nlayout = \"" << options.layout << "\"\n";
+  }
   rt_set_root(root.c_str());
+  {
+    // In the root's one store (the settings say so, or name no backend or layout) every commit
+    // is synced: the file is filled in transactions.
+    std::ifstream in(root / "recmgr.toml");
+    const std::string settings{std::istreambuf_iterator<char>(in), {}};
+    const bool elsewhere = settings.find("postgresql") != std::string::npos ||
+                           settings.find("\"files\"") != std::string::npos;
+    if (!elsewhere) g_fill_transaction = 10000;
+  }
   std::array<char, 4096> mapped{};
   if (rt_map_path(kHostPath, sizeof kHostPath - 1, mapped.data(), mapped.size()) != RT_OK) {
     std::fprintf(stderr, "cannot map %s below %s\n", kHostPath, root.c_str());

@@ -41,6 +41,14 @@ const std::string& data_root() {
   return *root;
 }
 
+void keep_files_of_their_own() {
+  const std::string path = data_root() + "/recmgr.toml";
+  std::FILE* settings = std::fopen(path.c_str(), "w");
+  if (settings == nullptr) fail("cannot write %s", path.c_str());
+  const bool written = std::fputs("[storage]\nlayout = \"files\"\n", settings) >= 0;
+  if (std::fclose(settings) != 0 || !written) fail("cannot write %s", path.c_str());
+}
+
 std::string file_path(const std::string& host_path) {
   std::string path = data_root();
   path += '/';

@@ -18,6 +18,10 @@ const std::string& data_root();
 // names: "C:\DATA\A.DAT" is ROOT/C/DATA/A.DAT.
 std::string file_path(const std::string& host_path);
 
+// Makes the root keep its record files as files of their own (recmgr.toml: layout = "files"),
+// for a target that works on one file's bytes on disk.
+void keep_files_of_their_own();
+
 // Removes a record file as the record manager lays it out: NAME, NAME-lock and NAME-locks.
 void remove_record_file(const std::string& path);
 

@@ -139,7 +139,8 @@ Layout existing_layout() { return Layout{10, 1024, 0, {{{1, 4, 0}}}}; }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  cambio::fuzz::data_root();
+  // Whether a Create left the file is read from the disk: the file is one of its own.
+  cambio::fuzz::keep_files_of_their_own();
   return 0;
 }
 

@@ -265,7 +265,8 @@ void write_file(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  cambio::fuzz::data_root();
+  // The damage is done to one record file's bytes: the file is one of its own.
+  cambio::fuzz::keep_files_of_their_own();
   build_template();
   return 0;
 }
