@@ -16,7 +16,6 @@
 #include "recmgr/lmdb/operations.hpp"
 #include "recmgr/lmdb/root_store.hpp"
 #include "recmgr/lmdb/transaction.hpp"
-#include "recmgr/operation_dispatch.hpp"
 #include "recmgr/postgresql/file_operations.hpp"
 #include "recmgr/root_state.hpp"
 #include "recmgr/storage_choice.hpp"
@@ -57,7 +56,7 @@ Status run_on_handle(const Request& request) {
   // transaction: it must be opened again.
   if (handle->environment().broken() || handle->tables_gone()) return Status::reopen;
   UsingEnvironment using_environment(&handle->environment());
-  const Status status = run_operation(*handle, request);
+  const Status status = run_operation_on(*handle, request);
   handle->end_call();
   // Damage met, or an environment that cannot go on: nothing more is read or written through
   // this mapping of the file; an Open maps and checks it anew.

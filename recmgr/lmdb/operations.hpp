@@ -8,14 +8,11 @@
 
 namespace cambio::recmgr {
 
-Status get_by_key(Handle& handle, const Request& request);
-Status get_direct(Handle& handle, const Request& request);
-Status step_next(Handle& handle, const Request& request);
-Status get_position(Handle& handle, const Request& request);
+// Every operation on an open file but Close, by its code (operation_dispatch.hpp).
+Status run_operation_on(Handle& handle, const Request& request);
 Status insert(Handle& handle, const Request& request);
 Status update(Handle& handle, const Request& request);
 Status erase(Handle& handle, const Request& request);
-Status stat(Handle& handle, const Request& request);
 
 Status open_file(const Request& request);
 Status create_file(const Request& request);

@@ -6,7 +6,6 @@
 
 #include "cambio/recmgr.h"
 #include "recmgr/file_names.hpp"
-#include "recmgr/operation_dispatch.hpp"
 #include "recmgr/postgresql/operations.hpp"
 #include "recmgr/request_checks.hpp"
 #include "runtime/host_path.hpp"
@@ -155,7 +154,7 @@ Status remove_file(const char* host_path, const StorageChoice& choice) {
 
 Status run_on_file(OpenFile& file, const Request& request) {
   if (!file.usable()) return Status::reopen;
-  const Status status = run_operation(file, request);
+  const Status status = run_operation_on(file, request);
   return status == Status::ok && !file.usable() ? Status::reopen : status;
 }
 

@@ -7,12 +7,8 @@
 
 namespace cambio::recmgr::postgresql {
 
-Status get_by_key(OpenFile& file, const Request& request);
-Status get_direct(OpenFile& file, const Request& request);
-Status step_next(OpenFile& file, const Request& request);
-Status get_position(OpenFile& file, const Request& request);
-Status stat(OpenFile& file, const Request& request);
-
+// Every operation on an open file but Close, by its code (operation_dispatch.hpp).
+Status run_operation_on(OpenFile& file, const Request& request);
 Status insert(OpenFile& file, const Request& request);
 Status update(OpenFile& file, const Request& request);
 Status erase(OpenFile& file, const Request& request);

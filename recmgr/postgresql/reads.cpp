@@ -1,27 +1,22 @@
-// The Get operations, Step Next, Get Position and Stat on PostgreSQL.
+// The reads of a file on PostgreSQL (record_reads.hpp): a Get by key is one statement, a walk
+// (Get Next, Get Previous, Step Next) is handed over from records read ahead in batches. Every
+// operation on an open file is run from here (operation_dispatch.hpp).
 #include <algorithm>
-#include <optional>
 
 #include "cambio/recmgr.h"
-#include "recmgr/postgresql/file_operations.hpp"
+#include "recmgr/operation_dispatch.hpp"
 #include "recmgr/postgresql/operations.hpp"
 #include "recmgr/postgresql/record_checks.hpp"
 #include "recmgr/postgresql/statements.hpp"
+#include "recmgr/record_reads.hpp"
 
 namespace cambio::recmgr::postgresql {
 namespace {
 
-// A locking Get tries this many times to lock a record that others keep moving.
-constexpr int kLockTries = 100;
 // A walk reads ahead this many records at first, then four times as many each time, up to the
 // most.
 constexpr std::size_t kFirstBatch = 8;
 constexpr std::size_t kMostBatch = 256;
-
-// What one try of a Get ends with: a status, or nothing when the record it locked moved away
-// before the lock was taken, and the Get is tried again.
-using Attempt = std::optional<Status>;
-constexpr Attempt kMoved = std::nullopt;
 
 // A row of id, version and data as a record of the file: false when it cannot be one.
 bool read_row(const Result& result, int row, const FileSpec& spec, ReadRecord* out) {
@@ -43,70 +38,6 @@ Status read_record(OpenFile& file, std::uint64_t id, ReadRecord* out) {
   if (status != Status::ok) return status;
   if (result.rows() == 0) return Status::end_of_file;
   return read_row(result, 0, file.spec(), out) ? Status::ok : Status::io_error;
-}
-
-// Takes the lock a Get asks for and makes sure the record handed over is the record as it is
-// once the lock is held: a writer checks the lock inside its statement, so any change made
-// before the lock has committed by then, and the record is read again. kMoved when it is gone
-// or no longer has the key value it was found by (the lock is let go).
-Attempt lock_found(OpenFile& file, const Request& request, int key, ReadRecord& found) {
-  const bool held = file.holds_lock(found.id);
-  const Status locked = file.lock_record(found.id, request.single_lock());
-  if (locked != Status::ok) return locked;
-  if (held) return Status::ok;
-  ReadRecord now;
-  const Status status = read_record(file, found.id, &now);
-  if (status == Status::ok && key >= 0) {
-    const KeySpec& spec = file.spec().keys[static_cast<std::size_t>(key)];
-    std::string was;
-    std::string is;
-    extract_key(spec, found.bytes.data(), was);
-    extract_key(spec, now.bytes.data(), is);
-    if (was != is) {
-      file.unlock_record(found.id);
-      return kMoved;
-    }
-  }
-  if (status == Status::end_of_file) {
-    file.unlock_record(found.id);
-    return kMoved;
-  }
-  if (status != Status::ok) {
-    file.unlock_record(found.id);
-    return status;
-  }
-  found = std::move(now);
-  return Status::ok;
-}
-
-// Hands a found record to the caller and makes it current, as on LMDB files: the lock first,
-// then the length check, then the key value and the record.
-Attempt deliver(OpenFile& file, const Request& request, int key, ReadRecord& found) {
-  if (request.locking()) {
-    const Attempt locked = lock_found(file, request, key, found);
-    if (locked != Status::ok) return locked;
-  }
-  if (found.bytes.size() > request.data_length) return lost(file, Status::data_length);
-  std::string value;
-  if (key >= 0) {
-    extract_key(file.spec().keys[static_cast<std::size_t>(key)], found.bytes.data(), value);
-    std::memmove(request.key, value.data(), value.size());
-  }
-  std::memcpy(request.data, found.bytes.data(), found.bytes.size());
-  request.set_data_length(found.bytes.size());
-  Position& position = file.position();
-  position.valid = true;
-  position.on_record = true;
-  position.key = key;
-  position.key_value = std::move(value);
-  position.id = found.id;
-  position.version = found.version;
-  return Status::ok;
-}
-
-bool walks(int operation) {
-  return operation == RECMGR_OP_GET_NEXT || operation == RECMGR_OP_GET_PREVIOUS ||
-         operation == RECMGR_OP_STEP_NEXT;
 }
 
 // The next record of a walk: from the batch read ahead when it still holds, else from a new
@@ -149,114 +80,107 @@ Status next_of_walk(OpenFile& file, const Request& request, int key, ReadRecord*
   return Status::ok;
 }
 
-Attempt get_once(OpenFile& file, const Request& request) {
-  const int key = request.key_number;
-  const int operation = request.operation;
-  const Status status = ready(file);
-  if (status != Status::ok) return status;
-  ReadRecord found;
-  if (walks(operation)) {
-    const Status walked = next_of_walk(file, request, key, &found);
-    if (walked == Status::end_of_file) return lost(file, Status::end_of_file);
-    if (walked != Status::ok) return lost(file, walked);
-  } else {
-    file.batch() = {};
-    const Statement statement = get_statement(file, operation, key);
-    if (statement.text.empty()) return Status::invalid_operation;
-    Parameters parameters;
-    if (operation != RECMGR_OP_GET_FIRST && operation != RECMGR_OP_GET_LAST) {
-      parameters.bytes(
-          std::string_view(request.key, file.spec().keys[static_cast<std::size_t>(key)].length));
+// The reads' backend on an open file, for one call. The row found is held here, and the found
+// record points into it.
+class FileReads {
+ public:
+  explicit FileReads(OpenFile& file) : file_(file) {}
+
+  OpenFile& file() { return file_; }
+  Status lost(Status status) { return postgresql::lost(file_, status); }
+
+  Status begin_read() { return ready(file_); }
+
+  Status find_by_key(const Request& request, FoundRecord* found) {
+    const int key = request.key_number;
+    const int operation = request.operation;
+    ReadRecord record;
+    if (operation == RECMGR_OP_GET_NEXT || operation == RECMGR_OP_GET_PREVIOUS) {
+      const Status walked = next_of_walk(file_, request, key, &record);
+      if (walked == Status::end_of_file) return kNoRecord;
+      if (walked != Status::ok) return lost(walked);
+    } else {
+      file_.batch() = {};
+      const Statement statement = get_statement(file_, operation, key);
+      if (statement.text.empty()) return Status::invalid_operation;
+      Parameters parameters;
+      if (operation != RECMGR_OP_GET_FIRST && operation != RECMGR_OP_GET_LAST) {
+        parameters.bytes(
+            std::string_view(request.key, file_.spec().keys[static_cast<std::size_t>(key)].length));
+      }
+      Result result;
+      const Status ran = file_.session().run(statement.name, statement.text, parameters, &result);
+      if (ran != Status::ok) return lost(ran);
+      if (result.rows() == 0) return kNoRecord;
+      if (!read_row(result, 0, file_.spec(), &record)) return lost(Status::io_error);
     }
-    Result result;
-    const Status ran = file.session().run(statement.name, statement.text, parameters, &result);
-    if (ran != Status::ok) return lost(file, ran);
-    if (result.rows() == 0) {
-      return lost(file,
-                  operation == RECMGR_OP_GET_EQUAL ? Status::key_not_found : Status::end_of_file);
-    }
-    if (!read_row(result, 0, file.spec(), &found)) return lost(file, Status::io_error);
+    hold(std::move(record), found);
+    found->set_key_of_record(file_.spec().keys[static_cast<std::size_t>(key)]);
+    return Status::ok;
   }
-  return deliver(file, request, key, found);
-}
+
+  Status find_by_id(std::uint64_t id, FoundRecord* found) {
+    file_.batch() = {};
+    ReadRecord record;
+    const Status status = read_record(file_, id, &record);
+    if (status == Status::end_of_file) return kNoRecord;
+    if (status != Status::ok) return lost(status);
+    hold(std::move(record), found);
+    return Status::ok;
+  }
+
+  Status find_after_current(const Request& request, FoundRecord* found) {
+    ReadRecord record;
+    const Status walked = next_of_walk(file_, request, -1, &record);
+    if (walked == Status::end_of_file) return kNoRecord;
+    if (walked != Status::ok) return lost(walked);
+    hold(std::move(record), found);
+    return Status::ok;
+  }
+
+  void got_by_key(const Request& /*request*/) {}
+
+  Status count_records(std::uint64_t* count) {
+    const Statement statement = count_statement(file_);
+    Result result;
+    const Status status =
+        file_.session().run(statement.name, statement.text, Parameters(), &result);
+    if (status != Status::ok) return status;
+    *count = static_cast<std::uint64_t>(result.number(0, 0));
+    return Status::ok;
+  }
+
+  Status lock_record(std::uint64_t id, bool single) { return file_.lock_record(id, single); }
+
+  // A writer checks the lock inside its statement, so any change made before the lock was taken
+  // has committed once it is held: the record is always read again.
+  Status refresh_after_lock(FoundRecord& found, bool* read_again) {
+    ReadRecord now;
+    const Status status = read_record(file_, found.id, &now);
+    if (status != Status::ok) return status;
+    hold(std::move(now), &found);
+    *read_again = true;
+    return Status::ok;
+  }
+
+ private:
+  void hold(ReadRecord record, FoundRecord* found) {
+    row_ = std::move(record);
+    found->id = row_.id;
+    found->version = row_.version;
+    found->bytes = row_.bytes.data();
+    found->size = row_.bytes.size();
+  }
+
+  OpenFile& file_;
+  ReadRecord row_;
+};
 
 }  // namespace
 
-Status get_by_key(OpenFile& file, const Request& request) {
-  const int key = request.key_number;
-  if (!valid_key(file, key)) return lost(file, Status::invalid_key_number);
-  const int operation = request.operation;
-  if (operation == RECMGR_OP_GET_NEXT || operation == RECMGR_OP_GET_PREVIOUS) {
-    const Position& position = file.position();
-    if (!position.valid) return Status::invalid_positioning;
-    if (position.key != key) return lost(file, Status::different_key_number);
-  }
-  for (int attempt = 0; attempt < kLockTries; ++attempt) {
-    if (const Attempt status = get_once(file, request); status != kMoved) return *status;
-  }
-  return Status::record_locked;
-}
-
-Status get_direct(OpenFile& file, const Request& request) {
-  const int key = request.key_number;
-  if (!valid_key(file, key)) return lost(file, Status::invalid_key_number);
-  if (request.data_length < 4) return Status::data_length;
-  std::uint32_t position = 0;
-  std::memcpy(&position, request.data, sizeof position);
-  Status status = ready(file);
-  if (status != Status::ok) return status;
-  file.batch() = {};
-  if (position == 0) return lost(file, Status::invalid_record_address);
-  for (int attempt = 0; attempt < kLockTries; ++attempt) {
-    ReadRecord found;
-    status = read_record(file, position, &found);
-    if (status == Status::end_of_file) return lost(file, Status::invalid_record_address);
-    if (status != Status::ok) return lost(file, status);
-    if (const Attempt delivered = deliver(file, request, key, found); delivered != kMoved) {
-      return *delivered;
-    }
-  }
-  return Status::record_locked;
-}
-
-Status step_next(OpenFile& file, const Request& request) {
-  if (!file.position().valid) return Status::invalid_positioning;
-  for (int attempt = 0; attempt < kLockTries; ++attempt) {
-    const Status status = ready(file);
-    if (status != Status::ok) return status;
-    ReadRecord found;
-    const Status walked = next_of_walk(file, request, -1, &found);
-    if (walked != Status::ok) return lost(file, walked);
-    if (const Attempt delivered = deliver(file, request, -1, found); delivered != kMoved) {
-      return *delivered;
-    }
-  }
-  return Status::record_locked;
-}
-
-Status get_position(OpenFile& file, const Request& request) {
-  const Position& position = file.position();
-  if (!position.on_record) return Status::invalid_positioning;
-  if (request.data_length < 4) return Status::data_length;
-  const auto value = static_cast<std::uint32_t>(position.id);
-  std::memcpy(request.data, &value, sizeof value);
-  request.set_data_length(sizeof value);
-  return Status::ok;
-}
-
-Status stat(OpenFile& file, const Request& request) {
-  Status status = ready(file);
-  if (status != Status::ok) return status;
-  const Statement statement = count_statement(file);
-  Result result;
-  status = file.session().run(statement.name, statement.text, Parameters(), &result);
-  if (status != Status::ok) return status;
-  const std::string image =
-      stat_image(file.spec(), static_cast<std::uint64_t>(result.number(0, 0)));
-  if (image.size() > request.data_length) return Status::data_length;
-  std::memcpy(request.data, image.data(), image.size());
-  request.set_data_length(image.size());
-  return Status::ok;
+Status run_operation_on(OpenFile& file, const Request& request) {
+  FileReads reads(file);
+  return run_operation(reads, request);
 }
 
 }  // namespace cambio::recmgr::postgresql
