@@ -7,7 +7,7 @@
 #include "recmgr/lmdb/operations.hpp"
 #include "recmgr/lmdb/record_store.hpp"
 #include "recmgr/lmdb/transaction.hpp"
-#include "recmgr/request_checks.hpp"
+#include "recmgr/record_writes.hpp"
 
 namespace cambio::recmgr {
 namespace {
@@ -72,7 +72,7 @@ int delete_entry(MDB_txn* txn, MDB_dbi table, std::string_view value, std::uint6
 
 // The current record as stored, checked against what this handle read.
 // Runs inside the write transaction, with the file's writer lock held: a Get that locks the
-// record after this look waits for the commit before it reads (reads.cpp, lock_found).
+// record after this look waits for the commit before it reads (reads.cpp, refresh_after_lock).
 WriteResult current_for_change(MDB_txn* txn, Handle& handle, StoredRecord* record) {
   const Position& position = handle.position();
   if (handle.locked_by_other(position.id)) return Status::record_locked;
@@ -83,135 +83,99 @@ WriteResult current_for_change(MDB_txn* txn, Handle& handle, StoredRecord* recor
   return Status::ok;
 }
 
-Status check_change(Handle& handle) {
-  if (handle.read_only()) return Status::read_only;
-  if (!handle.position().on_record) return Status::invalid_positioning;
-  return Status::ok;
-}
-
 }  // namespace
 
 Status insert(Handle& handle, const Request& request) {
-  if (handle.read_only()) return Status::read_only;
-  Status status = check_length(handle.spec(), request);
-  if (status != Status::ok) return status;
   const FileSpec& spec = handle.spec();
-  const int key = request.key_number;
-  if (key < 0 || static_cast<std::size_t>(key) >= spec.keys.size()) {
-    return Status::invalid_key_number;
-  }
-  const std::vector<std::string> values = key_values(spec, request.data);
-  std::uint64_t id = 0;
-  status = write(handle, [&](MDB_txn* txn) -> WriteResult {
-    for (std::size_t k = 0; k < spec.keys.size(); ++k) {
-      if (spec.keys[k].duplicates) continue;
-      bool taken = false;
-      const int result = unique_value_taken(txn, handle.tables().keys[k], values[k], 0, &taken);
-      if (result != MDB_SUCCESS) return WriteResult::of_lmdb(result);
-      if (taken) return Status::duplicate_key;
-    }
-    int result = handle.tables().take_record_id(txn, &id);
-    if (result == MDB_SUCCESS) {
-      result = put_record(txn, handle.tables().records, id, 1, request.data, request.data_length,
-                          MDB_APPEND);
-    }
-    for (std::size_t k = 0; result == MDB_SUCCESS && k < spec.keys.size(); ++k) {
-      result = put_entry(txn, handle.tables().keys[k], values[k], id);
-    }
-    return WriteResult::of_lmdb(result);
-  });
-  if (status != Status::ok) return status;
-  const std::string& value = values[static_cast<std::size_t>(key)];
-  // The caller's record is never written over by its own key value.
-  if (!request.key_overlaps_data(value.size())) {
-    std::memcpy(request.key, value.data(), value.size());
-  }
-  handle.position() = {true, true, key, value, id, 1};
-  handle.set_cursor_on_current(-1);
-  return Status::ok;
+  const Status status =
+      run_insert(handle, request, [&](const std::vector<std::string>& values, std::uint64_t* id) {
+        return write(handle, [&](MDB_txn* txn) -> WriteResult {
+          for (std::size_t k = 0; k < spec.keys.size(); ++k) {
+            if (spec.keys[k].duplicates) continue;
+            bool taken = false;
+            const int result =
+                unique_value_taken(txn, handle.tables().keys[k], values[k], 0, &taken);
+            if (result != MDB_SUCCESS) return WriteResult::of_lmdb(result);
+            if (taken) return Status::duplicate_key;
+          }
+          int result = handle.tables().take_record_id(txn, id);
+          if (result == MDB_SUCCESS) {
+            result = put_record(txn, handle.tables().records, *id, 1, request.data,
+                                request.data_length, MDB_APPEND);
+          }
+          for (std::size_t k = 0; result == MDB_SUCCESS && k < spec.keys.size(); ++k) {
+            result = put_entry(txn, handle.tables().keys[k], values[k], *id);
+          }
+          return WriteResult::of_lmdb(result);
+        });
+      });
+  if (status == Status::ok) handle.set_cursor_on_current(-1);
+  return status;
 }
 
 Status update(Handle& handle, const Request& request) {
-  Status status = check_change(handle);
-  if (status == Status::ok) status = check_length(handle.spec(), request);
-  if (status != Status::ok) return status;
   const FileSpec& spec = handle.spec();
-  Position& position = handle.position();
-  const std::vector<std::string> values = key_values(spec, request.data);
-  std::uint64_t version = 0;
-  status = write(handle, [&](MDB_txn* txn) -> WriteResult {
-    StoredRecord stored;
-    const WriteResult checked = current_for_change(txn, handle, &stored);
-    if (!checked.ok()) return checked;
-    const std::vector<std::string> old_values = key_values(spec, stored.bytes);
-    for (std::size_t k = 0; k < spec.keys.size(); ++k) {
-      if (values[k] == old_values[k]) continue;
-      if (!spec.keys[k].modifiable) return Status::key_not_modifiable;
-      if (spec.keys[k].duplicates) continue;
-      bool taken = false;
-      const int result =
-          unique_value_taken(txn, handle.tables().keys[k], values[k], position.id, &taken);
-      if (result != MDB_SUCCESS) return WriteResult::of_lmdb(result);
-      if (taken) return Status::duplicate_key;
-    }
-    version = stored.version + 1;
-    int result = MDB_SUCCESS;
-    for (std::size_t k = 0; result == MDB_SUCCESS && k < spec.keys.size(); ++k) {
-      if (values[k] == old_values[k]) continue;
-      result = delete_entry(txn, handle.tables().keys[k], old_values[k], position.id);
-      if (result == MDB_SUCCESS)
-        result = put_entry(txn, handle.tables().keys[k], values[k], position.id);
-    }
-    if (result == MDB_SUCCESS) {
-      result = put_record(txn, handle.tables().records, position.id, version, request.data,
-                          request.data_length, 0);
-    }
-    return WriteResult::of_lmdb(result);
-  });
-  if (status != Status::ok) return status;
-  position.version = version;
-  if (position.key >= 0) position.key_value = values[static_cast<std::size_t>(position.key)];
-  // The key buffer gets the value of the key the call names, and never more than its length.
-  const int key = request.key_number;
-  if (key >= 0 && static_cast<std::size_t>(key) < spec.keys.size()) {
-    const std::string& value = values[static_cast<std::size_t>(key)];
-    if (!request.key_overlaps_data(value.size())) {
-      std::memcpy(request.key, value.data(), value.size());
-    }
-  }
-  handle.set_cursor_on_current(-1);
-  handle.unlock_record(position.id);
-  return Status::ok;
+  const Position& position = handle.position();
+  const Status status = run_update(
+      handle, request, [&](const std::vector<std::string>& values, std::uint64_t* version) {
+        return write(handle, [&](MDB_txn* txn) -> WriteResult {
+          StoredRecord stored;
+          const WriteResult checked = current_for_change(txn, handle, &stored);
+          if (!checked.ok()) return checked;
+          const std::vector<std::string> old_values = key_values(spec, stored.bytes);
+          for (std::size_t k = 0; k < spec.keys.size(); ++k) {
+            if (values[k] == old_values[k]) continue;
+            if (!spec.keys[k].modifiable) return Status::key_not_modifiable;
+            if (spec.keys[k].duplicates) continue;
+            bool taken = false;
+            const int result =
+                unique_value_taken(txn, handle.tables().keys[k], values[k], position.id, &taken);
+            if (result != MDB_SUCCESS) return WriteResult::of_lmdb(result);
+            if (taken) return Status::duplicate_key;
+          }
+          *version = stored.version + 1;
+          int result = MDB_SUCCESS;
+          for (std::size_t k = 0; result == MDB_SUCCESS && k < spec.keys.size(); ++k) {
+            if (values[k] == old_values[k]) continue;
+            result = delete_entry(txn, handle.tables().keys[k], old_values[k], position.id);
+            if (result == MDB_SUCCESS)
+              result = put_entry(txn, handle.tables().keys[k], values[k], position.id);
+          }
+          if (result == MDB_SUCCESS) {
+            result = put_record(txn, handle.tables().records, position.id, *version, request.data,
+                                request.data_length, 0);
+          }
+          return WriteResult::of_lmdb(result);
+        });
+      });
+  if (status == Status::ok) handle.set_cursor_on_current(-1);
+  return status;
 }
 
 Status erase(Handle& handle, const Request& /*request*/) {
-  Status status = check_change(handle);
-  if (status != Status::ok) return status;
   const FileSpec& spec = handle.spec();
-  Position& position = handle.position();
-  status = write(handle, [&](MDB_txn* txn) -> WriteResult {
-    StoredRecord stored;
-    const WriteResult checked = current_for_change(txn, handle, &stored);
-    if (!checked.ok()) return checked;
-    const std::vector<std::string> values = key_values(spec, stored.bytes);
-    int result = MDB_SUCCESS;
-    for (std::size_t k = 0; result == MDB_SUCCESS && k < spec.keys.size(); ++k) {
-      result = delete_entry(txn, handle.tables().keys[k], values[k], position.id);
-    }
-    if (result == MDB_SUCCESS) {
-      char id_bytes[kIdLength];
-      put_id(id_bytes, position.id);
-      MDB_val key{kIdLength, id_bytes};
-      result = mdb_del(txn, handle.tables().records, &key, nullptr);
-    }
-    return WriteResult::of_lmdb(result);
+  const Position& position = handle.position();
+  const Status status = run_erase(handle, [&] {
+    return write(handle, [&](MDB_txn* txn) -> WriteResult {
+      StoredRecord stored;
+      const WriteResult checked = current_for_change(txn, handle, &stored);
+      if (!checked.ok()) return checked;
+      const std::vector<std::string> values = key_values(spec, stored.bytes);
+      int result = MDB_SUCCESS;
+      for (std::size_t k = 0; result == MDB_SUCCESS && k < spec.keys.size(); ++k) {
+        result = delete_entry(txn, handle.tables().keys[k], values[k], position.id);
+      }
+      if (result == MDB_SUCCESS) {
+        char id_bytes[kIdLength];
+        put_id(id_bytes, position.id);
+        MDB_val key{kIdLength, id_bytes};
+        result = mdb_del(txn, handle.tables().records, &key, nullptr);
+      }
+      return WriteResult::of_lmdb(result);
+    });
   });
-  if (status != Status::ok) return status;
-  // Get Next and Get Previous go on from where the record stood.
-  position.on_record = false;
-  handle.set_cursor_on_current(-1);
-  handle.unlock_record(position.id);
-  return Status::ok;
+  if (status == Status::ok) handle.set_cursor_on_current(-1);
+  return status;
 }
 
 }  // namespace cambio::recmgr

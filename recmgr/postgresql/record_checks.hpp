@@ -10,17 +10,11 @@
 
 namespace cambio::recmgr::postgresql {
 
-inline bool valid_key(const OpenFile& file, int key) { return recmgr::valid_key(file.spec(), key); }
-
 // The handle has no current record after this answer.
 inline Status lost(OpenFile& file, Status status) {
   file.position() = {};
   file.batch() = {};
   return status;
-}
-
-inline Status check_length(const OpenFile& file, const Request& request) {
-  return recmgr::check_length(file.spec(), request);
 }
 
 // Joins the process's transaction when there is one.

@@ -5,6 +5,7 @@
 #include "recmgr/postgresql/operations.hpp"
 #include "recmgr/postgresql/record_checks.hpp"
 #include "recmgr/postgresql/statements.hpp"
+#include "recmgr/record_writes.hpp"
 
 namespace cambio::recmgr::postgresql {
 namespace {
@@ -65,116 +66,78 @@ Status why_unchanged(OpenFile& file, const std::vector<std::string>* values) {
   return Status::ok;
 }
 
-Status check_change(OpenFile& file) {
-  if (file.read_only()) return Status::read_only;
-  if (!file.position().on_record) return Status::invalid_positioning;
-  return Status::ok;
-}
-
-void hand_key(const Request& request, const std::string& value) {
-  // The caller's record is never written over by its own key value.
-  if (!request.key_overlaps_data(value.size())) {
-    std::memcpy(request.key, value.data(), value.size());
-  }
-}
-
 }  // namespace
 
 Status insert(OpenFile& file, const Request& request) {
-  if (file.read_only()) return Status::read_only;
-  Status status = check_length(file, request);
-  if (status != Status::ok) return status;
-  const int key = request.key_number;
-  if (!valid_key(file, key)) return Status::invalid_key_number;
-  const std::vector<std::string> values = key_values(file.spec(), request.data);
-  std::uint64_t id = 0;
-  status = write(file, [&] {
-    const Statement statement = insert_statement(file);
-    Result result;
-    const Status ran = file.session().run(
-        statement.name, statement.text,
-        key_parameters(Parameters().bytes({request.data, request.data_length}), values), &result);
-    if (ran != Status::ok) return ran;
-    if (result.rows() == 0) return Status::duplicate_key;
-    id = static_cast<std::uint64_t>(result.number(0, 0));
-    return Status::ok;
+  return run_insert(file, request, [&](const std::vector<std::string>& values, std::uint64_t* id) {
+    return write(file, [&] {
+      const Statement statement = insert_statement(file);
+      Result result;
+      const Status ran = file.session().run(
+          statement.name, statement.text,
+          key_parameters(Parameters().bytes({request.data, request.data_length}), values), &result);
+      if (ran != Status::ok) return ran;
+      if (result.rows() == 0) return Status::duplicate_key;
+      *id = static_cast<std::uint64_t>(result.number(0, 0));
+      return Status::ok;
+    });
   });
-  if (status != Status::ok) return status;
-  const std::string& value = values[static_cast<std::size_t>(key)];
-  hand_key(request, value);
-  file.position() = {true, true, key, value, id, 1};
-  return Status::ok;
 }
 
 Status update(OpenFile& file, const Request& request) {
-  Status status = check_change(file);
-  if (status == Status::ok) status = check_length(file, request);
-  if (status != Status::ok) return status;
-  Position& position = file.position();
-  if (file.locked_here_by_other(position.id)) return Status::record_locked;
-  const std::vector<std::string> values = key_values(file.spec(), request.data);
-  std::uint64_t version = 0;
-  status = write(file, [&] {
-    const Statement statement = update_statement(file);
-    for (int attempt = 0; attempt < kChangeTries; ++attempt) {
-      Result result;
-      const Status ran =
-          file.session().run(statement.name, statement.text,
-                             key_parameters(Parameters()
-                                                .number(static_cast<std::int64_t>(position.id))
-                                                .number(static_cast<std::int64_t>(position.version))
-                                                .bytes({request.data, request.data_length}),
-                                            values)
-                                 .number(record_lock_key(file.file().table_oid, position.id)),
-                             &result);
-      if (ran != Status::ok) return ran;
-      if (result.rows() == 1) {
-        version = static_cast<std::uint64_t>(result.number(0, 0));
-        return Status::ok;
-      }
-      const Status why = why_unchanged(file, &values);
-      if (why != Status::ok) return why;
-    }
-    return Status::record_locked;
-  });
-  if (status != Status::ok) return status;
-  position.version = version;
-  if (position.key >= 0) position.key_value = values[static_cast<std::size_t>(position.key)];
-  // The key buffer gets the value of the key the call names, and never more than its length.
-  const int key = request.key_number;
-  if (valid_key(file, key)) hand_key(request, values[static_cast<std::size_t>(key)]);
-  file.unlock_record(position.id);
-  return Status::ok;
+  const Position& position = file.position();
+  return run_update(
+      file, request, [&](const std::vector<std::string>& values, std::uint64_t* version) {
+        if (file.locked_here_by_other(position.id)) return Status::record_locked;
+        return write(file, [&] {
+          const Statement statement = update_statement(file);
+          for (int attempt = 0; attempt < kChangeTries; ++attempt) {
+            Result result;
+            const Status ran = file.session().run(
+                statement.name, statement.text,
+                key_parameters(Parameters()
+                                   .number(static_cast<std::int64_t>(position.id))
+                                   .number(static_cast<std::int64_t>(position.version))
+                                   .bytes({request.data, request.data_length}),
+                               values)
+                    .number(record_lock_key(file.file().table_oid, position.id)),
+                &result);
+            if (ran != Status::ok) return ran;
+            if (result.rows() == 1) {
+              *version = static_cast<std::uint64_t>(result.number(0, 0));
+              return Status::ok;
+            }
+            const Status why = why_unchanged(file, &values);
+            if (why != Status::ok) return why;
+          }
+          return Status::record_locked;
+        });
+      });
 }
 
 Status erase(OpenFile& file, const Request& /*request*/) {
-  Status status = check_change(file);
-  if (status != Status::ok) return status;
-  Position& position = file.position();
-  if (file.locked_here_by_other(position.id)) return Status::record_locked;
-  status = write(file, [&] {
-    const Statement statement = delete_statement(file);
-    for (int attempt = 0; attempt < kChangeTries; ++attempt) {
-      Result result;
-      const Status ran =
-          file.session().run(statement.name, statement.text,
-                             Parameters()
-                                 .number(static_cast<std::int64_t>(position.id))
-                                 .number(static_cast<std::int64_t>(position.version))
-                                 .number(record_lock_key(file.file().table_oid, position.id)),
-                             &result);
-      if (ran != Status::ok) return ran;
-      if (result.rows() == 1) return Status::ok;
-      const Status why = why_unchanged(file, nullptr);
-      if (why != Status::ok) return why;
-    }
-    return Status::record_locked;
+  const Position& position = file.position();
+  return run_erase(file, [&] {
+    if (file.locked_here_by_other(position.id)) return Status::record_locked;
+    return write(file, [&] {
+      const Statement statement = delete_statement(file);
+      for (int attempt = 0; attempt < kChangeTries; ++attempt) {
+        Result result;
+        const Status ran =
+            file.session().run(statement.name, statement.text,
+                               Parameters()
+                                   .number(static_cast<std::int64_t>(position.id))
+                                   .number(static_cast<std::int64_t>(position.version))
+                                   .number(record_lock_key(file.file().table_oid, position.id)),
+                               &result);
+        if (ran != Status::ok) return ran;
+        if (result.rows() == 1) return Status::ok;
+        const Status why = why_unchanged(file, nullptr);
+        if (why != Status::ok) return why;
+      }
+      return Status::record_locked;
+    });
   });
-  if (status != Status::ok) return status;
-  // Get Next and Get Previous go on from where the record stood.
-  position.on_record = false;
-  file.unlock_record(position.id);
-  return Status::ok;
 }
 
 }  // namespace cambio::recmgr::postgresql
