@@ -46,7 +46,7 @@ Status not_found_status(int operation);
 
 Status get_position(const Position& position, const Request& request);
 
-// Stat's answer for a file of this many records: the file's specification with the count.
+// Stat's answer for a file of this many records: the file's definition with the count.
 Status stat_reply(const FileSpec& spec, std::uint64_t record_count, const Request& request);
 
 template <class Backend>

@@ -526,18 +526,25 @@ TEST_P(CounterTest, ProcessesCountingInOneRecordLoseNoIncrement) {
   ASSERT_EQ(maker.close(), kOk);
 }
 
+// The file made with X and Y, open on both handles; the writer's transaction has updated X
+// with the payload and stays open.
+void update_x_in_an_open_transaction(RemoteFile& writer, RecordFile& local,
+                                     const std::string& payload) {
+  make_file(writer);
+  ASSERT_EQ(writer.open(kOneKeyPath), kOk);
+  ASSERT_EQ(local.open(kOneKeyPath), kOk);
+  ASSERT_EQ(writer.call(RECMGR_OP_BEGIN_TRANSACTION), kOk);
+  ASSERT_EQ(writer.get(RECMGR_OP_GET_EQUAL, 0, key15("X")).status, kOk);
+  ASSERT_EQ(writer.update(account("X", payload)), kOk);
+}
+
 // A record another process's transaction wrote is kept from others until that transaction
 // ends: a locking Get and an Update of it wait for the end up to the writer's bound before they
 // answer 84 (a plain Get reads what was committed), and once it has ended both go through.
 TEST_F(ConcurrencyTest, ARecordAnOpenTransactionWroteIsWaitedForUpToTheBound) {
   RemoteFile writer(one_key_layout());
-  make_file(writer);
   RecordFile local(one_key_layout());
-  ASSERT_EQ(writer.open(kOneKeyPath), kOk);
-  ASSERT_EQ(local.open(kOneKeyPath), kOk);
-  ASSERT_EQ(writer.call(RECMGR_OP_BEGIN_TRANSACTION), kOk);
-  ASSERT_EQ(writer.get(RECMGR_OP_GET_EQUAL, 0, key15("X")).status, kOk);
-  ASSERT_EQ(writer.update(account("X", "in the transaction")), kOk);
+  ASSERT_NO_FATAL_FAILURE(update_x_in_an_open_transaction(writer, local, "in the transaction"));
 
   const auto waited = [](auto call) {
     const auto began = std::chrono::steady_clock::now();
@@ -572,13 +579,8 @@ TEST_F(ConcurrencyTest, ARecordAnOpenTransactionWroteIsWaitedForUpToTheBound) {
 TEST_F(ConcurrencyTest, AWriteRefusedForAnotherTransactionsRecordLeavesTheTransactionGoingOn) {
   if (!on_server()) GTEST_SKIP() << "a transaction on LMDB keeps every other writer out";
   RemoteFile writer(one_key_layout());
-  make_file(writer);
   RecordFile local(one_key_layout());
-  ASSERT_EQ(writer.open(kOneKeyPath), kOk);
-  ASSERT_EQ(local.open(kOneKeyPath), kOk);
-  ASSERT_EQ(writer.call(RECMGR_OP_BEGIN_TRANSACTION), kOk);
-  ASSERT_EQ(writer.get(RECMGR_OP_GET_EQUAL, 0, key15("X")).status, kOk);
-  ASSERT_EQ(writer.update(account("X", "the writer's")), kOk);
+  ASSERT_NO_FATAL_FAILURE(update_x_in_an_open_transaction(writer, local, "the writer's"));
 
   ASSERT_EQ(local.call(RECMGR_OP_BEGIN_TRANSACTION), kOk);
   ASSERT_EQ(local.get(RECMGR_OP_GET_EQUAL, 0, key15("Y")).status, kOk);
