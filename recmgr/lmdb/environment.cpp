@@ -232,6 +232,8 @@ std::shared_ptr<Environment> Environment::open(const std::string& path, Status* 
       *status = gate;
       return nullptr;
     }
+    // A writer that died inside its commit is found here, before anything is read.
+    if (gate == Status::ok && environment->lock_writer_gate(0)) environment->writer_gate_.unlock();
   }
   // A file exactly as the last whole check of its pages left it (and the commits since carried
   // forward) needs no check: the check reads every page, which a busy day's file makes long.
@@ -436,10 +438,24 @@ bool Environment::checked_as(const WriterGate::CheckedState& state) const {
 
 void Environment::note_checked(const WriterGate::CheckedState& before) {
   // Only when nothing was written while the check read: the state it found is then this one.
-  if (!writer_gate_.attached() || !writer_gate_.lock_within(kWriterWaitMs)) return;
+  if (!writer_gate_.attached() || !lock_writer_gate(kWriterWaitMs)) return;
   WriterGate::CheckedState now;
   if (file_state(&now) && now == before) writer_gate_.set_checked_state(now);
   writer_gate_.unlock();
+}
+
+bool Environment::lock_writer_gate(int wait_ms) {
+  if (!writer_gate_.lock_within(wait_ms)) return false;
+  // A writer killed inside its commit, once the commit's meta page was on file and before LMDB's
+  // reader table took the commit's number, leaves every reader on the state before it until the
+  // next write transaction: LMDB sets the number right when it takes the writer mutex the dead
+  // process held. One write transaction, begun and undone at once, lets the reads that follow
+  // see what was committed.
+  if (writer_gate_.taken_from_dead_writer() && !read_only_medium_) {
+    MDB_txn* txn = nullptr;
+    if (mdb_txn_begin(env_, nullptr, 0, &txn) == MDB_SUCCESS) mdb_txn_abort(txn);
+  }
+  return true;
 }
 
 Status Environment::attach_writer_gate() {
@@ -557,7 +573,7 @@ Status Environment::begin_write(MDB_txn** txn) {
   if (const Status gate = attach_writer_gate(); gate != Status::ok) {
     return gate == Status::file_locked ? Status::record_locked : gate;
   }
-  if (!writer_gate_.lock_within(root_store_ ? kRootWriterWaitMs : kWriterWaitMs)) {
+  if (!lock_writer_gate(root_store_ ? kRootWriterWaitMs : kWriterWaitMs)) {
     return Status::record_locked;
   }
   // A commit carries the checked state forward only from the state it was checked in.
@@ -601,7 +617,7 @@ bool Environment::wait_for_writers() {
   // Without its writer lock (a full disk gave it no room) this process cannot wait for the
   // writers of other processes; the record is read as it is.
   if (attach_writer_gate() != Status::ok) return true;
-  if (!writer_gate_.lock_within(root_store_ ? kRootWriterWaitMs : kWriterWaitMs)) return false;
+  if (!lock_writer_gate(root_store_ ? kRootWriterWaitMs : kWriterWaitMs)) return false;
   writer_gate_.unlock();
   return true;
 }

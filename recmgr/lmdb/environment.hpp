@@ -147,6 +147,9 @@ class Environment {
   bool checked_as(const WriterGate::CheckedState& state) const;
   // After a sound check that began in state before.
   void note_checked(const WriterGate::CheckedState& before);
+  // Takes the writer lock (writer_gate_.lock_within); when a writer died holding it, first
+  // makes LMDB take the dead writer's last commit into account.
+  bool lock_writer_gate(int wait_ms);
   // Maps the writer lock's page when it is not yet: 18 while the disk has no room for it.
   Status attach_writer_gate();
   bool disk_nearly_full() const;

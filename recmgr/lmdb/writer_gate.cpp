@@ -129,6 +129,7 @@ bool WriterGate::lock_within(int wait_ms) {
     } while (result == EINTR);
   }
   // A writer died holding it: what it left uncommitted was never part of the file.
+  taken_from_dead_ = result == EOWNERDEAD;
   if (result == EOWNERDEAD) result = pthread_mutex_consistent(&page_->mutex);
   return result == 0;
 }

@@ -13,6 +13,7 @@
 #define CAMBIO_RECMGR_LMDB_WRITER_GATE_HPP_
 
 #include <cstdint>
+#include <utility>
 
 #include "recmgr/lmdb/fault_guard.hpp"
 
@@ -50,11 +51,14 @@ class WriterGate {
   // Takes the writer lock, trying for at most wait_ms milliseconds; false when not attached.
   bool lock_within(int wait_ms);
   void unlock();
+  // Whether the lock just taken was left by a writer that died holding it (asked once).
+  bool taken_from_dead_writer() { return std::exchange(taken_from_dead_, false); }
 
   struct Page;  // the shared page: a mark, then the mutex
 
  private:
   Page* page_ = nullptr;
+  bool taken_from_dead_ = false;
   OwnedMappings mapped_;  // the lock file, while its page is mapped
 };
 

@@ -679,10 +679,9 @@ TEST_F(PostingKillTest, APurchaseCutOffFromTheServerIsOnFileWholeOrNotAtAll) {
 class FilesOfTheirOwnKillTest : public PostingKillTest {
  protected:
   void SetUp() override {
-    if (fs::exists(root_.path() / "recmgr.toml")) {
+    if (!root_.keeps_files_of_their_own()) {
       GTEST_SKIP() << "this run keeps its roots' files elsewhere";
     }
-    std::ofstream(root_.path() / "recmgr.toml") << "[storage]\nlayout = \"files\"\n";
     PostingKillTest::SetUp();
   }
 };
