@@ -47,6 +47,10 @@ class Counter {
         counter_(config_.counter(number) != nullptr ? *config_.counter(number) : CounterConfig{}) {}
 
   PostingOutcome post(const CounterOperation& operation);
+  // Why the operation's amounts cannot be posted: the foreign amount, the rate or the value in
+  // local currency (amount times rate) has more digits than the operations record and the
+  // ledger hold, and would be stored cut. Empty when they fit.
+  static std::string amounts_beyond_the_books(const CounterOperation& operation);
   // Prints the customer's voucher of a posted operation through ZUVOR08 (which prints the
   // narrow voucher first for an operator with a narrow voucher printer); false when the module
   // cannot be called.

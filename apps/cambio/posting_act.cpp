@@ -63,6 +63,12 @@ PostingAct::PostingAct(Session& session, const BranchConfig& config, const Count
 
 PostingResult PostingAct::post(CounterOperation operation) {
   PostingResult result;
+  // An amount the books cannot hold would be stored cut: refused before anything is done.
+  if (std::string beyond = Counter::amounts_beyond_the_books(operation); !beyond.empty()) {
+    result.status = PostingStatus::kRefused;
+    result.reason = std::move(beyond);
+    return result;
+  }
   const bool day_end =
       session_.field(ca::run_description.offset, kDayEndRun.size()) == kDayEndRun &&
       session_.field(ca::run_description.offset + kDayEndRun.size(),

@@ -21,6 +21,7 @@
 #include "records/operation_context.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/copy.hpp"
+#include "runtime/fields/value_fit.hpp"
 #include "runtime/private_data.hpp"
 
 namespace cambio::fx {
@@ -250,10 +251,16 @@ bool MovementPosting::keep_balance(const Call& c) {
       fields::read(fields::ConstRecord(movement_record_.data(), mr::kLength), mr::leg_amount_value);
   const fields::Packed& total =
       movement_record_[mr::movement_side.offset] == '1' ? cb::side_1_total : cb::side_2_total;
-  fields::write(
-      balance, total,
+  const fields::Decimal new_total =
       fields::read(fields::ConstRecord(balance_record_.data(), balance_record_.size()), total) +
-          amount);
+      amount;
+  // A total with more digits than its field would be stored cut: the balance is left as it is
+  // and the posting ends with its error.
+  if (!fields::fits(total, new_total)) {
+    fields::write(fields::Record(c.common, ca::kLength), ca::error_flag, "1");
+    return false;
+  }
+  fields::write(balance, total, new_total);
   set_fields(write);
   call_balance_routine(c);
   if (!equals(status_, access::done)) {

@@ -15,6 +15,7 @@
 #include "runtime/cancel.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/fields/copy.hpp"
+#include "runtime/fields/value_fit.hpp"
 
 namespace cambio::fx {
 namespace {
@@ -86,6 +87,7 @@ int PostingEngine::call(const PostingCall& call) {
     const bool reversal = operation_type_ == kind_.reversal_type;
     if (reversal && !mark_reversal(call)) return;
     rewrite_working_copy(call);
+    if (!reversal && !amounts_fit(call)) return;
     if (!reversal && !insert_operation(call)) return;
     if (!post_accounting_lines(call, layout)) return;
     char* context_amount = call.context + oc::context_amount.offset;
@@ -136,6 +138,7 @@ bool PostingEngine::mark_reversal(const PostingCall& call) {
   std::memcpy(key + 7, passed + ea::operation_date.offset, 8);
   std::memcpy(key + 15, passed + ea::transaction_number.offset, 6);
   access_operations(call, access::get_equal, access::key_4);
+  if (equals(status_, access::done) && !amounts_fit(call)) return false;
   working_copy_[ea::operation_state.offset] = '2';
   access_operations(call, access::update, access::primary_key);
   if (!equals(status_, access::done)) return false;
@@ -167,6 +170,26 @@ void PostingEngine::rewrite_working_copy(const PostingCall& call) {
                 fields::read(fields::ConstRecord(now, 8), fields::Zoned{0, 8}));
   fields::write(copy, ea::operation_state, "1");
   fields::write(copy, ea::operation_date_packed, fields::read(area, ca::business_date));
+}
+
+bool PostingEngine::amounts_fit(const PostingCall& call) {
+  // What the posting computes from the operation's amounts goes into fields of fixed widths: a
+  // value with more digits than its field would be stored cut without a word. The posting ends
+  // with its error before anything is written instead.
+  const fields::ConstRecord copy(working_copy_.data(), working_copy_.size());
+  const Decimal foreign = fields::read(copy, ea::foreign_amount);
+  Decimal rate = fields::read(copy, ea::exchange_rate);
+  bool fit = true;
+  if (rate.is_zero() && !foreign.is_zero()) {
+    rate = Decimal::divide(fields::read(copy, ea::local_amount), foreign, 5);
+    fit = fields::fits(ea::exchange_rate, rate);
+  }
+  const Decimal accounting_rate = fields::read(fields::ConstRecord(call.accounting_rate_record, 21),
+                                               accounting_rate_record::accounting_rate);
+  const Decimal difference = (foreign * rate - foreign * accounting_rate).rescaled(2);
+  fit = fit && fields::fits(pl::amount, difference);
+  if (!fit) fields::write(fields::Record(call.common, ca::kLength), ca::error_flag, "1");
+  return fit;
 }
 
 bool PostingEngine::insert_operation(const PostingCall& call) {

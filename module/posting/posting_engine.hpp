@@ -53,6 +53,9 @@ class PostingEngine {
   bool accepted_by_host(const PostingCall& call);
   Layout read_accounting_layout(const PostingCall& call);
   bool mark_reversal(const PostingCall& call);
+  // Whether the values the posting derives from the working copy (the rate when none was given,
+  // the difference against the accounting rate) fit their fields; raises error-flag when not.
+  bool amounts_fit(const PostingCall& call);
   void rewrite_working_copy(const PostingCall& call);
   bool insert_operation(const PostingCall& call);
   bool post_accounting_lines(const PostingCall& call, Layout layout);

@@ -287,6 +287,19 @@ TEST_F(MovementPostingTest, FirstBalanceOfTheDayIsInsertedTheNextOneUpdated) {
   EXPECT_EQ(entries[3].kind, "01");
 }
 
+// A cash balance whose total would get more digits than its field is left as it is: the posting
+// ends with its error, where the total would have been stored cut.
+TEST_F(MovementPostingTest, ATotalThatWouldNotFitItsFieldLeavesTheBalanceAsItIs) {
+  cambio::testing::set_amounts(records_, "9999999999999.99", "9999999999999.99");
+  post();
+  ASSERT_EQ(common_.data()[ca::error_flag.offset], '0') << "the first fits";
+  host_.clear_events();
+  rt_cancel("ZUVOR04");
+  post();
+  EXPECT_EQ(common_.data()[ca::error_flag.offset], '1');
+  EXPECT_TRUE(calls_of("VANTA02", "00003").empty()) << "no balance rewritten";
+}
+
 TEST_F(MovementPostingTest, WithoutCashMovementTheBalanceRoutineIsOnlyClosed) {
   put(records_.movement, em::cash_balance_flag, "1");
   post();

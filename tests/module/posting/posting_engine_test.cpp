@@ -1151,6 +1151,39 @@ TEST_F(PostingRoutineTest, ZeroRateFollowsFromTheAmountsExceptOnAReversal) {
   }
 }
 
+// A value the posting derives that has more digits than its field (the rate that follows from
+// the two amounts, the difference against the accounting rate) ends the posting with its error
+// before anything is written, where it would have been stored cut.
+TEST_F(PostingRoutineTest, AValueThatDoesNotFitItsFieldEndsThePostingBeforeAnyWrite) {
+  const struct {
+    const char* name;
+    const char* foreign;
+    const char* local;
+    const char* rate;
+    const char* accounting_rate;
+  } kCases[] = {
+      // 9,999,999,999,999.99 / 0.01: a rate of 15 digits before the point, against 10.
+      {"the rate that follows from the amounts", "0.01", "9999999999999.99", "0", "3.700000"},
+      // 9,999,999,999,999.99 x 9,999,999,999.99999 against an accounting rate of 0.000001.
+      {"the difference", "9999999999999.99", "9999999999999.99", "9999999999.99999", "0.000001"},
+  };
+  for (Routine routine : {ZUVOR02, ZUVOR03}) {
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(std::string(routine == ZUVOR02 ? "purchase: " : "sale: ") + c.name);
+      start_case(routine, routine == ZUVOR02 ? "01" : "02");
+      set_rate(c.rate);
+      cambio::testing::set_accounting_rate(records_, c.accounting_rate);
+      put(records_.amounts, operation::kForeignAmount, amount(c.foreign));
+      put(records_.amounts, operation::kLocalAmount, amount(c.local));
+      run();
+      EXPECT_EQ(common_field(area::kErrorFlag, 1), "1");
+      EXPECT_TRUE(operations_calls("00002").empty()) << "no operation stored";
+      EXPECT_TRUE(lines().empty()) << "no ledger line";
+      EXPECT_EQ(trail(), with_closes_and_exit(kAccepted));
+    }
+  }
+}
+
 TEST_F(PostingRoutineTest, NoAccountingLinesWhenTheMovementSaysSo) {
   records_.movement[movement::kAccountingFlag] = 'N';
   run();
