@@ -137,6 +137,8 @@ bool write_currency_table(Session& session, const BranchConfig& config) {
 }
 
 // The accounts of each currency that names its own; the others take the default accounts.
+// Layout 1 reads them from ZUVOA04's file, layout 2 from ZUVOA08's: both get them, so the accounts
+// are the branch's whichever layout it posts with.
 bool write_account_configuration(Session& session, const BranchConfig& config) {
   bool ok = true;
   for (const CurrencyConfig& currency : config.currencies) {
@@ -149,9 +151,12 @@ bool write_account_configuration(Session& session, const BranchConfig& config) {
     fields::write(a, ac::foreign_position_account, currency.accounts->foreign_position);
     fields::write(a, ac::local_cash_account, currency.accounts->local_cash);
     fields::write(a, ac::foreign_cash_account, currency.accounts->foreign_cash);
-    ok &= insert_and_close(
-        session, fmt::format("account configuration (ZUVOA04): the accounts of {}", currency.code),
-        "ZUVOA04", accounts);
+    for (const char* routine : {"ZUVOA04", "ZUVOA08"}) {
+      ok &= insert_and_close(
+          session,
+          fmt::format("account configuration ({}): the accounts of {}", routine, currency.code),
+          routine, accounts);
+    }
   }
   return ok;
 }

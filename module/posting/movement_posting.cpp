@@ -74,10 +74,12 @@ std::optional<std::size_t> route_index(char letter) {
   return std::nullopt;
 }
 
-// movement-side of a leg by operation type.
+// movement-side of a leg by operation type. A reversal's legs take the sides opposite to those
+// of the operation it reverses ("05" those of a sale, "06" those of a purchase): its amounts are
+// positive, so only the sides take the reversed cash back out of the teller's balance.
 char movement_side(std::string_view type, int leg) {
-  if (type == "01" || type == "05") return leg == 1 ? '1' : '2';
-  if (type == "02" || type == "06") return leg == 1 ? '2' : '1';
+  if (type == "01" || type == "06") return leg == 1 ? '1' : '2';
+  if (type == "02" || type == "05") return leg == 1 ? '2' : '1';
   return '0';
 }
 

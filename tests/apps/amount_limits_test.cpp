@@ -30,9 +30,9 @@ TEST_F(AmountLimitsTest, AnAmountWhoseValueDoesNotFitIsRefusedAndNothingIsStored
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.amount);
-    std::vector<std::string> words = {c.kind,     "--currency",      "USD", "--amount",
-                                      c.amount,   "--customer",      "ANA", "--document-type",
-                                      "DNI",      "--document",      "4711"};
+    std::vector<std::string> words = {c.kind,   "--currency", "USD", "--amount",
+                                      c.amount, "--customer", "ANA", "--document-type",
+                                      "DNI",    "--document", "4711"};
     if (*c.rate != '\0') words.insert(words.end(), {"--rate", c.rate});
     const cambio::testing::ToolRun run = cambio(words);
     EXPECT_EQ(run.exit_code, 1) << run.out << run.err;

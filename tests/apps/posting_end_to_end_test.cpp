@@ -297,7 +297,8 @@ TEST_F(PostingEndToEndTest, PurchaseSaleAndReversalLeaveExactlyTheirRecords) {
   };
   EXPECT_EQ(records_of("HOST\\LEDGER.DAT", 425), ledger);
 
-  // The movements: two legs an operation, in the order of the movement file's key.
+  // The movements: two legs an operation, in the order of the movement file's key; the
+  // reversal's on the sides opposite to the purchase's, so the cash it took comes back out.
   std::vector<std::string> legs = {
       movement_record({"840", "01", "1", "000101", "1000.00", "COMPRA DE DIVISAS", "0001",
                        "20261222", "4711000001"}),
@@ -307,9 +308,9 @@ TEST_F(PostingEndToEndTest, PurchaseSaleAndReversalLeaveExactlyTheirRecords) {
                        "4711000002"}),
       movement_record({"000", "02", "1", "000102", "820.00", "VENTA DE DIVISAS", "0002", "20261222",
                        "4711000002"}),
-      movement_record({"840", "05", "1", "000103", "1000.00", "EXTORNO DE COMPRA", "0005", "261222",
+      movement_record({"840", "05", "2", "000103", "1000.00", "EXTORNO DE COMPRA", "0005", "261222",
                        "4711000001"}),
-      movement_record({"000", "05", "2", "000103", "3756.00", "EXTORNO DE COMPRA", "0005",
+      movement_record({"000", "05", "1", "000103", "3756.00", "EXTORNO DE COMPRA", "0005",
                        "20261222", "4711000001"}),
   };
   std::vector<std::string> stored_legs = records_of("HOST\\MOVES\\VANTA04.DAT", mr::kLength);
@@ -319,8 +320,8 @@ TEST_F(PostingEndToEndTest, PurchaseSaleAndReversalLeaveExactlyTheirRecords) {
   EXPECT_EQ(stored_legs, legs);
 
   EXPECT_EQ(records_of("HOST\\CASHBAL.DAT", cb::kLength),
-            (std::vector<std::string>{balance_record("000", "820.00", "7512.00"),
-                                      balance_record("840", "2000.00", "0"),
+            (std::vector<std::string>{balance_record("000", "4576.00", "3756.00"),
+                                      balance_record("840", "1000.00", "1000.00"),
                                       balance_record("978", "0", "200.00")}));
 
   // The journal: every record written, in key order; entries of the same hundredth of a second
@@ -334,8 +335,8 @@ TEST_F(PostingEndToEndTest, PurchaseSaleAndReversalLeaveExactlyTheirRecords) {
       {"VANTA02", "00", "00001", "ZUVOR04", balance_record("000", "0", "3756.00")},
       {"VANTA02", "00", "00002", "ZUVOR04", balance_record("978", "0", "200.00")},
       {"VANTA02", "01", "00000", "ZUVOR04", balance_record("000", "820.00", "3756.00")},
-      {"VANTA02", "01", "00001", "ZUVOR04", balance_record("840", "2000.00", "0")},
-      {"VANTA02", "01", "00002", "ZUVOR04", balance_record("000", "820.00", "7512.00")},
+      {"VANTA02", "01", "00001", "ZUVOR04", balance_record("840", "1000.00", "1000.00")},
+      {"VANTA02", "01", "00002", "ZUVOR04", balance_record("000", "4576.00", "3756.00")},
       {"VANTA04", "00", "00000", "ZUVOR04", journaled_legs[0]},
       {"VANTA04", "00", "00001", "ZUVOR04", journaled_legs[1]},
       {"VANTA04", "00", "00002", "ZUVOR04", journaled_legs[2]},

@@ -250,7 +250,7 @@ TEST_F(MovementPostingTest, SidesAndMovementDatesFollowTheOperationType) {
     const char* date_1;  // leg 2 always carries the business date
   } kCases[] = {{"01", "1", "2", "20261222"}, {"02", "2", "1", "20261222"},
                 {"03", "0", "0", "20261222"}, {"04", "0", "0", "20261222"},
-                {"05", "1", "2", "261220"},   {"06", "2", "1", "261220"}};
+                {"05", "2", "1", "261220"},   {"06", "1", "2", "261220"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.type);
     host_.clear_events();
@@ -261,6 +261,26 @@ TEST_F(MovementPostingTest, SidesAndMovementDatesFollowTheOperationType) {
     ASSERT_EQ(legs.size(), 2u);
     EXPECT_EQ(legs[0], expected_movement(records_, {"840", c.side_1, "1000.00", c.date_1}));
     EXPECT_EQ(legs[1], expected_movement(records_, {"000", c.side_2, "3756.00", "20261222"}));
+  }
+}
+
+// An operation and its reversal leave the teller's cash as it was: each currency's balance holds
+// as much on one side as on the other.
+TEST_F(MovementPostingTest, AReversalTakesTheCashOfItsOperationBackOut) {
+  for (const char* type : {"01", "02"}) {
+    SCOPED_TRACE(type);
+    host_.clear_events();
+    balances_.clear();
+    cambio::testing::set_type(records_, type);
+    post();
+    rt_cancel("ZUVOR04");
+    cambio::testing::set_type(records_, std::string(type) == "01" ? "05" : "06");
+    post();
+    rt_cancel("ZUVOR04");
+    const auto updates = calls_of("VANTA02", "00003");
+    ASSERT_EQ(updates.size(), 2u);
+    EXPECT_EQ(updates[0], expected_balance("840", "1000.00", "1000.00"));
+    EXPECT_EQ(updates[1], expected_balance("000", "3756.00", "3756.00"));
   }
 }
 
