@@ -49,23 +49,15 @@ constexpr std::array<std::string_view, 4> kInternalTexts = {
 constexpr std::size_t kCurrencyRecordLength = 64;
 constexpr std::size_t kCurrencyWorkArea = 80;
 
-Int128 power_of_ten(int n) {
-  Int128 p = 1;
-  for (int i = 0; i < n; ++i) p *= 10;
-  return p;
-}
-
-// An amount accumulator: a signed packed number of 15 digits with 2 decimals, which loses its
-// high-order digits as a move into it does.
-Decimal as_amount(Decimal value) {
-  const Decimal cents = value.rescaled(2);
-  return Decimal::from_units(cents.units() % power_of_ten(15), 2);
-}
+// An amount accumulator, in cents. The report's working sums are as wide as a day of any size
+// needs: a sum that no longer fits its print field is marked on the page, never cut (a 15-digit
+// sum would have wrapped past 9,999,999,999,999.99).
+Decimal as_amount(Decimal value) { return value.rescaled(2); }
 
 struct Totals {
   Decimal purchases, sales;
-  std::int64_t purchase_rate_sum = 0, sale_rate_sum = 0;  // thousandths, six digits
-  std::int64_t purchase_count = 0, sale_count = 0;        // ten digits
+  Int128 purchase_rate_sum = 0, sale_rate_sum = 0;  // thousandths
+  Int128 purchase_count = 0, sale_count = 0;
 };
 
 class PositionReport {
@@ -145,24 +137,26 @@ class PositionReport {
 
 rt::PrivateData<PositionReport> g_position_report{"ZUVOT02A"};
 
-// Rate sums keep the absolute value of (sum x 100 + rate in hundred-thousandths) / 100, in six
-// digits; counts the absolute value of (count + unit).
-std::int64_t add_rate(std::int64_t sum, Decimal rate) {
-  Int128 next = Int128{sum} * 100 + rate.rescaled(5).units();
+// Rate sums keep the absolute value of (sum x 100 + rate in hundred-thousandths) / 100 (each rate
+// truncated to thousandths); counts the absolute value of (count + unit). Six digits of
+// thousandths, as the sums once kept, hold less than two rates of 600.00000: two purchases at
+// that rate averaged 100.000.
+Int128 add_rate(Int128 sum, Decimal rate) {
+  Int128 next = sum * 100 + rate.rescaled(5).units();
   if (next < 0) next = -next;
-  return static_cast<std::int64_t>((next / 100) % 1'000'000);
+  return next / 100;
 }
 
-std::int64_t add_count(std::int64_t count, int unit) {
-  std::int64_t next = count + unit;
+Int128 add_count(Int128 count, int unit) {
+  Int128 next = count + unit;
   if (next < 0) next = -next;
-  return next % 10'000'000'000;
+  return next;
 }
 
-// The plain mean of the rates, in thousandths, rounded half up, six digits.
-std::int64_t average_rate(std::int64_t rate_sum, std::int64_t count) {
-  const std::int64_t divisor = count == 0 ? 1 : count;
-  return ((rate_sum * 10) / divisor + 5) / 10 % 1'000'000;
+// The plain mean of the rates, in thousandths, rounded half up.
+Int128 average_rate(Int128 rate_sum, Int128 count) {
+  const Int128 divisor = count == 0 ? 1 : count;
+  return ((rate_sum * 10) / divisor + 5) / 10;
 }
 
 int PositionReport::call(void* area, const char* period_switch, const char* internal_switch,

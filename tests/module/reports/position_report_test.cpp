@@ -370,9 +370,10 @@ TEST_F(PositionReportTest, ThreePagesEndPageTwoOnlyWithTheCarriedBalances) {
   EXPECT_EQ(printed(), expected);
 }
 
-TEST_F(PositionReportTest, LongDaysKeepOnePageAndTheLastSixDigitsOfTheirRateSums) {
+TEST_F(PositionReportTest, LongDaysKeepOnePageAndAverageEveryRate) {
   // With page-lines 99 the two-digit line count wraps before it can pass them: one page. Three
-  // hundred rates of 3.700 add up to 1110.000, of which 110.000 is kept: the average is 0.367.
+  // hundred rates of 3.700 add up to 1110.000: the average is 3.700, however long the day (a sum
+  // of six digits would have kept 110.000 and averaged 0.367).
   set_page_lines("0099");
   for (int i = 0; i < 300; ++i) {
     char movement[8];
@@ -390,8 +391,28 @@ TEST_F(PositionReportTest, LongDaysKeepOnePageAndTheLastSixDigitsOfTheirRateSums
                                d(foreign.c_str()), d("3.70"), Decimal{}, local)});
   }
   append(expected, date_summary("300.00", "0", "300.00", "1110.00", "0", "1110.00",
-                                {"300.00", "0", "0.367", "110.10", "0", "0"}));
+                                {"300.00", "0", "3.700", "1110.00", "0", "0"}));
   EXPECT_EQ(printed(), expected);
+}
+
+// Rates and sums that do not fit their print fields: two purchases at 600.00000 average 600.000
+// (a sum of six digits kept 200.000 and averaged 100.000) and are valued at what they cost; the
+// rate itself is wider than the detail line's rate field and is marked there, never cut.
+TEST_F(PositionReportTest, WideRatesAreAveragedWholeAndMarkedWhereTheyDoNotFit) {
+  operations_ = {
+      operation("20261222", "978", "01", "0001", "1.00", "600.00000", "600.00", "UNO"),
+      operation("20261222", "978", "01", "0002", "1.00", "600.00000", "600.00", "DOS"),
+  };
+  report("20261222", "20261222", "N");
+  const Lines lines = printed();
+  bool marked_rate = false, valuation = false;
+  for (const Line& line : lines) {
+    marked_rate = marked_rate || line.second.find("********") != std::string::npos;
+    valuation = valuation || (line.second.find("600.000") != std::string::npos &&
+                              line.second.find("1,200.00") != std::string::npos);
+  }
+  EXPECT_TRUE(marked_rate) << "the detail lines' rate field";
+  EXPECT_TRUE(valuation) << "COMPRAS: 2.00 at an average of 600.000, valued at 1,200.00";
 }
 
 TEST_F(PositionReportTest, InternalOperationsAreSkippedUnlessTheSwitchIsN) {

@@ -38,10 +38,10 @@ TEST(ReportFormatsTest, AmountFormat) {
       // More decimals than two are cut, never rounded.
       {"12.349", spaces(15) + "12.34"},
       {"-0.009", spaces(20)},
-      // The thirteenth integer digit is lost; what is left prints as any other value.
-      {"1234567890123.45", spaces(2) + "234,567,890,123.45"},
-      {"-1000000000000.05", spaces(16) + "-.05"},
-      {"1000000001000", spaces(12) + "1,000.00"},
+      // A thirteenth integer digit does not fit the field: it is marked, never printed cut.
+      {"1234567890123.45", std::string(20, '*')},
+      {"-1000000000000.05", std::string(20, '*')},
+      {"1000000001000", std::string(20, '*')},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.value);
@@ -61,7 +61,7 @@ TEST(ReportFormatsTest, SummaryAmountFormatIsTheAmountAndThreeSpaces) {
   }
 }
 
-TEST(ReportFormatsTest, RateFormatShowsOnlyTheUnitsDigit) {
+TEST(ReportFormatsTest, RateFormatShowsTheUnitsDigitAndMarksWiderRates) {
   const DecimalCase kCases[] = {
       {"3.456", " 3.45600"},
       {"-3.456", "-3.45600"},
@@ -72,10 +72,10 @@ TEST(ReportFormatsTest, RateFormatShowsOnlyTheUnitsDigit) {
       {"-0.00001", "- .00001"},
       {"1.234567", " 1.23456"},
       {"-0.000009", spaces(8)},
-      // Tens and above are not printed.
-      {"12.34567", " 2.34567"},
-      {"-47.5", "-7.50000"},
-      {"10.5", "  .50000"},
+      // Tens and above do not fit the field: marked, never printed cut.
+      {"12.34567", std::string(8, '*')},
+      {"-47.5", std::string(8, '*')},
+      {"10.5", std::string(8, '*')},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.value);
