@@ -4,6 +4,13 @@
 
 namespace cambio::fx {
 
+bool wider_than(fields::Decimal value, std::size_t count) {
+  fields::Int128 units = value.rescaled(0).units();
+  if (units < 0) units = -units;
+  for (std::size_t i = 0; i < count && units != 0; ++i) units /= 10;
+  return units != 0;
+}
+
 std::string unit_digits(fields::Decimal value, int decimals, std::size_t count) {
   fields::Int128 units = value.rescaled(decimals).units();
   if (units < 0) units = -units;

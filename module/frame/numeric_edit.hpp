@@ -18,6 +18,13 @@ namespace cambio::fx {
 // with more integer digits loses its high-order ones, as a move into a shorter field does.
 std::string unit_digits(fields::Decimal value, int decimals, std::size_t count);
 
+// Whether |value| has more than `count` digits before the point: an edit of `count` integer
+// digits would print it with its high digits cut. The edits mark such a value instead.
+bool wider_than(fields::Decimal value, std::size_t count);
+
+// The mark an edit prints across its field for a value wider than the field.
+inline std::string too_wide_mark(std::size_t width) { return std::string(width, '*'); }
+
 // Whether every digit is 0.
 bool all_zero(std::string_view digits);
 

@@ -9,7 +9,7 @@ using fields::Decimal;
 
 // Digits of |value| at `decimals`, keeping `integer_digits` integer digits: zero-suppressed
 // integer part with a "," every three digits when grouped, then "." and the decimals. A zero
-// value is all spaces.
+// value is all spaces; one with more integer digits is asterisks across its place.
 std::string edited(Decimal value, int integer_digits, int decimals, bool grouped) {
   const auto integers = static_cast<std::size_t>(integer_digits);
   const std::string digits =
@@ -17,6 +17,8 @@ std::string edited(Decimal value, int integer_digits, int decimals, bool grouped
   const std::size_t width =
       integers + (grouped ? (integers - 1) / 3 : 0) + 1 + static_cast<std::size_t>(decimals);
   if (all_zero(digits)) return std::string(width, ' ');
+  // A figure wider than its place would read as another with its high digits cut.
+  if (wider_than(value, integers)) return too_wide_mark(width);
   return zero_suppressed(std::string_view(digits).substr(0, integers), ' ', grouped) + '.' +
          digits.substr(integers);
 }

@@ -10,24 +10,13 @@ namespace {
 
 using fields::Decimal;
 
-// The mark printed in a field whose value has more integer digits than the field shows: the
-// figure would otherwise print with its high digits cut, and read as another.
-std::string marked(std::size_t width) { return std::string(width, '*'); }
-
-// Whether |value| has more than `integer_digits` digits before the point.
-bool too_wide(Decimal value, int integer_digits) {
-  fields::Int128 units = value.rescaled(0).units();
-  if (units < 0) units = -units;
-  for (int i = 0; i < integer_digits; ++i) units /= 10;
-  return units != 0;
-}
-
 // Integer digits with their leading zeros (and the "," among them when grouped) left out, then
 // "." and the decimals; a "-" in front when negative; right-aligned in `width`. Digits that come
 // out zero print as spaces, sign and all.
 std::string floating_edit(Decimal value, int integer_digits, int decimals, bool grouped,
                           std::size_t width) {
-  if (too_wide(value, integer_digits)) return marked(width);
+  // A figure wider than the field would print with its high digits cut, and read as another.
+  if (wider_than(value, static_cast<std::size_t>(integer_digits))) return too_wide_mark(width);
   const auto integers = static_cast<std::size_t>(integer_digits);
   const std::string digits =
       unit_digits(value, decimals, integers + static_cast<std::size_t>(decimals));
@@ -55,7 +44,7 @@ std::string amount_format(Decimal amount) { return floating_edit(amount, 12, 2, 
 std::string summary_amount_format(Decimal amount) { return amount_format(amount) + "   "; }
 
 std::string rate_format(Decimal rate) {
-  if (too_wide(rate, 1)) return marked(8);
+  if (wider_than(rate, 1)) return too_wide_mark(8);
   const std::string digits = unit_digits(rate, 5, 6);
   if (all_zero(digits)) return std::string(8, ' ');
   std::string out;
@@ -84,7 +73,7 @@ std::string page_format(int page) {
 }
 
 std::string blank_rate_format(Decimal rate) {
-  if (too_wide(rate, 2)) return marked(8);
+  if (wider_than(rate, 2)) return too_wide_mark(8);
   const std::string digits = unit_digits(rate, 5, 7);
   if (all_zero(digits)) return std::string(8, ' ');
   std::string out;

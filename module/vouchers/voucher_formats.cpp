@@ -52,6 +52,8 @@ std::string voucher_amount(Decimal amount) {
 }
 
 std::string voucher_rate(Decimal rate, char fill) {
+  // A rate wider than the voucher's six integer digits would print cut: 999,999.99999 at most.
+  if (wider_than(rate, 6)) return too_wide_mark(13);
   const std::string digits = unit_digits(rate, 5, 11);
   return grouped(std::string_view(digits).substr(0, 6), fill, 1) + "." + digits.substr(6);
 }

@@ -367,7 +367,8 @@ TEST_F(PostingEndToEndTest, PurchaseSaleAndReversalLeaveExactlyTheirRecords) {
   EXPECT_TRUE(root_.read("HOST/ERRORS.LOG").empty()) << root_.read("HOST/ERRORS.LOG");
 }
 
-// With layout 2 a sale's difference line goes to the foreign position account, without its sign,
+// With layout 2 a sale's difference line goes to the currency's foreign position account (the
+// branch's own, which set-up writes where layout 2 reads it), without its sign,
 // on the side that balances the voucher: the host closes every voucher balanced, and a sale
 // below the accounting rate is as sound as one above it.
 TEST_F(LayoutTwoPostingTest, SaleDifferenceBalancesTheVoucherAboveAndBelowTheAccountingRate) {
@@ -415,7 +416,7 @@ TEST_F(LayoutTwoPostingTest, SaleDifferenceBalancesTheVoucherAboveAndBelowTheAcc
                           c.operation.document_number};
     const std::string text = "      1,000.00    " + c.operation.exchange_rate + "          ";
     difference_lines.push_back(
-        ledger_record(voucher, 3, {"2825030001", "000", c.side, text, "10.00", "0", false}));
+        ledger_record(voucher, 3, {"2825030840", "000", c.side, text, "10.00", "0", false}));
 
     namespace vr = cambio::host::voucher;
     std::string closed(vr::kLength, ' ');

@@ -1122,8 +1122,9 @@ TEST_F(PostingRoutineTest, ZeroRateFollowsFromTheAmountsExceptOnAReversal) {
        amount_and_rate("1,000.00", "3.75600")},
       {"sale", ZUVOR03, "02", "1000.00", "3756.00", rate5("3.75600"),
        amount_and_rate("1,000.00", "3.75600")},
-      {"truncated", ZUVOR02, "01", "3.00", "2000.00", rate5("666.66666"),
-       amount_and_rate("3.00", "66.66666")},
+      // The text's rate has two integer digits: a wider rate is marked there.
+      {"wider than the text", ZUVOR02, "01", "3.00", "2000.00", rate5("666.66666"),
+       "          3.00   ********          "},
       {"no foreign amount", ZUVOR02, "01", "0.00", "3756.00", rate5("0"), amount_and_rate("", "")},
       {"purchase reversal", ZUVOR02, "05", "1000.00", "3756.00", rate5("0"),
        amount_and_rate("1,000.00", "")},

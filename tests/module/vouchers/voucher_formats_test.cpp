@@ -59,7 +59,8 @@ TEST(VoucherFormatsTest, RatesBlankFilledAndStarFilled) {
   } kCases[] = {{"3.45", "      3.45000", "******3.45000"},
                 {"0", "      0.00000", "******0.00000"},
                 {"1234.56789", "  1,234.56789", "**1,234.56789"},
-                {"1234567.1", "234,567.10000", "234,567.10000"},
+                // Wider than the six integer digits: marked, never printed cut.
+                {"1234567.1", "*************", "*************"},
                 {"-3.1", "      3.10000", "******3.10000"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.rate);

@@ -346,8 +346,9 @@ TEST_F(VoucherTest, EditedFieldsInTheirFormats) {
         .transaction_long = "  1,234 ",
         .foreign = "**************999.99",
         .local = "************1,000.00",
-        .rate_spaces = "234,567.12345",
-        .rate_stars = "234,567.12345"}},
+        // A rate wider than its six integer digits is marked, never printed cut.
+        .rate_spaces = "*************",
+        .rate_stars = "*************"}},
       {{"1.00", "123456789012.34", "-3.45", "20220305", "09071525", "100000"},
        {.transaction_short = "      ",
         .transaction_long = "100,000 ",
