@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apps/cambio/command_input.hpp"
+#include "apps/cambio/day_state_commands.hpp"
 #include "apps/cambio/init_command.hpp"
 #include "apps/cambio/job_pdf.hpp"
 #include "apps/cambio/listing.hpp"
@@ -148,14 +149,14 @@ int run_day_close(const std::string& date_option) {
     fmt::print(stderr, "cambio: {} cannot be made: {}\n", folder.string(), error.message());
     return 1;
   }
+  if (check_day_not_closed(date) != 0) return 1;
   ReportRequest request;
   request.from = date;
   request.to = date;
   request.pdf = (folder / ("POSITION-" + date + ".PDF")).string();
   const int status = run_position_report(request);
-  if (status == 0)
-    fmt::print("the day {} is closed: its position report is {}\n", date, request.pdf);
-  return status;
+  if (status != 0) return status;
+  return mark_day_closed(date, request.pdf);
 }
 
 int run_balances(ListFormat format) {

@@ -11,6 +11,7 @@
 #include "apps/cambio/backup_command.hpp"
 #include "apps/cambio/books_commands.hpp"
 #include "apps/cambio/branch_setup.hpp"
+#include "apps/cambio/day_state_commands.hpp"
 #include "apps/cambio/demo_root.hpp"
 #include "apps/cambio/init_command.hpp"
 #include "apps/cambio/installation.hpp"
@@ -235,6 +236,10 @@ void add_books_commands(CLI::App& app, std::vector<Command>& commands) {
       "close", "end the day: its position report as HOST/REPORTS/POSITION-YYYYMMDD.PDF");
   close->add_option("--date", *day_date, "the day, YYYYMMDD (default: today)");
   commands.push_back({close, [day_date] { return cambio::app::run_day_close(*day_date); }, true});
+  auto* reopen = day->add_subcommand(
+      "reopen", "open a closed day again, so that it takes postings (logged in HOST/DAYS.LOG)");
+  reopen->add_option("--date", *day_date, "the day, YYYYMMDD (default: today)");
+  commands.push_back({reopen, [day_date] { return cambio::app::run_day_reopen(*day_date); }, true});
 
   auto balances_listing = std::make_shared<Listing>();
   auto* balances = app.add_subcommand("balances", "the tellers' cash balances by currency");

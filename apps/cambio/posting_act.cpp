@@ -15,6 +15,7 @@
 #include "apps/cambio/voucher_printing.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
+#include "host/operations/closed_days.hpp"
 #include "host/operations/posting_files.hpp"
 #include "host/operations/reversals.hpp"
 #include "host/operations/transaction_numbers.hpp"
@@ -130,6 +131,22 @@ PostingAct::Attempt PostingAct::attempt(CounterOperation& operation, PostingResu
     result.reason = fmt::format("the record manager's transaction cannot begin: status {}",
                                 began < 0 ? "RECMGR not found" : host::status_with_name(began));
     return Attempt::kDone;
+  }
+  // A closed day takes no posting, and none that would change what its report showed.
+  for (const std::string& day :
+       {today, is_reversal(operation) ? operation.reversed_date : std::string()}) {
+    if (day.empty()) continue;
+    bool closed = false;
+    std::string problem;
+    if (host::closed_days::day_closed(common, branch, day, &closed, &problem) != 0) {
+      return refuse(PostingStatus::kNotPosted, problem);
+    }
+    if (closed) {
+      return refuse(PostingStatus::kRefused,
+                    fmt::format("the day {} is closed: nothing is posted for it until it is "
+                                "opened again (cambio day reopen --date {})",
+                                day, day));
+    }
   }
   const numbers::TakenNumber taken =
       numbers::take_transaction_number(common, branch, today, counter_config_.number);
