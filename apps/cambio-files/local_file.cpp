@@ -49,11 +49,13 @@ ReplacingFile::~ReplacingFile() {
 }
 
 void ReplacingFile::commit() {
+  errno = 0;
   stream_.flush();
   const bool written = static_cast<bool>(stream_);
   stream_.close();
   if (!written || stream_.fail())
-    throw Failure(fmt::format("{}: writing it failed (the disk may be full)", path_));
+    throw Failure(fmt::format("{}: writing it failed ({})", path_,
+                              errno == ENOSPC ? "the disk is full" : "the disk may be full"));
   const int fd = ::open(temporary_.c_str(), O_RDONLY);
   const bool synced = fd >= 0 && ::fsync(fd) == 0;
   if (fd >= 0) ::close(fd);

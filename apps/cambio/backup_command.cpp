@@ -19,6 +19,7 @@
 #include "apps/cambio-files/root_listing.hpp"
 #include "apps/cambio/backup_manifest.hpp"
 #include "apps/cambio/folder_nesting.hpp"
+#include "apps/cambio/interruption.hpp"
 #include "apps/cambio/plain_file_copy.hpp"
 #include "apps/cambio/root_plain_files.hpp"
 #include "apps/cambio/root_state_hold.hpp"
@@ -96,6 +97,7 @@ class Backup {
 
   void back_up_record_files(const std::vector<std::string>& record_files) {
     for (std::size_t n = 0; n < record_files.size(); ++n) {
+      stop_if_interrupted();
       const std::string& host_path = record_files[n];
       if (progress_)
         fmt::print(stderr, "backing up {} of {}: {}\n", n + 1, record_files.size(), host_path);
@@ -123,6 +125,7 @@ class Backup {
       fmt::print(stderr, "backing up {} of the root\n",
                  files::counted(found.files.size(), "plain file"));
     for (const std::string& path : found.files) {
+      stop_if_interrupted();
       try {
         const std::optional<FileDigest> copied =
             copy_plain_file((fs::path(root_) / path).string(),
@@ -140,6 +143,7 @@ class Backup {
   // Every copy read back from the backup folder: it must give what was copied.
   void verify() {
     for (std::size_t n = 0; n < manifest_.record_files.size(); ++n) {
+      stop_if_interrupted();
       const RecordFileEntry& entry = manifest_.record_files[n];
       try {
         const SavedRecords read = read_save_file(in_backup(entry.save_file));
@@ -152,6 +156,7 @@ class Backup {
       }
     }
     for (const PlainFileEntry& entry : manifest_.plain_files) {
+      stop_if_interrupted();
       const std::string copy = plain_copy(dir_, entry);
       try {
         const FileDigest read = digest_of_file(copy);
@@ -180,7 +185,8 @@ class Backup {
     sync_folders(dir_);
   }
 
-  // Nothing of a backup that failed is kept: the folder was empty, or not there, before.
+  // Nothing of a backup that failed or was stopped is kept: the folder was empty, or not there,
+  // before.
   int abandon() {
     std::error_code error;
     if (made_folder_) {
@@ -189,6 +195,10 @@ class Backup {
       std::vector<fs::path> made;
       for (const auto& entry : fs::directory_iterator(dir_, error)) made.push_back(entry.path());
       for (const fs::path& path : made) fs::remove_all(path, error);
+    }
+    if (interrupted()) {
+      fmt::print(stderr, "cambio: the backup was stopped and nothing of it is kept in {}\n", dir_);
+      return interrupted_exit_code();
     }
     if (!failed_.empty()) {
       std::string names;
@@ -218,6 +228,7 @@ int run_backup(const std::string& dir, bool progress) {
     fmt::print(stderr, "cambio: {}\n", refused);
     return kUnusableFolder;
   }
+  take_interruptions();
   return Backup(dir, progress).run();
 }
 

@@ -13,6 +13,7 @@
 #include "apps/cambio/command_input.hpp"
 #include "apps/cambio/day_state_commands.hpp"
 #include "apps/cambio/init_command.hpp"
+#include "apps/cambio/interruption.hpp"
 #include "apps/cambio/job_pdf.hpp"
 #include "apps/cambio/listing.hpp"
 #include "apps/cambio/progress_ticker.hpp"
@@ -87,6 +88,9 @@ int run_position_report(const ReportRequest& request) {
   std::string from = request.from, to = request.to;
   fmt::print(stderr, "cambio: the position report of {} to {} runs...\n", from, to);
   const std::uint64_t failures = host::record_manager_failures_shown();
+  // A signal while the module runs the report lets it finish its print job: a job broken off
+  // would stay in the queue with pages missing.
+  take_interruptions();
   {
     const ProgressTicker ticker("cambio: the position report runs");
     report(session.common(), period.data(), internal.data(), from.data(), to.data());
@@ -107,6 +111,14 @@ int run_position_report(const ReportRequest& request) {
     return 1;
   }
   const q::Job& job = after.jobs.back();
+  if (interrupted()) {
+    fmt::print(stderr,
+               "cambio: stopped by {} once the report had run: its print job {} is whole in the "
+               "queue (`cambio queue show {}`){}\n",
+               interruption_name(), job.number, job.number,
+               request.pdf.empty() ? "" : "; " + request.pdf + " is not written");
+    return interrupted_exit_code();
+  }
   if (!request.pdf.empty()) {
     const q::JobPrint print =
         q::read_job(session.common(), std::string(1, job.run_mode), job.number);
@@ -115,20 +127,12 @@ int run_position_report(const ReportRequest& request) {
       return 1;
     }
     const std::vector<q::PrintedPage> pages = q::printed_pages(print.lines);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(request.pdf.c_str(), "wb"),
-                                                        std::fclose);
     std::string problem;
-    if (!out ||
-        !write_job_pdf(pages, host::host_text_to_utf8(print.job.title), out.get(), problem)) {
-      fmt::print(stderr, "cambio: {} cannot be written{}\n", request.pdf,
-                 problem.empty() ? "" : ": " + problem);
-      std::remove(request.pdf.c_str());
-      return 1;
-    }
-    if (std::fclose(out.release()) != 0) {
-      fmt::print(stderr, "cambio: {} cannot be written\n", request.pdf);
-      std::remove(request.pdf.c_str());
-      return 1;
+    if (!write_job_pdf_file(pages, host::host_text_to_utf8(print.job.title), request.pdf,
+                            problem)) {
+      fmt::print(stderr, "cambio: {} cannot be written: {}; print job {} is in the queue\n",
+                 request.pdf, problem, job.number);
+      return interrupted() ? interrupted_exit_code() : 1;
     }
     fmt::print("print job {} written to {} ({} pages)\n", job.number, request.pdf, pages.size());
     return 0;

@@ -3,10 +3,15 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
+#include "apps/cambio/interruption.hpp"
 #include "host/printing/code_page.hpp"
 
 namespace cambio::app {
@@ -91,6 +96,48 @@ bool write_job_pdf(std::span<const host::queue::PrintedPage> pages, std::string_
     return false;
   }
   return true;
+}
+
+bool write_job_pdf_file(std::span<const host::queue::PrintedPage> pages, std::string_view title,
+                        const std::string& path, std::string& problem) {
+  auto reason = [](int error) {
+    return error == ENOSPC ? "the disk is full" : std::strerror(error);
+  };
+  std::string temporary = path + ".partial-XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    problem = reason(errno);
+    return false;
+  }
+  std::FILE* out = ::fdopen(fd, "wb");
+  if (out == nullptr) {
+    problem = reason(errno);
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  errno = 0;
+  bool written = write_job_pdf(pages, title, out, problem);
+  // Cairo says only that its stream failed; the system says why.
+  if (!written && errno != 0) problem = reason(errno);
+  if (written && ::fsync(fd) != 0) {
+    problem = reason(errno);
+    written = false;
+  }
+  if (std::fclose(out) != 0 && written) {
+    problem = reason(errno);
+    written = false;
+  }
+  if (written && interrupted()) {
+    problem = Interrupted().what();
+    written = false;
+  }
+  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    problem = std::string("it cannot be put in place: ") + reason(errno);
+    written = false;
+  }
+  if (!written) ::unlink(temporary.c_str());
+  return written;
 }
 
 }  // namespace cambio::app

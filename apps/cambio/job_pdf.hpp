@@ -21,6 +21,13 @@ namespace cambio::app {
 bool write_job_pdf(std::span<const host::queue::PrintedPage> pages, std::string_view title,
                    std::FILE* out, std::string& problem);
 
+// The same into the file at path, written under a temporary name beside it (PATH.partial-XXXXXX),
+// synced and renamed into place: a file that was there is replaced only by a whole PDF, and a
+// PDF that cannot be written whole, or whose writing a signal stopped (interruption.hpp), leaves
+// nothing. False with the reason, for a person, then.
+bool write_job_pdf_file(std::span<const host::queue::PrintedPage> pages, std::string_view title,
+                        const std::string& path, std::string& problem);
+
 }  // namespace cambio::app
 
 #endif  // CAMBIO_APPS_CAMBIO_JOB_PDF_HPP_

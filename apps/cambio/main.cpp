@@ -22,6 +22,7 @@
 #include "apps/cambio/reprint_command.hpp"
 #include "apps/cambio/spool_command.hpp"
 #include "apps/cambio/teller_commands.hpp"
+#include "apps/cambio/unfinished_restore.hpp"
 #include "cambio/runtime.h"
 
 namespace {
@@ -404,6 +405,15 @@ int main(int argc, char** argv) {
   apply(settings);
   for (const Command& command : commands) {
     if (!command.command->parsed()) continue;
+    // A root a restore left incomplete is used by nothing but a restore (init makes its own).
+    if (const std::string name = command.command->get_name(); name != "restore" && name != "init") {
+      const std::string refused =
+          cambio::app::refuse_unfinished_restore(cambio::app::data_root(settings.root));
+      if (!refused.empty()) {
+        fmt::print(stderr, "cambio: {}\n", refused);
+        return 1;
+      }
+    }
     if (command.reads_root) {
       const std::string refused =
           cambio::app::check_cambio_root(cambio::app::data_root(settings.root));

@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string reason() { return std::strerror(errno); }
+std::string reason() { return errno == ENOSPC ? "the disk is full" : std::strerror(errno); }
 
 // A descriptor closed when it goes.
 class Descriptor {
@@ -114,11 +114,13 @@ std::optional<FileDigest> copy_plain_file(const std::string& source, const std::
     written = write_all(out.get(), bytes);
     return written;
   });
+  // A write that failed stops the reading too: the copy is what failed, not the source.
   const bool done = read && written && (!mode || ::fchmod(out.get(), *mode) == 0) &&
                     ::fsync(out.get()) == 0 && out.close();
   if (!done) {
-    const std::string why = read ? fmt::format("{} cannot be written: {}", destination, reason())
-                                 : fmt::format("{}: cannot be read: {}", source, reason());
+    const std::string why = !written || read
+                                ? fmt::format("{}: cannot be written: {}", destination, reason())
+                                : fmt::format("{}: cannot be read: {}", source, reason());
     ::unlink(temporary.c_str());
     throw files::Failure(why);
   }

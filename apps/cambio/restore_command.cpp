@@ -26,10 +26,12 @@
 #include "apps/cambio/backup_command.hpp"
 #include "apps/cambio/backup_manifest.hpp"
 #include "apps/cambio/folder_nesting.hpp"
+#include "apps/cambio/interruption.hpp"
 #include "apps/cambio/plain_file_copy.hpp"
 #include "apps/cambio/record_tally.hpp"
 #include "apps/cambio/root_plain_files.hpp"
 #include "apps/cambio/snapshot_save.hpp"
+#include "apps/cambio/unfinished_restore.hpp"
 #include "cambio/recmgr.h"
 
 namespace cambio::app {
@@ -75,16 +77,21 @@ class Restore {
       restore_record_files();
       restore_plain_files();
       verify();
+      mark_restore_finished(root_);
     } catch (const std::exception& failure) {
       fmt::print(stderr, "cambio: {}\n", failure.what());
-      if (touched_)
+      if (touched_) {
         fmt::print(stderr,
-                   "cambio: the restore stopped with {} of {} and {} of {} restored in {}; run it "
-                   "again with --force once the cause is mended\n",
+                   "cambio: the restore stopped with {} of {} and {} of {} restored in {}; the "
+                   "root is not used until a restore has finished: run it again with --force{}\n",
                    restored_record_files_,
                    files::counted(manifest_.record_files.size(), "record file"), restored_plain_,
-                   files::counted(manifest_.plain_files.size(), "plain file"), root_);
-      return kFailed;
+                   files::counted(manifest_.plain_files.size(), "plain file"), root_,
+                   interrupted() ? "" : " once the cause is mended");
+      } else if (interrupted()) {
+        fmt::print(stderr, "cambio: nothing restored, the root is as it was\n");
+      }
+      return interrupted() ? interrupted_exit_code() : kFailed;
     }
     fmt::print("restored {} from {} into {}, each verified\n", backup_contents(manifest_), dir_,
                root_);
@@ -157,6 +164,7 @@ class Restore {
       }
     };
     for (const RecordFileEntry& entry : manifest_.record_files) {
+      stop_if_interrupted();
       check(entry.host_path, [&] {
         const std::string save = in_backup(entry.save_file);
         SavedRecords saved = read_save_file(save);
@@ -169,6 +177,7 @@ class Restore {
       });
     }
     for (const PlainFileEntry& entry : manifest_.plain_files) {
+      stop_if_interrupted();
       check(entry.path, [&] {
         const FileDigest copy = digest_of_file(plain_copy(entry));
         if (copy.bytes != entry.bytes || copy.crc != entry.crc)
@@ -203,7 +212,11 @@ class Restore {
     const std::vector<std::string> record_files = files::record_files_of_root();
     const RootPlainFiles plain = plain_files_of_root(record_files);
     const std::size_t other_files = plain.files.size() + plain.passed_over.size();
-    if (record_files.empty() && other_files == 0) return;
+    stop_if_interrupted();
+    if (record_files.empty() && other_files == 0) {
+      begin_changing_root();
+      return;
+    }
     if (!force_)
       throw files::Failure(fmt::format(
           "{}: holds data already ({} and {}); restore --force clears it first, keeping its "
@@ -223,7 +236,7 @@ class Restore {
                                        root_, files::counted(busy.size(), "record file"),
                                        busy.size() == 1 ? "is" : "are", names_of(busy),
                                        kNothingRestored));
-    touched_ = true;
+    begin_changing_root();
     if (on_server == 1) {
       for (const std::string& host_path : record_files) {
         const files::PathField field = files::path_field(host_path);
@@ -236,7 +249,9 @@ class Restore {
     }
     std::vector<fs::path> entries;
     for (const auto& entry : fs::directory_iterator(root_, error)) {
-      if (entry.path().filename() != kStorageSettingsName) entries.push_back(entry.path());
+      if (entry.path().filename() != kStorageSettingsName &&
+          entry.path().filename() != kUnfinishedRestoreName)
+        entries.push_back(entry.path());
     }
     if (error)
       throw files::Failure(fmt::format("{}: cannot be cleared: {}", root_, error.message()));
@@ -248,9 +263,17 @@ class Restore {
     }
   }
 
-  void restore_record_files() {
+  // The root is marked incomplete before anything in it changes; the mark goes once every file
+  // is back and checked.
+  void begin_changing_root() {
+    mark_restore_begun(root_, dir_);
     touched_ = true;
+  }
+
+  // Each record file is loaded whole or not at all: a signal stops the restore between two.
+  void restore_record_files() {
     for (std::size_t n = 0; n < manifest_.record_files.size(); ++n) {
+      stop_if_interrupted();
       const RecordFileEntry& entry = manifest_.record_files[n];
       fmt::print(stderr, "restoring {} of {}: {}\n", n + 1, manifest_.record_files.size(),
                  entry.host_path);
@@ -265,6 +288,7 @@ class Restore {
 
   void restore_plain_files() {
     for (const PlainFileEntry& entry : manifest_.plain_files) {
+      stop_if_interrupted();
       if (!copy_plain_file(plain_copy(entry), in_root(entry.path), entry.mode))
         throw files::Failure(fmt::format("{}: is missing", plain_copy(entry)));
       ++restored_plain_;
@@ -275,6 +299,7 @@ class Restore {
   void verify() {
     std::vector<std::string> bad;
     for (std::size_t n = 0; n < manifest_.record_files.size(); ++n) {
+      stop_if_interrupted();
       const RecordFileEntry& entry = manifest_.record_files[n];
       try {
         files::RecordFile file(entry.host_path);
@@ -339,6 +364,7 @@ int run_restore(const std::string& dir, bool force) {
                dir, root, kNothingRestored);
     return kUnusableFolder;
   }
+  take_interruptions();
   return Restore(dir, force).run();
 }
 

@@ -10,6 +10,7 @@
 
 #include "apps/cambio-files/failure.hpp"
 #include "apps/cambio/backup_manifest.hpp"
+#include "apps/cambio/unfinished_restore.hpp"
 #include "cambio/recmgr.h"
 #include "runtime/host_path.hpp"
 
@@ -37,7 +38,8 @@ std::string record_file_place(const std::string& host_path) {
 
 RootPlainFiles plain_files_of_root(const std::vector<std::string>& record_files) {
   const std::string root = root_folder();
-  std::set<std::string> not_plain = {std::string(kStorageSettingsName)};
+  std::set<std::string> not_plain = {std::string(kStorageSettingsName),
+                                     std::string(kUnfinishedRestoreName)};
   for (const char* suffix : {"", "-lock", "-locks"}) {
     not_plain.insert(std::string(RECMGR_ROOT_STORE_NAME) + suffix);
   }

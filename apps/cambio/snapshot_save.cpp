@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "apps/cambio-files/host_file_name.hpp"
 #include "apps/cambio-files/local_file.hpp"
 #include "apps/cambio-files/save_file.hpp"
+#include "apps/cambio/interruption.hpp"
 #include "cambio/recmgr.h"
 
 namespace cambio::app {
@@ -24,7 +27,7 @@ constexpr int kStopped = -1;
 // What the callbacks write into, called from inside the record manager: nothing may be thrown
 // through it.
 struct SaveWalk {
-  explicit SaveWalk(const std::string& save_path) : save(save_path, false) {}
+  explicit SaveWalk(const std::string& save_path) : save(save_path, false), path(save_path) {}
 
   int take_spec(std::string_view image) {
     files::ParsedSpec parsed = files::parse_file_spec(image);
@@ -36,13 +39,21 @@ struct SaveWalk {
   }
 
   int take_record(std::string_view record) {
+    // A long file is left between two records once a signal came; the save file goes with it.
+    if (interrupted()) return stop(Interrupted().what());
     writer->add(record);
     saved.tally.add(record);
     return written();
   }
 
+  // The save file is the one that failed, not the record file read.
   int written() {
-    return save.stream() ? 0 : stop("writing its save file failed (the disk may be full)");
+    if (save.stream()) return 0;
+    const int error = errno;
+    return stop(fmt::format("its save file {} cannot be written: {}", path,
+                            error == ENOSPC ? "the disk is full"
+                            : error != 0    ? std::strerror(error)
+                                            : "the disk may be full"));
   }
   int stop(std::string why) {
     problem = std::move(why);
@@ -50,6 +61,7 @@ struct SaveWalk {
   }
 
   files::ReplacingFile save;
+  std::string path;
   std::optional<files::SaveWriter> writer;
   SavedRecords saved;
   std::string problem;
@@ -73,6 +85,7 @@ SavedRecords save_snapshot(const std::string& host_path, const std::string& save
   SaveWalk walk(save_path);
   const int status = recmgr_snapshot_walk(name.c_str(), deliver<&SaveWalk::take_spec>,
                                           deliver<&SaveWalk::take_record>, &walk);
+  if (status == kStopped && interrupted()) throw Interrupted();
   if (status == kStopped) throw files::Failure(fmt::format("{}: {}", host_path, walk.problem));
   if (status != RECMGR_STATUS_OK) throw files::Failure(files::file_failure(host_path, status));
   const std::uint32_t counted = walk.saved.spec.record_count;
