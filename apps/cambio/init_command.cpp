@@ -1,16 +1,31 @@
 #include "apps/cambio/init_command.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <stdio.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "apps/cambio/branch_setup.hpp"
 #include "apps/cambio/demo_root.hpp"
+#include "apps/cambio/interruption.hpp"
+#include "apps/cambio/plain_file_copy.hpp"
 #include "apps/cambio/session.hpp"
+#include "cambio/recmgr.h"
 #include "cambio/runtime.h"
+#include "host/locations/location_table.hpp"
 #include "runtime/host_path.hpp"
+
+// The host's usage trace goes to the files now, not when the process ends.
+extern "C" int cambio_host_flush(void);
 
 namespace cambio::app {
 namespace {
@@ -39,14 +54,123 @@ constexpr const char* kOneStoreSettings =
     "[storage]\n"
     "layout = \"one-store\"\n";
 
-bool write_text(const fs::path& path, const std::string& text) {
+// Why a write failed, in words: a full disk is said so.
+std::string reason(int error) {
+  return error == ENOSPC ? "the disk is full" : std::strerror(error);
+}
+
+// Empty when written whole; else why not.
+std::string write_text(const fs::path& path, const std::string& text) {
   std::error_code error;
   fs::create_directories(path.parent_path(), error);
+  if (error) return error.value() == ENOSPC ? reason(ENOSPC) : error.message();
+  errno = 0;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
-  return static_cast<bool>(out);
+  if (out) return {};
+  return errno != 0 ? reason(errno) : "it cannot be written";
 }
+
+// Whether the disk that holds folder has no room left, so that a step the record manager
+// refused can be said to have met a full disk.
+bool disk_full(const fs::path& folder) {
+  struct statvfs disk {};
+  constexpr unsigned long long kLeast = 64 * 1024;
+  return ::statvfs(folder.c_str(), &disk) == 0 &&
+         static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < kLeast;
+}
+
+// The record files a failed set-up left on the root's server: the server held none before.
+void remove_server_files() {
+  if (recmgr_files_on_server() != 1) return;
+  std::vector<std::string> paths;
+  recmgr_list_files(
+      [](const char* path, void* context) {
+        static_cast<std::vector<std::string>*>(context)->push_back(path);
+      },
+      &paths);
+  for (std::string field : paths) {
+    field.resize(44, ' ');
+    recmgr_remove_server_file(field.c_str());
+  }
+}
+
+// A branch is made in a folder of its own beside the root (.NAME.init-XXXXXX in the same
+// parent, so on the same disk) and put in place by one rename once it is whole: a failed init
+// leaves the root as it was, and the folder beside it is removed.
+class BranchBuild {
+ public:
+  explicit BranchBuild(std::string root) : root_(fs::absolute(std::move(root)).lexically_normal()) {
+    if (root_.filename().empty()) root_ = root_.parent_path();
+  }
+  ~BranchBuild() {
+    if (!building_.empty()) {
+      std::error_code error;
+      fs::remove_all(building_, error);
+    }
+  }
+  BranchBuild(const BranchBuild&) = delete;
+  BranchBuild& operator=(const BranchBuild&) = delete;
+
+  const fs::path& root() const { return root_; }
+  const fs::path& building() const { return building_; }
+
+  // Makes the folder beside the root, with the root's storage settings; empty, or why not.
+  std::string begin() {
+    std::error_code error;
+    fs::create_directories(root_.parent_path(), error);
+    if (error)
+      return fmt::format("{} cannot be made: {}", root_.parent_path().string(),
+                         error.value() == ENOSPC ? reason(ENOSPC) : error.message());
+    std::string pattern =
+        (root_.parent_path() / ("." + root_.filename().string() + ".init-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      return fmt::format("a folder beside {} cannot be made: {}", root_.string(), reason(errno));
+    building_ = pattern;
+    // Settings an administrator wrote before (a server, or another layout) are kept; else the
+    // branch's record files live in the root's one store, so that each posting commits whole.
+    const fs::path settings = root_ / "recmgr.toml";
+    if (fs::exists(settings, error)) {
+      fs::copy_file(settings, building_ / "recmgr.toml", error);
+      if (error) return fmt::format("{} cannot be copied: {}", settings.string(), error.message());
+      settings_kept_ = true;
+    } else if (std::string why = write_text(building_ / "recmgr.toml", kOneStoreSettings);
+               !why.empty()) {
+      return fmt::format("recmgr.toml cannot be written: {}", why);
+    }
+    return {};
+  }
+
+  // Puts the whole branch in place of the root: a missing or empty root is replaced by a
+  // rename, one that holds only its settings is exchanged with the new one in one step.
+  std::string put_in_place() {
+    sync_folders(building_.string());
+    const int folder = ::open(building_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+      const bool synced = ::syncfs(folder) == 0;
+      const int error = errno;
+      ::close(folder);
+      if (!synced) return fmt::format("{} cannot be synced: {}", building_.string(), reason(error));
+    }
+    std::error_code error;
+    if (!settings_kept_) {
+      if (::rename(building_.c_str(), root_.c_str()) != 0)
+        return fmt::format("{} cannot be put in place: {}", root_.string(), reason(errno));
+      building_.clear();
+      return {};
+    }
+    if (::renameat2(AT_FDCWD, building_.c_str(), AT_FDCWD, root_.c_str(), RENAME_EXCHANGE) != 0)
+      return fmt::format("{} cannot be put in place: {}", root_.string(), reason(errno));
+    // building_ now names the root as it was: its settings only.
+    return {};
+  }
+
+ private:
+  fs::path root_;
+  fs::path building_;
+  bool settings_kept_ = false;
+};
 
 }  // namespace
 
@@ -61,37 +185,69 @@ int run_init(const std::string& root, const std::string& config_path) {
     fmt::print(stderr, "cambio init: {}\n", refused);
     return 1;
   }
-  std::error_code error;
-  fs::create_directories(root, error);
-  if (error) {
-    fmt::print(stderr, "cambio init: {} cannot be made: {}\n", root, error.message());
-    return 1;
+  // A signal waits for the branch to be whole or given up: either way the root is as it was
+  // or made.
+  take_interruptions();
+  BranchBuild build(root);
+  bool on_empty_server = false;  // the record files made so far are all this init's
+  auto fail = [&](const std::string& why) {
+    cambio_host_flush();  // into the folder that goes
+    fmt::print(stderr, "cambio init: {}; nothing is made in {}\n", why, root);
+    if (on_empty_server) remove_server_files();
+    return interrupted() ? interrupted_exit_code() : 1;
+  };
+  if (std::string why = build.begin(); !why.empty()) return fail(why);
+  rt_set_root(build.building().c_str());
+  if (recmgr_files_on_server() == 1) {
+    std::vector<std::string> paths;
+    recmgr_list_files(
+        [](const char* path, void* context) {
+          static_cast<std::vector<std::string>*>(context)->push_back(path);
+        },
+        &paths);
+    if (!paths.empty()) {
+      fmt::print(stderr,
+                 "cambio init: the server of {} keeps {} record files already; a branch is made "
+                 "on a server that holds none\n",
+                 root, paths.size());
+      return 1;
+    }
+    on_empty_server = true;
   }
+  // The host's settings first: the money-laundering threshold of the branch; and the default
+  // file-location configuration, which a new branch takes as it is.
+  if (std::string why = write_text(build.building() / "HOST" / "SETTINGS.CFG",
+                                   fmt::format("# The reference host's settings "
+                                               "(docs/configuration.md).\naml-threshold = {}\n",
+                                               config.aml_threshold));
+      !why.empty()) {
+    return fail("HOST/SETTINGS.CFG cannot be written: " + why);
+  }
+  if (const host::file_location::TableLoad locations =
+          host::file_location::load_table(nullptr, false);
+      !locations.ok()) {
+    return fail(fmt::format("the file-location table cannot be made: {}", locations.problem));
+  }
+  int set_up = 0;
+  {
+    Session session(session_settings(config, config.counters.front()));
+    set_up = set_up_branch(session, config);
+  }
+  if (set_up != 0) {
+    return fail(disk_full(build.building())
+                    ? "the branch could not be set up (see above): the disk is full"
+                    : "the branch could not be set up (see above)");
+  }
+  if (interrupted()) return fail(Interrupted().what());
+  if (std::string why =
+          write_text(build.building() / kBranchConfigPath, branch_config_text(config));
+      !why.empty()) {
+    return fail(fmt::format("{} cannot be written: {}", kBranchConfigPath, why));
+  }
+  cambio_host_flush();
+  if (std::string why = build.put_in_place(); !why.empty()) return fail(why);
+  // What the run writes at its end (the trace) goes to the root where the branch now is.
   rt_set_root(root.c_str());
-  // A branch's record files live in the root's one store, so that each posting commits whole;
-  // settings an administrator wrote before (a server, or another layout) are kept.
-  if (!fs::exists(fs::path(root) / "recmgr.toml", error) &&
-      !write_text(fs::path(root) / "recmgr.toml", kOneStoreSettings)) {
-    fmt::print(stderr, "cambio init: recmgr.toml cannot be written in {}\n", root);
-    return 1;
-  }
-  // The host's settings first: the money-laundering threshold of the branch.
-  if (!write_text(fs::path(root) / "HOST" / "SETTINGS.CFG",
-                  fmt::format("# The reference host's settings (docs/configuration.md).\n"
-                              "aml-threshold = {}\n",
-                              config.aml_threshold))) {
-    fmt::print(stderr, "cambio init: HOST/SETTINGS.CFG cannot be written in {}\n", root);
-    return 1;
-  }
-  Session session(session_settings(config, config.counters.front()));
-  if (set_up_branch(session, config) != 0) {
-    fmt::print(stderr, "cambio init: the branch could not be set up in {} (see above)\n", root);
-    return 1;
-  }
-  if (!write_text(fs::path(root) / kBranchConfigPath, branch_config_text(config))) {
-    fmt::print(stderr, "cambio init: {} cannot be written in {}\n", kBranchConfigPath, root);
-    return 1;
-  }
   fmt::print("branch {} {} made in {}: {} counters, {} currencies\n", config.branch_code,
              config.branch_name, root, config.counters.size(), config.currencies.size());
   return 0;

@@ -31,7 +31,9 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-std::string error_text(int error) { return error == 0 ? "no room" : std::strerror(error); }
+std::string error_text(int error) {
+  return error == 0 || error == ENOSPC ? "the disk is full" : std::strerror(error);
+}
 
 // The next sequence number of the spool, from its sequence file; 0 with problem set when the
 // file cannot be used.
@@ -43,7 +45,7 @@ int next_sequence(std::string& problem) {
   }
   const int fd = ::open(mapped.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) {
-    problem = fmt::format("{} cannot be opened: {}", kSequencePath, std::strerror(errno));
+    problem = fmt::format("{} cannot be opened: {}", kSequencePath, error_text(errno));
     return 0;
   }
   int locked = -1;
@@ -134,7 +136,7 @@ bool SpoolDocument::begin(std::string_view station, std::string_view business_da
       return true;
     }
     if (errno != EEXIST) {
-      problem = fmt::format("{} cannot be made: {}", host_path, std::strerror(errno));
+      problem = fmt::format("{} cannot be made: {}", host_path, error_text(errno));
       return false;
     }
   }
@@ -163,7 +165,7 @@ bool SpoolDocument::end(std::string& problem) {
   const int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0) {
-    problem = fmt::format("{} cannot be closed: {}", host_path_, std::strerror(errno));
+    problem = fmt::format("{} cannot be closed: {}", host_path_, error_text(errno));
     return false;
   }
   return true;

@@ -446,7 +446,7 @@ TEST_F(PostingTransactionTest, AVoucherThatCannotBeWrittenIsSaidAfterThePostingC
                          "written: "),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("the disk is full"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("; print it again with `cambio reprint 0001 20261222 100001`"),
             std::string::npos)
       << run.err;
