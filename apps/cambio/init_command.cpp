@@ -192,7 +192,11 @@ int run_init(const std::string& root, const std::string& config_path) {
   bool on_empty_server = false;  // the record files made so far are all this init's
   auto fail = [&](const std::string& why) {
     cambio_host_flush();  // into the folder that goes
-    fmt::print(stderr, "cambio init: {}; nothing is made in {}\n", why, root);
+    const bool full =
+        why.find("the disk is full") == std::string::npos &&
+        disk_full(build.building().empty() ? build.root().parent_path() : build.building());
+    fmt::print(stderr, "cambio init: {}{}; nothing is made in {}\n", why,
+               full ? ": the disk is full" : "", root);
     if (on_empty_server) remove_server_files();
     return interrupted() ? interrupted_exit_code() : 1;
   };
@@ -234,9 +238,7 @@ int run_init(const std::string& root, const std::string& config_path) {
     set_up = set_up_branch(session, config);
   }
   if (set_up != 0) {
-    return fail(disk_full(build.building())
-                    ? "the branch could not be set up (see above): the disk is full"
-                    : "the branch could not be set up (see above)");
+    return fail("the branch could not be set up (see above)");
   }
   if (interrupted()) return fail(Interrupted().what());
   if (std::string why =

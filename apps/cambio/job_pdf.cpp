@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,6 +110,10 @@ bool write_job_pdf_file(std::span<const host::queue::PrintedPage> pages, std::st
     problem = reason(errno);
     return false;
   }
+  // The PDF is readable as a file the operator makes is (the temporary name made it private).
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
   std::FILE* out = ::fdopen(fd, "wb");
   if (out == nullptr) {
     problem = reason(errno);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "apps/cambio/interruption.hpp"
 #include "apps/cambio/progress_ticker.hpp"
 #include "apps/cambio/session.hpp"
 #include "cambio/recmgr.h"
@@ -67,6 +68,7 @@ long long records_of(const std::string& host_path) {
 }  // namespace
 
 int merge_transfer_file(const std::string& host_path) {
+  take_interruptions();  // the merge is one transaction: it is finished
   if (host_path.size() > 44 || !rt::map_host_path(host_path).ok()) {
     fmt::print(stderr,
                "cambio merge: {} is no host path below the data root (44 characters at most)\n",

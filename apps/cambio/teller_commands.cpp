@@ -10,6 +10,7 @@
 #include "apps/cambio/command_input.hpp"
 #include "apps/cambio/counter.hpp"
 #include "apps/cambio/init_command.hpp"
+#include "apps/cambio/interruption.hpp"
 #include "apps/cambio/listing.hpp"
 #include "apps/cambio/operation_lookup.hpp"
 #include "apps/cambio/operations_walk.hpp"
@@ -302,6 +303,7 @@ int run_rates_show(const std::string& date_option, ListFormat format) {
 }
 
 int run_exchange(const ExchangeRequest& request) {
+  take_interruptions();  // a posting under way and its voucher are finished
   std::optional<Teller> teller = open_teller(request.counter);
   if (!teller) return 1;
   const CurrencyConfig* currency = teller->config.currency(request.currency);
@@ -357,6 +359,7 @@ int run_exchange(const ExchangeRequest& request) {
 }
 
 int run_reverse(const std::string& date, const std::string& transaction, int counter) {
+  take_interruptions();  // a posting under way and its voucher are finished
   if (!is_date(date) || transaction.size() != 6 ||
       !std::all_of(transaction.begin(), transaction.end(),
                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
