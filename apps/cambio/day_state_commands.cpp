@@ -102,9 +102,10 @@ int run_day_reopen(const std::string& date_option) {
     fmt::print(stderr, "cambio: the day {} stays closed: {}\n", date, problem);
     return 1;
   }
-  fmt::print("the day {} is open again: it takes postings; its report must be made again when it "
-             "is closed (HOST\\DAYS.LOG keeps the change)\n",
-             date);
+  fmt::print(
+      "the day {} is open again: it takes postings; its report must be made again when it "
+      "is closed (HOST\\DAYS.LOG keeps the change)\n",
+      date);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -123,8 +124,18 @@ class BranchBuild {
     if (error)
       return fmt::format("{} cannot be made: {}", root_.parent_path().string(),
                          error.value() == ENOSPC ? reason(ENOSPC) : error.message());
+    // A root that is a file system of its own (a mount point) cannot be replaced by a rename
+    // from beside it: the branch is built in a hidden folder inside it, and its entries are moved
+    // into the root one by one once it is whole.
+    struct stat root_info {};
+    struct stat parent_info {};
+    inside_ = ::stat(root_.c_str(), &root_info) == 0 &&
+              ::stat(root_.parent_path().c_str(), &parent_info) == 0 &&
+              root_info.st_dev != parent_info.st_dev;
     std::string pattern =
-        (root_.parent_path() / ("." + root_.filename().string() + ".init-XXXXXX")).string();
+        inside_
+            ? (root_ / ".init-XXXXXX").string()
+            : (root_.parent_path() / ("." + root_.filename().string() + ".init-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr)
       return fmt::format("a folder beside {} cannot be made: {}", root_.string(), reason(errno));
     building_ = pattern;
@@ -154,6 +165,18 @@ class BranchBuild {
       if (!synced) return fmt::format("{} cannot be synced: {}", building_.string(), reason(error));
     }
     std::error_code error;
+    if (inside_) {
+      for (const auto& entry : fs::directory_iterator(building_, error)) {
+        const fs::path name = entry.path().filename();
+        if (name == "recmgr.toml" && settings_kept_) continue;  // the root has them
+        if (::rename(entry.path().c_str(), (root_ / name).c_str()) != 0)
+          return fmt::format("{} cannot be put in place: {}", (root_ / name).string(),
+                             reason(errno));
+      }
+      if (error) return fmt::format("{} cannot be read: {}", building_.string(), error.message());
+      sync_folders(root_.string());
+      return {};  // what is left of the folder goes with it
+    }
     if (!settings_kept_) {
       if (::rename(building_.c_str(), root_.c_str()) != 0)
         return fmt::format("{} cannot be put in place: {}", root_.string(), reason(errno));
@@ -170,6 +193,7 @@ class BranchBuild {
   fs::path root_;
   fs::path building_;
   bool settings_kept_ = false;
+  bool inside_ = false;  // built inside the root, which is a mount point
 };
 
 }  // namespace

@@ -52,8 +52,8 @@ int set_day(void* common, std::string_view branch, std::string_view date, bool c
   if (status == RECMGR_STATUS_OK || status == RECMGR_STATUS_FILE_EXISTS) {
     status = file.open_existing(common);
   }
-  std::string record = key_of(branch, date) + (closed ? kClosed : kOpenAgain) +
-                       std::string(stamp.substr(0, 16));
+  std::string record =
+      key_of(branch, date) + (closed ? kClosed : kOpenAgain) + std::string(stamp.substr(0, 16));
   record.resize(kLength, '0');
   std::string existing(kLength, ' ');
   if (status == RECMGR_STATUS_OK) {
@@ -69,9 +69,8 @@ int set_day(void* common, std::string_view branch, std::string_view date, bool c
     if (problem != nullptr) *problem = cannot_be_used(status);
     return status;
   }
-  const std::string line =
-      fmt::format("{} day={} {}\n", error_log_prefix(common),
-                  date.substr(0, 8), closed ? "closed" : "opened again");
+  const std::string line = fmt::format("{} day={} {}\n", error_log_prefix(common),
+                                       date.substr(0, 8), closed ? "closed" : "opened again");
   if (!append_to_host_file(kLogPath, line)) {
     if (problem != nullptr) *problem = fmt::format("the days' log {} cannot be written", kLogPath);
     return RECMGR_STATUS_IO_ERROR;

@@ -34,8 +34,8 @@ CAMBIO_RT_API int day_closed(void* common, std::string_view branch, std::string_
 // Closes (closed true) or opens again the branch's day at the time `stamp` (16 digits), and
 // writes one line to the days' log saying so and by whom (the common area's user). The status:
 // 0 done; another when the file cannot be used, *problem saying so.
-CAMBIO_RT_API int set_day(void* common, std::string_view branch, std::string_view date,
-                          bool closed, std::string_view stamp, std::string* problem);
+CAMBIO_RT_API int set_day(void* common, std::string_view branch, std::string_view date, bool closed,
+                          std::string_view stamp, std::string* problem);
 
 }  // namespace cambio::host::closed_days
 

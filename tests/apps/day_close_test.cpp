@@ -24,8 +24,9 @@ TEST_F(DayCloseTest, AClosedDayTakesNoPostingUntilItIsOpenedAgain) {
   EXPECT_NE(empty.out.find("the day 20261222 had no operations; it is closed"), std::string::npos)
       << empty.out;
 
-  const std::string refusal = "the day 20261222 is closed: nothing is posted for it until it is "
-                              "opened again (cambio day reopen --date 20261222)";
+  const std::string refusal =
+      "the day 20261222 is closed: nothing is posted for it until it is "
+      "opened again (cambio day reopen --date 20261222)";
   cambio::testing::ToolRun refused = buy();
   EXPECT_EQ(refused.exit_code, 1);
   EXPECT_NE(refused.err.find(refusal), std::string::npos) << refused.err;

@@ -45,8 +45,7 @@ std::string err_so_far(const StartedTool& tool) {
   std::string text;
   char buffer[4096];
   off_t at = 0;
-  for (ssize_t got; (got = ::pread(::fileno(tool.err), buffer, sizeof buffer, at)) > 0;
-       at += got) {
+  for (ssize_t got; (got = ::pread(::fileno(tool.err), buffer, sizeof buffer, at)) > 0; at += got) {
     text.append(buffer, static_cast<std::size_t>(got));
   }
   return text;
@@ -149,9 +148,10 @@ TEST_F(InterruptionTest, ARestoreStoppedBySignalLeavesTheRootRefusedUntilRestore
         << stopped.err;
     EXPECT_TRUE(fs::exists(root_.path() / "RESTORE-UNFINISHED"));
 
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"operations"}, {"backup", dir("X").string()},
-          {"rates", "show"}, {"demo", "--fresh"}}) {
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"operations"},
+                                                    {"backup", dir("X").string()},
+                                                    {"rates", "show"},
+                                                    {"demo", "--fresh"}}) {
       std::vector<std::string> words{"--root", root()};
       words.insert(words.end(), command.begin(), command.end());
       const ToolRun refused = run_cambio(words);
@@ -177,8 +177,8 @@ TEST(ReportInterruptionTest, AReportStoppedBySignalLeavesAWholePdfOrNone) {
   const std::string root = branch.path().string();
   const std::string config = std::string(CAMBIO_SOURCE_DIR) + "/docs/branch.example.toml";
   ASSERT_EQ(run_cambio({"--clock", kClock, "init", root, "--config", config}).exit_code, 0);
-  ASSERT_EQ(run_cambio({"--root", root, "--clock", kClock, "rates", "set", "USD", "--buy",
-                        "3.741", "--sell", "3.756"})
+  ASSERT_EQ(run_cambio({"--root", root, "--clock", kClock, "rates", "set", "USD", "--buy", "3.741",
+                        "--sell", "3.756"})
                 .exit_code,
             0);
   for (int n = 0; n < 3; ++n) {
@@ -197,9 +197,9 @@ TEST(ReportInterruptionTest, AReportStoppedBySignalLeavesAWholePdfOrNone) {
   for (const Moment& moment : moments) {
     SCOPED_TRACE(moment.what);
     const fs::path pdf = dir("P" + std::to_string(++n) + ".pdf");
-    StartedTool tool = cambio::testing::start_cambio({"--root", root, "--clock", kClock,
-                                                      "report", "position", "--from", "20261222",
-                                                      "--to", "20261222", "--pdf", pdf.string()});
+    StartedTool tool = cambio::testing::start_cambio({"--root", root, "--clock", kClock, "report",
+                                                      "position", "--from", "20261222", "--to",
+                                                      "20261222", "--pdf", pdf.string()});
     // A short report may be done before the signal comes.
     signal_at(tool, moment.line, moment.signal_number);
     const ToolRun run = cambio::testing::finish(tool);
