@@ -50,22 +50,15 @@ std::string trimmed(std::string text) {
 }  // namespace
 
 int run_position_report(const ReportRequest& request) {
-  for (const std::string& date : {request.from, request.to}) {
-    if (!is_date(date)) {
-      fmt::print(stderr, "cambio: the date '{}' is no date YYYYMMDD\n", date);
-      return 2;
-    }
-  }
-  if (request.from > request.to) {
-    fmt::print(stderr, "cambio: the period runs from {} to {}: it ends before it starts\n",
-               request.from, request.to);
+  if (const std::string refused = period_refusal(request.from, request.to); !refused.empty()) {
+    fmt::print(stderr, "cambio: {}\n", refused);
     return 2;
   }
   std::optional<BranchConfig> config = root_branch_config();
   if (!config) return 1;
-  if (!request.branch.empty() && request.branch != config->branch_code) {
+  if (!request.branch.empty() && branch_code(request.branch) != config->branch_code) {
     fmt::print(stderr, "cambio: this root is branch {}, not {}\n", config->branch_code,
-               request.branch);
+               branch_code(request.branch));
     return 1;
   }
   if (rt_load_library("keplservice.dll") == nullptr ||
@@ -142,10 +135,6 @@ int run_position_report(const ReportRequest& request) {
 
 int run_day_close(const std::string& date_option) {
   const std::string date = date_option.empty() ? today() : date_option;
-  if (!is_date(date)) {
-    fmt::print(stderr, "cambio: the date '{}' is no date YYYYMMDD\n", date);
-    return 2;
-  }
   const std::filesystem::path folder = std::filesystem::path(rt::data_root()) / "HOST" / "REPORTS";
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -191,10 +180,6 @@ int run_balances(ListFormat format) {
 
 int run_ledger(const std::string& date_option, ListFormat format) {
   const std::string date = date_option.empty() ? today() : date_option;
-  if (!is_date(date)) {
-    fmt::print(stderr, "cambio: the date '{}' is no date YYYYMMDD\n", date);
-    return 2;
-  }
   std::optional<BranchConfig> config = root_branch_config();
   if (!config) return 1;
   const std::string prefix = config->branch_code + date;

@@ -11,6 +11,8 @@
 #include "apps/cambio/backup_command.hpp"
 #include "apps/cambio/books_commands.hpp"
 #include "apps/cambio/branch_setup.hpp"
+#include "apps/cambio/command_input.hpp"
+#include "apps/cambio/command_line_help.hpp"
 #include "apps/cambio/day_state_commands.hpp"
 #include "apps/cambio/demo_root.hpp"
 #include "apps/cambio/init_command.hpp"
@@ -27,11 +29,15 @@
 
 namespace {
 
+// A mistaken command line: what is wrong in one line on stderr, and exit status 2.
+constexpr int kUsageError = 2;
+
 // Settings the command line may give; each falls back to its environment variable.
 struct Settings {
   std::string root;
   std::string module_path;
   std::string clock;
+  int counter = 0;  // --counter before the command: 0 when not given
 };
 
 void apply(const Settings& settings) {
@@ -75,21 +81,41 @@ int run_demo() {
   return status;
 }
 
-// A usage error: the message, a pointer to --help, and exit status 2.
-constexpr int kUsageError = 2;
-
 // A fixed clock of 16 digits, YYYYMMDDHHMMSScc, that names a real moment.
 std::string check_clock(const std::string& text) {
   if (text.size() != 16 || text.find_first_not_of("0123456789") != std::string::npos) {
-    return "the clock is 16 digits, YYYYMMDDHHMMSScc";
+    return "the clock is 16 digits, YYYYMMDDHHMMSScc, such as 2026122210300000";
   }
-  const int month = std::stoi(text.substr(4, 2));
-  const int day = std::stoi(text.substr(6, 2));
-  if (month < 1 || month > 12 || day < 1 || day > 31 || std::stoi(text.substr(8, 2)) > 23 ||
+  if (!cambio::app::is_date(text.substr(0, 8)) || std::stoi(text.substr(8, 2)) > 23 ||
       std::stoi(text.substr(10, 2)) > 59 || std::stoi(text.substr(12, 2)) > 59) {
-    return "the clock " + text + " names no moment";
+    return "the clock " + text + " names no moment: " +
+           (cambio::app::is_date(text.substr(0, 8)) ? "the time is HHMMSScc"
+                                                    : cambio::app::date_refusal(text.substr(0, 8)));
   }
   return {};
+}
+
+// Every option that takes a date reads it with one check, so each refuses a date alike.
+const CLI::Validator& date_check() {
+  static const CLI::Validator check(
+      [](const std::string& text) { return cambio::app::date_refusal(text); }, "YYYYMMDD");
+  return check;
+}
+
+CLI::Option* add_date_option(CLI::App* command, const std::string& name, std::string& date,
+                             const std::string& description) {
+  return command->add_option(name, date, description)->check(date_check());
+}
+
+// A counter of the branch, 1 to 9.
+const CLI::Validator& counter_check() {
+  static const CLI::Validator check(
+      [](const std::string& text) -> std::string {
+        if (text.size() == 1 && text[0] >= '1' && text[0] <= '9') return {};
+        return "'" + text + "' is no counter: a counter is 1 to 9, such as --counter 2";
+      },
+      "N");
+  return check;
 }
 
 // A subcommand and what it runs once the command line is read. A command that reads a root
@@ -98,6 +124,7 @@ struct Command {
   CLI::App* command;
   std::function<int()> run;
   bool reads_root = false;
+  bool takes_counter = false;  // --counter may be given before the command too
 };
 
 // How a list is printed: --json or --csv, else a table.
@@ -118,7 +145,7 @@ void add_listing_flags(CLI::App* command, Listing& listing) {
 }
 
 // The branch's own commands: made from its configuration, then a teller's day at a counter.
-void add_branch_commands(CLI::App& app, std::vector<Command>& commands) {
+void add_branch_commands(CLI::App& app, std::vector<Command>& commands, const Settings& settings) {
   struct Init {
     std::string root, config;
   };
@@ -140,16 +167,19 @@ void add_branch_commands(CLI::App& app, std::vector<Command>& commands) {
   rates->require_subcommand(1, 1);
   auto rate = std::make_shared<cambio::app::RateRequest>();
   auto* rates_set = rates->add_subcommand("set", "set a currency's rates of the day");
-  rates_set->add_option("CURRENCY", rate->currency, "the currency, USD or 840")->required();
-  rates_set->add_option("--buy", rate->buy, "the rate the branch buys at")->required();
-  rates_set->add_option("--sell", rate->sell, "the rate the branch sells at")->required();
-  rates_set->add_option("--accounting", rate->accounting, "the accounting rate (GLIRA16) too");
-  rates_set->add_option("--date", rate->date, "the day, YYYYMMDD (default: today)");
+  rates_set->add_option("CURRENCY", rate->currency, "the currency, such as USD or 840")->required();
+  rates_set->add_option("--buy", rate->buy, "the rate the branch buys at, such as --buy 3.7410")
+      ->required();
+  rates_set->add_option("--sell", rate->sell, "the rate the branch sells at, such as --sell 3.7560")
+      ->required();
+  rates_set->add_option("--accounting", rate->accounting,
+                        "the accounting rate (GLIRA16) too, such as --accounting 3.700000");
+  add_date_option(rates_set, "--date", rate->date, "the day, such as 20261222 (default: today)");
   commands.push_back({rates_set, [rate] { return cambio::app::run_rates_set(*rate); }, true});
   auto rates_date = std::make_shared<std::string>();
   auto rates_listing = std::make_shared<Listing>();
   auto* rates_show = rates->add_subcommand("show", "print the day's rates");
-  rates_show->add_option("--date", *rates_date, "the day, YYYYMMDD (default: today)");
+  add_date_option(rates_show, "--date", *rates_date, "the day, such as 20261222 (default: today)");
   add_listing_flags(rates_show, *rates_listing);
   commands.push_back({rates_show,
                       [rates_date, rates_listing] {
@@ -164,44 +194,65 @@ void add_branch_commands(CLI::App& app, std::vector<Command>& commands) {
         sale ? "sell" : "buy",
         sale ? "sell foreign currency to a customer (ZUVOR03) and print the voucher"
              : "buy foreign currency from a customer (ZUVOR02) and print the voucher");
-    exchange->add_option("--currency", request->currency, "USD or 840")->required();
-    exchange->add_option("--amount", request->amount, "the foreign amount, 1000.00")->required();
-    exchange->add_option("--rate", request->rate, "the rate (default: the day's rate)");
-    exchange->add_option("--customer", request->customer, "the customer's name")->required();
-    exchange->add_option("--document-type", request->document_type, "DNI, CE, PA...")->required();
-    exchange->add_option("--document", request->document, "the document's number")->required();
-    exchange->add_option("--counter", request->counter, "the counter (default: the first)")
-        ->check(CLI::Range(1, 9));
+    exchange->add_option("--currency", request->currency, "the currency, such as --currency USD")
+        ->required();
+    exchange
+        ->add_option("--amount", request->amount, "the foreign amount, such as --amount 1000.50")
+        ->required();
+    exchange->add_option("--rate", request->rate,
+                         "the rate, such as --rate 3.7560 (default: the day's rate)");
+    exchange
+        ->add_option("--customer", request->customer,
+                     "the customer's name, such as --customer \"ANA PEREZ\"")
+        ->required();
+    exchange
+        ->add_option("--document-type", request->document_type,
+                     "the document's type, such as --document-type DNI (CE, PA...)")
+        ->required();
+    exchange
+        ->add_option("--document", request->document,
+                     "the document's number, such as --document 12345678")
+        ->required();
+    exchange->add_option("--counter", request->counter, "the counter, 1 to 9 (default: the first)")
+        ->check(counter_check());
     exchange->add_flag("--day-end", request->day_end,
                        "post it as part of the automatic day-end close: accounting lines only");
-    commands.push_back({exchange, [request] { return cambio::app::run_exchange(*request); }, true});
+    commands.push_back({exchange,
+                        [request, &settings] {
+                          if (request->counter == 0) request->counter = settings.counter;
+                          return cambio::app::run_exchange(*request);
+                        },
+                        true, true});
   }
 
-  struct Reversal {
-    std::string date, transaction;
-    int counter = 0;
-  };
-  auto reversal = std::make_shared<Reversal>();
+  auto reversal = std::make_shared<cambio::app::ReversalRequest>();
   auto* reverse = app.add_subcommand("reverse", "reverse an operation in force");
-  reverse->add_option("--date", reversal->date, "the operation's date, YYYYMMDD")->required();
-  reverse->add_option("--transaction", reversal->transaction, "its transaction number")->required();
-  reverse->add_option("--counter", reversal->counter, "the counter (default: the first)")
-      ->check(CLI::Range(1, 9));
+  reverse
+      ->add_option("--transaction", reversal->transaction,
+                   "its transaction number, such as --transaction 100001")
+      ->required();
+  add_date_option(reverse, "--date", reversal->date,
+                  "the operation's date, such as 20261222 (default: today)");
+  reverse->add_option("--branch", reversal->branch,
+                      "the operation's branch, such as 0001 (default: the root's)");
+  reverse->add_option("--counter", reversal->counter, "the counter, 1 to 9 (default: the first)")
+      ->check(counter_check());
   commands.push_back({reverse,
-                      [reversal] {
-                        return cambio::app::run_reverse(reversal->date, reversal->transaction,
-                                                        reversal->counter);
+                      [reversal, &settings] {
+                        if (reversal->counter == 0) reversal->counter = settings.counter;
+                        return cambio::app::run_reverse(*reversal);
                       },
-                      true});
+                      true, true});
 
   auto query = std::make_shared<cambio::app::OperationsQuery>();
   auto operations_listing = std::make_shared<Listing>();
   auto* operations =
       app.add_subcommand("operations", "list the operations file as a teller reads it");
-  operations->add_option("--date", query->date, "one day, YYYYMMDD");
-  operations->add_option("--from", query->from, "from a day, YYYYMMDD");
-  operations->add_option("--to", query->to, "up to a day, YYYYMMDD");
-  operations->add_option("--currency", query->currency, "one currency, USD or 840");
+  auto* one_day = add_date_option(operations, "--date", query->date, "one day, such as 20261222");
+  auto* from = add_date_option(operations, "--from", query->from, "from a day, such as 20261201");
+  auto* to = add_date_option(operations, "--to", query->to, "up to a day, such as 20261231");
+  one_day->excludes(from)->excludes(to);
+  operations->add_option("--currency", query->currency, "one currency, such as USD or 840");
   add_listing_flags(operations, *operations_listing);
   commands.push_back({operations,
                       [query, operations_listing] {
@@ -219,8 +270,8 @@ void add_books_commands(CLI::App& app, std::vector<Command>& commands) {
   auto* position = report->add_subcommand(
       "position", "the exchange-position report (ZUVOT02A) of a period, shown or as a PDF");
   position->add_option("--branch", request->branch, "the branch (default: the root's)");
-  position->add_option("--from", request->from, "the first day, YYYYMMDD")->required();
-  position->add_option("--to", request->to, "the last day, YYYYMMDD")->required();
+  add_date_option(position, "--from", request->from, "the first day, such as 20261201")->required();
+  add_date_option(position, "--to", request->to, "the last day, such as 20261231")->required();
   auto* pdf = position->add_option("--pdf", request->pdf, "write the print job to this PDF file");
   auto* text = position->add_flag("--text", request->text, "show the print job as text (default)");
   pdf->excludes(text);
@@ -235,7 +286,7 @@ void add_books_commands(CLI::App& app, std::vector<Command>& commands) {
   day->require_subcommand(1, 1);
   auto* close = day->add_subcommand(
       "close", "end the day: its position report as HOST/REPORTS/POSITION-YYYYMMDD.PDF");
-  close->add_option("--date", *day_date, "the day, YYYYMMDD (default: today)");
+  add_date_option(close, "--date", *day_date, "the day, such as 20261222 (default: today)");
   commands.push_back({close, [day_date] { return cambio::app::run_day_close(*day_date); }, true});
   auto* reopen = day->add_subcommand(
       "reopen", "open a closed day again, so that it takes postings (logged in HOST/DAYS.LOG)");
@@ -252,7 +303,7 @@ void add_books_commands(CLI::App& app, std::vector<Command>& commands) {
   auto ledger_date = std::make_shared<std::string>();
   auto ledger_listing = std::make_shared<Listing>();
   auto* ledger = app.add_subcommand("ledger", "the day's ledger lines, voucher by voucher");
-  ledger->add_option("--date", *ledger_date, "the day, YYYYMMDD (default: today)");
+  add_date_option(ledger, "--date", *ledger_date, "the day, such as 20261222 (default: today)");
   add_listing_flags(ledger, *ledger_listing);
   commands.push_back({ledger,
                       [ledger_date, ledger_listing] {
@@ -291,6 +342,20 @@ void add_backup_commands(CLI::App& app, std::vector<Command>& commands) {
 std::vector<Command> add_commands(CLI::App& app, const Settings& settings) {
   std::vector<Command> commands;
   auto* check = app.add_subcommand("check", "load the module and the host and list their routines");
+  auto help_words = std::make_shared<std::vector<std::string>>();
+  auto* help = app.add_subcommand("help", "show the help of cambio or of a command");
+  help->add_option("COMMAND", *help_words, "the command, such as buy or rates set");
+  commands.push_back({help, [&app, help_words] {
+                        std::string problem;
+                        const CLI::App* named =
+                            cambio::app::command_named(app, *help_words, &problem);
+                        if (named == nullptr) {
+                          fmt::print(stderr, "cambio: {}\n", problem);
+                          return kUsageError;
+                        }
+                        fmt::print("{}", cambio::app::help_text(*named));
+                        return 0;
+                      }});
   auto* demo = app.add_subcommand("demo", "run the demonstration in an empty data root");
   auto fresh = std::make_shared<bool>(false);
   demo->add_flag("--fresh", *fresh, "clear the root of an earlier demonstration first");
@@ -338,9 +403,12 @@ std::vector<Command> add_commands(CLI::App& app, const Settings& settings) {
   auto voucher = std::make_shared<Voucher>();
   auto* reprint = app.add_subcommand(
       "reprint", "print a voucher again from the print journal, as a new spool file");
-  reprint->add_option("BRANCH", voucher->branch, "branch code")->required();
-  reprint->add_option("DATE", voucher->date, "business date YYYYMMDD")->required();
-  reprint->add_option("TRANSACTION", voucher->transaction, "transaction number")->required();
+  reprint->add_option("BRANCH", voucher->branch, "the branch, such as 0001 (or 1)")->required();
+  reprint->add_option("DATE", voucher->date, "the business date, such as 20261222")
+      ->required()
+      ->check(date_check());
+  reprint->add_option("TRANSACTION", voucher->transaction, "the transaction, such as 100001")
+      ->required();
   reprint->add_flag("--narrow", voucher->narrow, "the narrow voucher instead of the wide one");
   commands.push_back({reprint,
                       [voucher] {
@@ -356,7 +424,7 @@ std::vector<Command> add_commands(CLI::App& app, const Settings& settings) {
   commands.push_back(
       {merge, [transfer_file] { return cambio::app::merge_transfer_file(*transfer_file); }});
 
-  add_branch_commands(app, commands);
+  add_branch_commands(app, commands, settings);
   add_books_commands(app, commands);
   add_backup_commands(app, commands);
 
@@ -377,6 +445,7 @@ std::vector<Command> add_commands(CLI::App& app, const Settings& settings) {
 
 int main(int argc, char** argv) {
   CLI::App app{"cambio: runs the foreign-currency module trevandolimaxeur-01"};
+  app.name("cambio");
   app.require_subcommand(0, 1);
   app.set_version_flag("--version", "cambio " CAMBIO_VERSION);
   Settings settings;
@@ -385,6 +454,9 @@ int main(int argc, char** argv) {
                  "folders of module libraries, ':'-separated (default: CAMBIO_MODULE_PATH)");
   app.add_option("--clock", settings.clock, "fixed clock YYYYMMDDHHMMSScc (default: CAMBIO_CLOCK)")
       ->check(CLI::Validator(check_clock, "YYYYMMDDHHMMSScc"));
+  app.add_option("--counter", settings.counter,
+                 "the counter buy, sell and reverse post at, 1 to 9 (after the command too)")
+      ->check(counter_check());
   const std::vector<Command> commands = add_commands(app, settings);
   try {
     app.parse(argc, argv);
@@ -393,7 +465,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& version) {
     return app.exit(version);
   } catch (const CLI::ParseError& error) {
-    app.exit(error);
+    fmt::print(stderr, "cambio: {}\n", cambio::app::usage_problem(app, error));
     return kUsageError;
   }
   if (app.get_subcommands().empty()) {
@@ -412,6 +484,22 @@ int main(int argc, char** argv) {
       if (!refused.empty()) {
         fmt::print(stderr, "cambio: {}\n", refused);
         return 1;
+      }
+    }
+    if (settings.counter != 0) {
+      const CLI::Option* own =
+          command.takes_counter ? command.command->get_option("--counter") : nullptr;
+      if (own == nullptr) {
+        fmt::print(stderr, "cambio: --counter goes with buy, sell and reverse, not `{}`\n",
+                   cambio::app::command_path(*command.command));
+        return kUsageError;
+      }
+      if (own->count() > 0 && own->as<int>() != settings.counter) {
+        fmt::print(
+            stderr,
+            "cambio: --counter {} before the command and --counter {} after it: name one counter\n",
+            settings.counter, own->as<int>());
+        return kUsageError;
       }
     }
     if (command.reads_root) {

@@ -46,6 +46,11 @@ std::string time_text(const std::optional<std::int64_t>& time) {
 
 int list_queue() {
   const q::JobListing listing = q::list_jobs(nullptr);
+  if (listing.outcome == q::Outcome::kNoQueue) {
+    // No report has run on this root yet: its queue holds no job.
+    fmt::print("0 jobs: no report has queued one yet\n");
+    return 0;
+  }
   if (listing.outcome != q::Outcome::kDone) {
     fmt::print(stderr, "cambio: {}\n", listing.problem);
     return 1;

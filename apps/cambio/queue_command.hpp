@@ -10,7 +10,8 @@
 //                                         page per page (job_pdf.hpp); refused when standard
 //                                         output is a terminal
 //
-// Each answers the exit code of the command: 0 done, 1 not done (the reason on stderr: no
+// Each answers the exit code of the command: 0 done (a root where no report ran lists no job),
+// 1 not done (the reason on stderr: no
 // queue files, no such job, a job number that is none, a file that cannot be read).
 #ifndef CAMBIO_APPS_CAMBIO_QUEUE_COMMAND_HPP_
 #define CAMBIO_APPS_CAMBIO_QUEUE_COMMAND_HPP_

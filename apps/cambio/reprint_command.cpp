@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "apps/cambio/command_input.hpp"
 #include "apps/cambio/counter.hpp"
 #include "apps/cambio/teller.hpp"
 #include "apps/cambio/voucher_printing.hpp"
@@ -58,8 +59,9 @@ int print_kept_voucher(const std::string& branch, const std::string& business_da
 
 }  // namespace
 
-int reprint(const std::string& branch, const std::string& business_date,
+int reprint(const std::string& typed_branch, const std::string& business_date,
             const std::string& transaction, bool narrow) {
+  const std::string branch = branch_code(typed_branch);
   // A voucher its posting could not write has no whole copy in the print journal: its records
   // wait instead.
   const bool counter_number =

@@ -39,7 +39,9 @@ std::string check_amount(const std::string& what, const std::string& text, int w
   const int decimals = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
   const int integer = static_cast<int>(dot == std::string::npos ? text.size() : dot);
   if (!value || text.empty() || text.front() == '-' || text.front() == '+') {
-    return fmt::format("the {} '{}' is no amount: digits with a decimal point", what, text);
+    return fmt::format(
+        "the {} '{}' is not an amount such as {}: digits and a decimal point, no commas or signs",
+        what, text, places == 2 ? "1000.50" : "3.75600");
   }
   if (decimals > places) {
     return fmt::format("the {} '{}' has more than {} decimals", what, text, places);
@@ -224,10 +226,6 @@ int run_rates_set(const RateRequest& request) {
     return 1;
   }
   const std::string date = request.date.empty() ? today() : request.date;
-  if (!is_date(date)) {
-    fmt::print(stderr, "cambio: the date '{}' is no date YYYYMMDD\n", date);
-    return 2;
-  }
   for (const auto& [what, text] :
        {std::pair{"buying rate", request.buy}, std::pair{"selling rate", request.sell}}) {
     if (std::string refused = check_amount(what, text, 10, 5); !refused.empty()) {
@@ -280,10 +278,6 @@ int run_rates_show(const std::string& date_option, ListFormat format) {
   std::optional<Teller> teller = open_teller(0);
   if (!teller) return 1;
   const std::string date = date_option.empty() ? today() : date_option;
-  if (!is_date(date)) {
-    fmt::print(stderr, "cambio: the date '{}' is no date YYYYMMDD\n", date);
-    return 2;
-  }
   std::vector<host::day_rates::DayRate> rates;
   const int status = host::day_rates::rates_of_day(teller->session.common(),
                                                    teller->config.branch_code, date, &rates);
@@ -358,17 +352,28 @@ int run_exchange(const ExchangeRequest& request) {
                              (request.day_end ? " of the day-end close" : ""));
 }
 
-int run_reverse(const std::string& date, const std::string& transaction, int counter) {
+int run_reverse(const ReversalRequest& request) {
   take_interruptions();  // a posting under way and its voucher are finished
-  if (!is_date(date) || transaction.size() != 6 ||
-      !std::all_of(transaction.begin(), transaction.end(),
-                   [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
+  const std::string& transaction = request.transaction;
+  if (transaction.size() != 6 || !std::all_of(transaction.begin(), transaction.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+      })) {
     fmt::print(stderr,
-               "cambio: a reversal names a date YYYYMMDD and a transaction of six digits\n");
+               "cambio: '{}' is no transaction: a transaction is six digits, such as "
+               "--transaction 100001\n",
+               transaction);
     return 2;
   }
-  std::optional<Teller> teller = open_teller(counter);
+  const std::string date = request.date.empty() ? today() : request.date;
+  std::optional<Teller> teller = open_teller(request.counter);
   if (!teller) return 1;
+  if (!request.branch.empty() && branch_code(request.branch) != teller->config.branch_code) {
+    fmt::print(stderr,
+               "cambio: this root is branch {}: an operation of branch {} is reversed at its own "
+               "branch\n",
+               teller->config.branch_code, branch_code(request.branch));
+    return 1;
+  }
   // The operation by its key (branch, currency, date, transaction), in each of the branch's
   // currencies.
   std::vector<std::string> currencies;
@@ -383,11 +388,28 @@ int run_reverse(const std::string& date, const std::string& transaction, int cou
     fmt::print(stderr, "cambio: there is no operation {} of {} to reverse\n", transaction, date);
     return 1;
   }
-  // One in force when there is one (an old root may hold a number twice).
-  std::optional<std::string> original = found.records.front();
-  for (const std::string& record : found.records) {
-    if (record[ea::operation_state.offset] == '1') original = record;
+  // A number the file holds twice (a merge brought a second one) names no one operation: the
+  // teller says which, rather than the first being reversed.
+  if (found.records.size() > 1) {
+    std::string which;
+    for (const std::string& record : found.records) {
+      const CurrencyConfig* known =
+          teller->config.currency(record.substr(ea::currency_code.offset, 3));
+      const fields::ConstRecord r(record.data(), record.size());
+      which += fmt::format("{}{} of {} {} at branch {}{}", which.empty() ? "" : "; ",
+                           type_name(record.substr(ea::operation_type.offset, 2)),
+                           fields::read(r, ea::foreign_amount).to_string(),
+                           known ? known->iso : record.substr(ea::currency_code.offset, 3),
+                           record.substr(ea::operation_branch.offset, 4),
+                           record[ea::operation_state.offset] == '2' ? " (reversed)" : "");
+    }
+    fmt::print(stderr,
+               "cambio: the operations file holds {} operations {} of {} ({}): none is reversed, "
+               "as it cannot be told which is meant\n",
+               found.records.size(), transaction, date, which);
+    return 1;
   }
+  std::optional<std::string> original = found.records.front();
   if ((*original)[ea::operation_state.offset] == '2') {
     fmt::print(stderr, "cambio: the operation {} of {} is reversed already\n", transaction, date);
     return 1;
@@ -415,11 +437,9 @@ int run_reverse(const std::string& date, const std::string& transaction, int cou
 }
 
 int run_operations(const OperationsQuery& query) {
-  for (const std::string& date : {query.date, query.from, query.to}) {
-    if (!date.empty() && !is_date(date)) {
-      fmt::print(stderr, "cambio: the date '{}' is no date YYYYMMDD\n", date);
-      return 2;
-    }
+  if (const std::string refused = period_refusal(query.from, query.to); !refused.empty()) {
+    fmt::print(stderr, "cambio: {}\n", refused);
+    return 2;
   }
   std::optional<Teller> teller = open_teller(0);
   if (!teller) return 1;

@@ -31,8 +31,13 @@ struct ExchangeRequest {
 };
 int run_exchange(const ExchangeRequest& request);
 
-// counter 0: the branch's first counter.
-int run_reverse(const std::string& date, const std::string& transaction, int counter);
+// The operation a reversal names: its transaction number, on its date (empty: today) at its
+// branch (empty: the root's). counter 0: the branch's first counter.
+struct ReversalRequest {
+  std::string transaction, date, branch;
+  int counter = 0;
+};
+int run_reverse(const ReversalRequest& request);
 
 struct OperationsQuery {
   std::string date, from, to, currency;

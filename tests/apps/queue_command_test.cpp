@@ -120,16 +120,19 @@ TEST_F(QueueCommandTest, AJobIsWrittenAsAPdfOfItsPages) {
             "cambio: job 00000124 of run mode 1 printed no line: there is no page to make\n");
 }
 
-TEST_F(QueueCommandTest, NoQueueOrNoJobIsSaidAndExitsWithOne) {
-  const std::string no_queue =
-      "cambio: there is no print queue: the job file C:\\CAMBIO\\QUEUE\\HUSKA01.DAT is not there\n";
-  for (const std::vector<std::string>& words :
-       {std::vector<std::string>{"queue"}, {"queue", "show", "123"}}) {
-    const ToolRun run = cambio(words);
-    EXPECT_EQ(run.exit_code, 1) << words.size();
-    EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(run.err.ends_with(no_queue)) << run.err << "(the first run makes the table)";
-  }
+// A root where no report ran has a queue of no job; a job asked for there, or one the queue does
+// not hold, is said and exits with 1.
+TEST_F(QueueCommandTest, NoQueueListsNoJobAndNoJobIsSaidAndExitsWithOne) {
+  const ToolRun none = cambio({"queue"});
+  EXPECT_EQ(none.exit_code, 0) << none.err;
+  EXPECT_EQ(none.out, "0 jobs: no report has queued one yet\n");
+  const ToolRun no_queue = cambio({"queue", "show", "123"});
+  EXPECT_EQ(no_queue.exit_code, 1);
+  EXPECT_EQ(no_queue.out, "");
+  EXPECT_TRUE(
+      no_queue.err.ends_with("cambio: there is no print queue: the job file "
+                             "C:\\CAMBIO\\QUEUE\\HUSKA01.DAT is not there\n"))
+      << no_queue.err;
 
   cambio::testing::write_queue({report()});
   const struct {
