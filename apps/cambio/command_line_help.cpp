@@ -31,8 +31,8 @@ std::string command_path(const CLI::App& app) {
   std::string path = app.get_name();
   for (const CLI::App* parent = app.get_parent(); parent != nullptr;
        parent = parent->get_parent()) {
-    path = (parent->get_parent() == nullptr ? std::string("cambio") : parent->get_name()) + " " +
-           path;
+    path =
+        (parent->get_parent() == nullptr ? std::string("cambio") : parent->get_name()) + " " + path;
   }
   return app.get_parent() == nullptr ? "cambio" : path;
 }
@@ -106,8 +106,7 @@ std::string unknown_word(const CLI::App& app, const std::string& word) {
     const std::string said = app.get_parent() == nullptr
                                  ? fmt::format("there is no command '{}'", word)
                                  : fmt::format("{} has no command '{}'", path, word);
-    return fmt::format("{} ({})", with_nearest(said, nearest_word(word, commands)),
-                       help_hint(app));
+    return fmt::format("{} ({})", with_nearest(said, nearest_word(word, commands)), help_hint(app));
   }
   return fmt::format("{} takes no '{}' ({})", path, word, help_hint(app));
 }
@@ -170,8 +169,8 @@ const CLI::App* command_named(const CLI::App& app, const std::vector<std::string
                               std::string* problem) {
   const CLI::App* command = &app;
   for (const std::string& word : words) {
-    const auto found = command->get_subcommands(
-        [&](const CLI::App* sub) { return sub->get_name() == word; });
+    const auto found =
+        command->get_subcommands([&](const CLI::App* sub) { return sub->get_name() == word; });
     if (found.empty()) {
       *problem = unknown_word(*command, word);
       return nullptr;

@@ -31,9 +31,9 @@ class CommandLineTest : public cambio::testing::ExampleBranchRootTest {
     ASSERT_EQ(cambio({"rates", "set", "USD", "--buy", "3.7410", "--sell", "3.7560"}).exit_code, 0);
   }
   static std::vector<std::string> purchase(std::vector<std::string> extra = {}) {
-    std::vector<std::string> words{"buy",        "--currency",      "USD", "--amount",
-                                   "100.00",     "--customer",      "ANA", "--document-type",
-                                   "DNI",        "--document",      "1"};
+    std::vector<std::string> words{"buy",    "--currency", "USD", "--amount",
+                                   "100.00", "--customer", "ANA", "--document-type",
+                                   "DNI",    "--document", "1"};
     words.insert(words.end(), extra.begin(), extra.end());
     return words;
   }
@@ -80,7 +80,9 @@ TEST_F(CommandLineTest, EveryDateOptionRefusesADayTheCalendarHasNotInTheSameWord
       {{"reprint", "0001", "20261232", "100001"},
        2,
        no_date("reprint", "DATE", "20261232", "December 2026 has no day 32")},
-      {{"ledger", "--date", "20260431"}, 2, no_date("ledger", "--date", "20260431", "April 2026 has no day 31")},
+      {{"ledger", "--date", "20260431"},
+       2,
+       no_date("ledger", "--date", "20260431", "April 2026 has no day 31")},
       {{"day", "close", "--date", "2026122"}, 2, no_date("day close", "--date", "2026122", "")},
   };
   expect_cases(this, cases, [this](std::vector<std::string> words) { return cambio(words); });
@@ -90,9 +92,9 @@ TEST_F(CommandLineTest, EveryDateOptionRefusesADayTheCalendarHasNotInTheSameWord
   EXPECT_EQ(leap.exit_code, 0) << leap.err;
   const ToolRun clock = cambio::testing::run_cambio({"--clock", "2027023010000000", "check"});
   EXPECT_EQ(clock.exit_code, 2);
-  EXPECT_NE(clock.err.find("the clock 2027023010000000 names no moment: '20270230' is no date: " +
-                           feb30),
-            std::string::npos)
+  EXPECT_NE(
+      clock.err.find("the clock 2027023010000000 names no moment: '20270230' is no date: " + feb30),
+      std::string::npos)
       << clock.err;
 }
 
@@ -117,7 +119,9 @@ TEST_F(CommandLineTest, AMistakenCommandLineIsNamedWithTheNearestRightOneOrAnExa
        2,
        "cambio: buy has no option --curency: did you mean --currency? (`cambio help buy` tells "
        "more)\n"},
-      {{"byu"}, 2, "cambio: there is no command 'byu': did you mean buy? (`cambio help` tells more)\n"},
+      {{"byu"},
+       2,
+       "cambio: there is no command 'byu': did you mean buy? (`cambio help` tells more)\n"},
       {{"help", "byu"},
        2,
        "cambio: there is no command 'byu': did you mean buy? (`cambio help` tells more)\n"},
@@ -131,12 +135,12 @@ TEST_F(CommandLineTest, AMistakenCommandLineIsNamedWithTheNearestRightOneOrAnExa
        2,
        "cambio: buy needs --currency: the currency, such as --currency USD (`cambio help buy` "
        "tells more)\n"},
-      {{"rates"}, 2, "cambio: rates needs a command: set or show (`cambio help rates` tells more)\n"},
-      {purchase({"--root", "/tmp"}),
+      {{"rates"},
        2,
+       "cambio: rates needs a command: set or show (`cambio help rates` tells more)\n"},
+      {purchase({"--root", "/tmp"}), 2,
        "cambio: --root is given before the command, as in `cambio --root ... buy`\n"},
-      {purchase({"--counter", "x"}),
-       2,
+      {purchase({"--counter", "x"}), 2,
        "cambio: buy: --counter: 'x' is no counter: a counter is 1 to 9, such as --counter 2 "
        "(`cambio help buy` tells more)\n"},
       {{"--counter", "2", "rates", "show"},
