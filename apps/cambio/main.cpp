@@ -21,6 +21,7 @@
 #include "apps/cambio/merge_command.hpp"
 #include "apps/cambio/posting_demo.hpp"
 #include "apps/cambio/queue_command.hpp"
+#include "apps/cambio/queue_purge.hpp"
 #include "apps/cambio/reprint_command.hpp"
 #include "apps/cambio/spool_command.hpp"
 #include "apps/cambio/teller_commands.hpp"
@@ -394,6 +395,14 @@ std::vector<Command> add_commands(CLI::App& app, const Settings& settings) {
       {queue_show, [job] { return cambio::app::show_queue_job(job->number, job->mode); }, true});
   commands.push_back(
       {queue_pdf, [job] { return cambio::app::write_queue_pdf(job->number, job->mode); }, true});
+  auto purge_before = std::make_shared<std::string>();
+  auto* queue_purge = queue->add_subcommand(
+      "purge", "take the report jobs made before a day out of the queue, each whole or not at all");
+  add_date_option(queue_purge, "--before", *purge_before,
+                  "the first day whose jobs are kept, such as 20261201")
+      ->required();
+  commands.push_back(
+      {queue_purge, [purge_before] { return cambio::app::purge_queue(*purge_before); }, true});
   commands.push_back({queue, cambio::app::list_queue, true});
 
   struct Voucher {

@@ -9,6 +9,8 @@
 //   cambio queue pdf JOB [--mode 1|2]     the same job as a PDF on standard output, one PDF
 //                                         page per page (job_pdf.hpp); refused when standard
 //                                         output is a terminal
+//   cambio queue purge --before DATE      takes the jobs made before DATE out of the queue,
+//                                         each whole or not at all (queue_purge.hpp)
 //
 // Each answers the exit code of the command: 0 done (a root where no report ran lists no job),
 // 1 not done (the reason on stderr: no

@@ -224,4 +224,10 @@ int KeyedFile::update_read(void* common, std::span<const char> record) {
   });
 }
 
+int KeyedFile::remove_read(void* common) {
+  if (!open_) return RECMGR_STATUS_FILE_NOT_OPEN;
+  return run(common,
+             [&] { return call(common, RECMGR_OP_DELETE, scratch_.data(), 0, current_key_); });
+}
+
 }  // namespace cambio::host

@@ -92,6 +92,8 @@ class KeyedFile {
   // taken, so a caller that must not lose another's change between its read and its write --
   // a number it counts up -- learns of it here.
   int update_read(void* common, std::span<const char> record);
+  // Deletes the record this handle read last.
+  int remove_read(void* common);
 
  private:
   // One operation, tried again while the file is held up and once after a reopen.

@@ -357,7 +357,7 @@ TEST_F(BackupCommandTest, TheFoldersMustBeNewOrEmptyAndApartFromTheRoot) {
       {{"backup", backup_dir("A-FILE").string()}, 2, "is not a folder"},
       {{"backup", (source_.path() / "INSIDE").string()}, 2, "lies inside the data root"},
       {{"backup", root_of(source_)}, 2, "lies inside the data root"},
-      {{"backup"}, 2, "DIR is required"},
+      {{"backup"}, 2, "backup needs DIR"},
       {{"restore", root_of(source_), "--force"}, 2, "lie one inside the other"},
       {{"restore", backup_dir("FULL").string(), "--force"}, 1, "holds no MANIFEST"},
       {{"restore", backup_dir("MISSING").string(), "--force"}, 1, "no such folder"},

@@ -3,6 +3,7 @@
 // layouts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,49 @@ TEST_F(QueueCommandTest, TheJobsAreListed) {
                 "2026\n"
                 "00000001  2     2026-12-23  17:05      0       0  OTRO\n"
                 "2 jobs in C:\\CAMBIO\\QUEUE\\HUSKA01.DAT\n");
+}
+
+// The jobs made before a day go, each with its index record and its lines file; the others stay
+// as they were.
+TEST_F(QueueCommandTest, JobsMadeBeforeADayArePurgedWithTheirLines) {
+  QueueJob older = report();
+  older.number = 7;
+  older.date = 20261130;
+  QueueJob same_day = report();
+  same_day.number = 8;
+  same_day.date = 20261201;
+  QueueJob no_lines = report();
+  no_lines.number = 9;
+  no_lines.date = 20261115;
+  no_lines.make_lines_file = false;
+  cambio::testing::write_queue({older, same_day, no_lines, report()});
+  const auto lines_on_disk = root_.path() / "C" / "CAMBIO" / "QUEUE" / "00000007.1";
+  const bool files_on_disk = std::filesystem::exists(lines_on_disk);
+  const std::string kept_job = cambio({"queue", "show", "8"}).out;
+
+  const ToolRun purged = cambio({"queue", "purge", "--before", "20261201"});
+  EXPECT_EQ(purged.exit_code, 0) << purged.err;
+  EXPECT_EQ(purged.out,
+            "purged job 00000007 of run mode 1 (20261130)\n"
+            "purged job 00000009 of run mode 1 (20261115)\n"
+            "2 jobs purged from before 20261201; 2 kept\n");
+  EXPECT_EQ(purged.err, "");
+  const ToolRun listed = cambio({"queue"});
+  EXPECT_EQ(listed.out.find("00000007"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find("00000009"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("2 jobs in"), std::string::npos) << listed.out;
+  EXPECT_EQ(cambio({"queue", "show", "7"}).exit_code, 1);
+  EXPECT_EQ(cambio({"queue", "show", "8"}).out, kept_job);
+  if (files_on_disk) {
+    EXPECT_FALSE(std::filesystem::exists(lines_on_disk)) << "the emptied lines file is removed";
+  }
+
+  const ToolRun again = cambio({"queue", "purge", "--before", "20261201"});
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(again.out, "0 jobs purged from before 20261201; 2 kept\n");
+  const ToolRun no_day = cambio({"queue", "purge", "--before", "20261131"});
+  EXPECT_EQ(no_day.exit_code, 2);
+  EXPECT_NE(no_day.err.find("November 2026 has no day 31"), std::string::npos) << no_day.err;
 }
 
 TEST_F(QueueCommandTest, AJobIsShownPageByPageInUtf8) {
