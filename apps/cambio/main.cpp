@@ -291,7 +291,7 @@ void add_books_commands(CLI::App& app, std::vector<Command>& commands) {
   commands.push_back({close, [day_date] { return cambio::app::run_day_close(*day_date); }, true});
   auto* reopen = day->add_subcommand(
       "reopen", "open a closed day again, so that it takes postings (logged in HOST/DAYS.LOG)");
-  reopen->add_option("--date", *day_date, "the day, YYYYMMDD (default: today)");
+  add_date_option(reopen, "--date", *day_date, "the day, such as 20261222 (default: today)");
   commands.push_back({reopen, [day_date] { return cambio::app::run_day_reopen(*day_date); }, true});
 
   auto balances_listing = std::make_shared<Listing>();

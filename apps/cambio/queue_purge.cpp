@@ -62,8 +62,7 @@ int purge_queue(const std::string& before) {
                *job.date);
     if (purge.lines_file_there) {
       if (const std::string left = remove_lines_file(job.lines_file); !left.empty()) {
-        fmt::print(stderr, "cambio: job {} is purged, but {}\n", host::printable(job.number),
-                   left);
+        fmt::print(stderr, "cambio: job {} is purged, but {}\n", host::printable(job.number), left);
         return 1;
       }
     }

@@ -30,8 +30,7 @@ std::string status_text(int status) { return status_with_name(status); }
 
 // Every record read by `first` from the file, deleted; the first status that is not "done" or
 // "no more".
-int remove_all(void* common, KeyedFile& file,
-               const std::function<int(std::string&)>& first) {
+int remove_all(void* common, KeyedFile& file, const std::function<int(std::string&)>& first) {
   std::string record(file.layout().record_length, ' ');
   for (;;) {
     const int read = first(record);
@@ -51,18 +50,20 @@ JobPurge purge_job(void* common, const Job& job) {
   const HostFileLayout lines_layout{lines_path, kLongestRecord, 4096, kLineKey};
   KeyedFile jobs(job_layout), index(index_layout), lines(lines_layout);
   if (const int status = jobs.open_existing(common); status != RECMGR_STATUS_OK) {
-    return {false, false, "the job file cannot be opened: record manager status " + status_text(status)};
+    return {false, false,
+            "the job file cannot be opened: record manager status " + status_text(status)};
   }
   const int index_open = index.open_existing(common);
   if (index_open != RECMGR_STATUS_OK && index_open != RECMGR_STATUS_FILE_NOT_FOUND) {
     return {false, false,
             "the index file cannot be opened: record manager status " + status_text(index_open)};
   }
-  const int lines_open = lines_path.empty() ? RECMGR_STATUS_FILE_NOT_FOUND
-                                            : lines.open_existing(common);
+  const int lines_open =
+      lines_path.empty() ? RECMGR_STATUS_FILE_NOT_FOUND : lines.open_existing(common);
   if (lines_open != RECMGR_STATUS_OK && lines_open != RECMGR_STATUS_FILE_NOT_FOUND) {
-    return {false, false, fmt::format("its lines file {} cannot be opened: record manager status {}",
-                               printable(lines_path), status_text(lines_open))};
+    return {false, false,
+            fmt::format("its lines file {} cannot be opened: record manager status {}",
+                        printable(lines_path), status_text(lines_open))};
   }
   RecordManagerCall record_manager;
   std::string problem;
@@ -92,8 +93,8 @@ JobPurge purge_job(void* common, const Job& job) {
   }
   if (problem.empty()) {
     if (const int ended = record_manager(common, RECMGR_OP_END_TRANSACTION); ended != 0) {
-      problem = "the record manager could not commit it: End Transaction answered " +
-                status_text(ended);
+      problem =
+          "the record manager could not commit it: End Transaction answered " + status_text(ended);
     }
   } else {
     record_manager(common, RECMGR_OP_ABORT_TRANSACTION);
