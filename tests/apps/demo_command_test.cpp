@@ -1,8 +1,6 @@
 // `cambio demo` end to end: the module library and the reference host loaded through the
 // run-time on a fresh root, the branch set up, the day's operations posted and listed.
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "tests/apps/tool_run.hpp"
+#include "tests/support/private_mount.hpp"
 #include "tests/support/temp_root.hpp"
 
 namespace {
@@ -124,12 +123,7 @@ TEST_F(DemoCommandTest, ReadCommandsWorkOnARootThatCannotBeWritten) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount(root.c_str(), root.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-        ::mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-      ::_exit(77);
-    }
+    if (!cambio::testing::mount_private_read_only(root)) ::_exit(cambio::testing::kNoPrivateMount);
     int failed = 0;
     for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
              {"queue"}, {"queue", "show", "1"}, {"spool"}, {"locations"}}) {
@@ -169,10 +163,8 @@ TEST_F(DemoCommandTest, OnAFullDiskNoOperationReadsAsPosted) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", root.c_str(), "tmpfs", 0, "size=400k") != 0) {
-      ::_exit(77);
+    if (!cambio::testing::mount_private_tmpfs(root, "400k")) {
+      ::_exit(cambio::testing::kNoPrivateMount);
     }
     const ToolRun run = cambio::testing::run_cambio(
         {"--root", root + "/ROOT", "--clock", "2026122210000000", "demo"});

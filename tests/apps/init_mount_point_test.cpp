@@ -2,8 +2,6 @@
 // init cannot rename a folder from beside it into its place, so it builds the branch inside it
 // and moves it in; the root then works as any other.
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "tests/apps/tool_run.hpp"
+#include "tests/support/private_mount.hpp"
 #include "tests/support/temp_root.hpp"
 
 namespace {
@@ -23,10 +22,8 @@ TEST(InitMountPointTest, ARootThatIsAMountPointIsMade) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", root.c_str(), "tmpfs", 0, "size=64m") != 0) {
-      ::_exit(77);
+    if (!cambio::testing::mount_private_tmpfs(root, "64m")) {
+      ::_exit(cambio::testing::kNoPrivateMount);
     }
     int failed = 0;
     // As an administrator leaves it: the storage settings only, or nothing at all.

@@ -4,9 +4,7 @@
 // disks, on a private tmpfs: init leaves nothing a second init refuses, a backup names the copy
 // it cannot write.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +19,7 @@
 #include <vector>
 
 #include "tests/apps/tool_run.hpp"
+#include "tests/support/private_mount.hpp"
 #include "tests/support/temp_root.hpp"
 
 namespace {
@@ -238,11 +237,8 @@ std::string on_a_small_disk(const fs::path& disk, const char* size,
   const pid_t child = ::fork();
   if (child < 0) return "fork failed";
   if (child == 0) {
-    const std::string options = std::string("size=") + size;
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", disk.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-      ::_exit(77);
+    if (!cambio::testing::mount_private_tmpfs(disk.string(), size)) {
+      ::_exit(cambio::testing::kNoPrivateMount);
     }
     std::ofstream(said) << check();
     ::_exit(0);

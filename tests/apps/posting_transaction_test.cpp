@@ -5,8 +5,6 @@
 // before the counters' numbers were kept goes on after the ledger's.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +25,7 @@
 #include "tests/apps/example_branch_root.hpp"
 #include "tests/apps/tool_run.hpp"
 #include "tests/support/postgresql_test_server.hpp"
+#include "tests/support/private_mount.hpp"
 #include "tests/support/temp_root.hpp"
 
 namespace {
@@ -195,12 +194,8 @@ class PostingTransactionTest : public cambio::testing::ExampleBranchRootTest {
     const pid_t child = ::fork();
     if (child < 0) return std::nullopt;
     if (child == 0) {
-      const std::string f = file.string();
-      if (::unshare(CLONE_NEWNS) != 0 ||
-          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-          ::mount(f.c_str(), f.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-          ::mount(nullptr, f.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-        ::_exit(77);
+      if (!cambio::testing::mount_private_read_only(file.string())) {
+        ::_exit(cambio::testing::kNoPrivateMount);
       }
       std::ofstream(result) << written(cambio(words));
       ::_exit(0);
@@ -409,11 +404,8 @@ TEST_F(PostingTransactionTest, AVoucherThatCannotBeWrittenIsSaidAfterThePostingC
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    const std::string folder = spool.string();
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
-      ::_exit(77);
+    if (!cambio::testing::mount_private_tmpfs(spool.string(), "64k")) {
+      ::_exit(cambio::testing::kNoPrivateMount);
     }
     // The spool's sequence file is there; the rest of the disk is taken.
     std::ofstream(spool / "SEQUENCE") << "000000\n";
