@@ -233,6 +233,15 @@ int run_rates_set(const RateRequest& request) {
       return 1;
     }
   }
+  // The branch buys below what it sells at: a buying rate above the selling rate pays out on
+  // every round trip, and is a slip of the fingers.
+  if (*fields::Decimal::parse(request.buy) > *fields::Decimal::parse(request.sell)) {
+    fmt::print(stderr,
+               "cambio: the buying rate {} is above the selling rate {}: the branch buys at the "
+               "lower one\n",
+               request.buy, request.sell);
+    return 1;
+  }
   if (!request.accounting.empty()) {
     if (std::string refused = check_amount("accounting rate", request.accounting, 8, 6);
         !refused.empty()) {

@@ -36,6 +36,17 @@ TEST_F(BooksRulesTest, AReversalTakesItsOperationsCashBackOut) {
             "20261222,00000101,001,USD,2000.00,2000.00\n");
 }
 
+// A buying rate above the selling rate is refused with both named; equal rates are taken.
+TEST_F(BooksRulesTest, ABuyingRateAboveTheSellingRateIsRefused) {
+  const cambio::testing::ToolRun refused =
+      cambio({"rates", "set", "USD", "--buy", "3.7560", "--sell", "3.7410"});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err,
+            "cambio: the buying rate 3.7560 is above the selling rate 3.7410: the branch buys at "
+            "the lower one\n");
+  EXPECT_EQ(cambio({"rates", "set", "USD", "--buy", "3.7500", "--sell", "3.7500"}).exit_code, 0);
+}
+
 // A branch that posts with account layout 2 posts to the accounts its configuration names, as
 // one on layout 1 does.
 class LayoutTwoBranchTest : public BooksRulesTest {

@@ -15,12 +15,12 @@ bool private_namespace() {
 
 bool mount_private_tmpfs(const std::string& folder, const std::string& size) {
   const std::string options = "size=" + size;
-  return private_namespace() &&
-         ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  return private_namespace() && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
 }
 
 bool mount_private_read_only(const std::string& path) {
-  return private_namespace() && ::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+  return private_namespace() &&
+         ::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
          ::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
