@@ -23,7 +23,8 @@ std::string walk_operations(Session& session,
   std::string record(ea::kLength, ' ');
   std::memcpy(record.data(), session.field(ca::branch_code.offset, 4).data(), 4);
   std::string key_2(ea::kKey2Length, ' '), key_4(ea::kKey4Length, ' ');
-  std::string operation = "00009", status, key = "0000", mode = "000";
+  // Read-only: a walk only reads, and so runs on a root its user cannot write.
+  std::string operation = "00009", status, key = "0000", mode = "00r";
   for (;;) {
     // Not a status the module gives: a call that writes none cannot pass for a read.
     status = "XXXXXXX";
@@ -37,7 +38,7 @@ std::string walk_operations(Session& session,
     if (!visit(record)) break;
     operation = "00006";
     key = "0000";
-    mode = "000";
+    mode = "00r";
   }
   std::string close(ea::kLength, ' ');
   std::string close_operation = "00001", close_status;

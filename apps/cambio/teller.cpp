@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "apps/cambio/init_command.hpp"
+#include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "host/system/record_manager_names.hpp"
 
@@ -13,7 +14,7 @@ using Prepare = int (*)(void*);
 
 }  // namespace
 
-std::optional<Teller> open_teller(int number) {
+std::optional<Teller> open_teller(int number, TellerUse use) {
   std::optional<BranchConfig> config = root_branch_config();
   if (!config) return std::nullopt;
   // No number: the branch's first counter.
@@ -31,7 +32,11 @@ std::optional<Teller> open_teller(int number) {
   if (config->journal) {
     auto* prepare = reinterpret_cast<Prepare>(rt_resolve("CAMBIO_HOST_PREPARE_JOURNAL"));
     const int status = prepare == nullptr ? -1 : prepare(teller.session.common());
-    if (status != 0) {
+    // A command that only reads needs no journal: a root it may not write (46) is read as it
+    // is; any other failure (a damaged store) is said before anything is read.
+    const bool reads_a_read_only_root =
+        use == TellerUse::kReading && status == RECMGR_STATUS_READ_ONLY;
+    if (status != 0 && !reads_a_read_only_root) {
       fmt::print(stderr, "cambio: the posting journal HOST\\JOURNAL.DAT cannot be prepared{}\n",
                  status < 0 ? std::string(": the host library has no CAMBIO_HOST_PREPARE_JOURNAL")
                             : ": record manager status " + host::status_with_name(status));

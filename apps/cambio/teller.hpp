@@ -18,9 +18,14 @@ struct Teller {
   Session session;
 };
 
+// What a teller's session is opened for: a command that posts needs the posting journal; one
+// that only reads goes on without it on a root its user cannot write (an auditor's).
+enum class TellerUse { kPosting, kReading };
+
 // number 0: the branch's first counter. nullopt, with the reason on stderr, when the root has no
-// branch, the branch no such counter, or the libraries or the journal cannot be had.
-std::optional<Teller> open_teller(int number);
+// branch, the branch no such counter, or the libraries or (for posting) the journal cannot be
+// had.
+std::optional<Teller> open_teller(int number, TellerUse use = TellerUse::kPosting);
 
 }  // namespace cambio::app
 

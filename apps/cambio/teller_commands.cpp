@@ -284,7 +284,7 @@ int run_rates_set(const RateRequest& request) {
 }
 
 int run_rates_show(const std::string& date_option, ListFormat format) {
-  std::optional<Teller> teller = open_teller(0);
+  std::optional<Teller> teller = open_teller(0, TellerUse::kReading);
   if (!teller) return 1;
   const std::string date = date_option.empty() ? today() : date_option;
   std::vector<host::day_rates::DayRate> rates;
@@ -450,7 +450,7 @@ int run_operations(const OperationsQuery& query) {
     fmt::print(stderr, "cambio: {}\n", refused);
     return 2;
   }
-  std::optional<Teller> teller = open_teller(0);
+  std::optional<Teller> teller = open_teller(0, TellerUse::kReading);
   if (!teller) return 1;
   std::string currency_code;
   if (!query.currency.empty()) {
