@@ -254,6 +254,12 @@ void add_branch_commands(CLI::App& app, std::vector<Command>& commands, const Se
   auto* to = add_date_option(operations, "--to", query->to, "up to a day, such as 20261231");
   one_day->excludes(from)->excludes(to);
   operations->add_option("--currency", query->currency, "one currency, such as USD or 840");
+  operations->add_option("--transaction", query->transaction,
+                         "one transaction number, such as --transaction 100001");
+  operations->add_option("--customer", query->customer,
+                         "customers whose name holds the text, such as --customer PEREZ");
+  operations->add_option("--document", query->document,
+                         "one customer's document number, such as --document 4711000001");
   add_listing_flags(operations, *operations_listing);
   commands.push_back({operations,
                       [query, operations_listing] {

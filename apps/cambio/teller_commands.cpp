@@ -461,6 +461,25 @@ int run_operations(const OperationsQuery& query) {
     }
     currency_code = currency->code;
   }
+  if (!query.transaction.empty() &&
+      (query.transaction.size() != 6 ||
+       !std::all_of(query.transaction.begin(), query.transaction.end(),
+                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }))) {
+    fmt::print(stderr,
+               "cambio: '{}' is no transaction: a transaction is six digits, such as "
+               "--transaction 100001\n",
+               query.transaction);
+    return 2;
+  }
+  const auto upper = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const auto trimmed_right = [](std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  };
+  const std::string customer_text = upper(query.customer);
   const std::string from = !query.date.empty() ? query.date : query.from;
   const std::string to = !query.date.empty() ? query.date : query.to;
   std::vector<std::vector<std::string>> rows;
@@ -470,14 +489,26 @@ int run_operations(const OperationsQuery& query) {
     if ((!from.empty() && date < from) || (!to.empty() && date > to)) return true;
     if (!currency_code.empty() && currency != currency_code) return true;
     const fields::ConstRecord r(record.data(), record.size());
+    if (!query.transaction.empty() &&
+        record.compare(ea::transaction_number.offset, 6, query.transaction) != 0) {
+      return true;
+    }
+    const std::string customer =
+        host::host_text_to_utf8(std::string(fields::read(r, ea::customer_name)));
+    if (!customer_text.empty() && upper(customer).find(customer_text) == std::string::npos) {
+      return true;
+    }
+    if (!query.document.empty() &&
+        trimmed_right(std::string(fields::read(r, ea::document_number))) != query.document) {
+      return true;
+    }
     const CurrencyConfig* known = teller->config.currency(currency);
     rows.push_back({date, record.substr(ea::transaction_number.offset, 6),
                     type_name(record.substr(ea::operation_type.offset, 2)),
                     known ? known->iso : currency, fields::read(r, ea::foreign_amount).to_string(),
                     fields::read(r, ea::exchange_rate).to_string(),
                     fields::read(r, ea::local_amount).to_string(),
-                    record[ea::operation_state.offset] == '2' ? "reversed" : "in force",
-                    host::host_text_to_utf8(std::string(fields::read(r, ea::customer_name)))});
+                    record[ea::operation_state.offset] == '2' ? "reversed" : "in force", customer});
     return true;
   });
   if (walked != "0000009" && walked != "0000000") {

@@ -41,6 +41,9 @@ int run_reverse(const ReversalRequest& request);
 
 struct OperationsQuery {
   std::string date, from, to, currency;
+  // Further filters, each when given: the transaction number (six digits), a text the
+  // customer's name holds (any case), the document number.
+  std::string transaction, customer, document;
   ListFormat format = ListFormat::text;
 };
 int run_operations(const OperationsQuery& query);
