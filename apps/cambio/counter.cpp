@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "apps/cambio/amount_text.hpp"
 #include "cambio/runtime.h"
 #include "module/posting/accounting_records.hpp"
 #include "records/access_codes.hpp"
@@ -159,43 +160,25 @@ std::string exchange_amounts(const OperationValues& v) {
 
 }  // namespace
 
-namespace {
-
-// 1234567.5 as "1,234,567.50" (at the value's own decimals).
-std::string grouped(const fields::Decimal& value) {
-  const std::string digits = value.to_string();
-  const std::size_t start = !digits.empty() && digits[0] == '-' ? 1 : 0;
-  const std::size_t dot = digits.find('.');
-  const std::size_t whole_end = dot == std::string::npos ? digits.size() : dot;
-  std::string text = digits.substr(0, start);
-  for (std::size_t i = start; i < whole_end; ++i) {
-    if (i > start && (whole_end - i) % 3 == 0) text += ',';
-    text += digits[i];
-  }
-  return text + digits.substr(whole_end);
-}
-
-}  // namespace
-
 std::string Counter::amounts_beyond_the_books(const CounterOperation& op) {
   const fields::Decimal foreign = decimal(op.foreign_amount);
   const fields::Decimal rate = decimal(op.exchange_rate);
   if (!fields::fits(ea::foreign_amount, foreign)) {
     return fmt::format("the amount {} has more digits than a posting holds (at most {})",
-                       grouped(foreign), grouped(fields::largest(ea::foreign_amount)));
+                       amount_text(foreign), amount_text(fields::largest(ea::foreign_amount)));
   }
   if (!fields::fits(records::rate_record::exchange_rate, rate)) {
     return fmt::format("the rate {} has more digits than a posting holds (at most {})",
-                       grouped(rate),
-                       grouped(fields::largest(records::rate_record::exchange_rate)));
+                       amount_text(rate),
+                       amount_text(fields::largest(records::rate_record::exchange_rate)));
   }
   const fields::Decimal local =
       op.local_amount.empty() ? (foreign * rate).rescaled(2) : decimal(op.local_amount);
   if (!fields::fits(ea::local_amount, local) || !fields::fits(oc::context_amount, local)) {
     return fmt::format(
         "the amount {} at {} is {} in local currency, more than a posting holds (at most {})",
-        grouped(foreign), grouped(rate), grouped(local),
-        grouped(fields::largest(ea::local_amount)));
+        amount_text(foreign), amount_text(rate), amount_text(local),
+        amount_text(fields::largest(ea::local_amount)));
   }
   return {};
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "apps/cambio/amount_text.hpp"
 #include "apps/cambio/command_input.hpp"
 #include "apps/cambio/counter.hpp"
 #include "apps/cambio/init_command.hpp"
@@ -85,18 +86,6 @@ std::optional<host::day_rates::DayRate> rate_of_day(Teller& teller, const std::s
     if (rate.currency == currency) return rate;
   }
   return std::nullopt;
-}
-
-std::string amount_text(const fields::Decimal& value) {
-  std::string digits = value.to_string();
-  const auto dot = digits.find('.');
-  std::string whole = digits.substr(0, dot == std::string::npos ? digits.size() : dot);
-  std::string grouped;
-  for (std::size_t i = 0; i < whole.size(); ++i) {
-    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ',';
-    grouped += whole[i];
-  }
-  return dot == std::string::npos ? grouped : grouped + digits.substr(dot);
 }
 
 // Posts one operation through the counter's posting act and answers in one line (and a second

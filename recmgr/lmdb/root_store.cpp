@@ -378,16 +378,15 @@ Status root_store_file_exists(const std::string& path) {
   std::shared_ptr<Environment> store = open_root_store(false, &status);
   if (!store) return status;
   UsingEnvironment using_environment(store.get());
-  std::uint64_t number = 0;
-  if (MDB_txn* write = Transaction::instance().find(*store)) {
-    const int result = look_up(write, *store, relative, &number);
-    return result == MDB_NOTFOUND ? Status::file_not_found : status_of(result);
-  }
+  // Inside the process's transaction the catalogue is read through it: a file it made is there.
+  MDB_txn* write = Transaction::instance().find(*store);
   MDB_txn* read = nullptr;
-  int result = store->begin_read(&read);
-  if (result != MDB_SUCCESS) return status_of(result);
-  result = look_up(read, *store, relative, &number);
-  mdb_txn_abort(read);
+  if (write == nullptr) {
+    if (const int begun = store->begin_read(&read); begun != MDB_SUCCESS) return status_of(begun);
+  }
+  std::uint64_t number = 0;
+  const int result = look_up(write != nullptr ? write : read, *store, relative, &number);
+  if (read != nullptr) mdb_txn_abort(read);
   return result == MDB_NOTFOUND ? Status::file_not_found : status_of(result);
 }
 
