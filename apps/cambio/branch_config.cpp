@@ -126,7 +126,7 @@ class Reader {
 
 CounterConfig read_counter(const Reader& r, const toml::table& t) {
   r.only(t, "a [[counter]]",
-         {"number", "station", "teller", "user_code", "box", "voucher_printer"});
+         {"number", "station", "teller", "user_code", "box", "voucher_printer", "opening_float"});
   CounterConfig c;
   r.integer(t, "number", 1, 9, &c.number);
   r.text(t, "station", 8, &c.station, true);
@@ -139,6 +139,15 @@ CounterConfig read_counter(const Reader& r, const toml::table& t) {
     r.refuse(t.get("voucher_printer"), "'voucher_printer' must be \"narrow\" or \"wide\"");
   }
   c.narrow_voucher_printer = printer == "narrow";
+  // Keyed by the currency's letters or "local" until the currencies are read (read() below).
+  if (t.get("opening_float") != nullptr) {
+    const toml::table& floats = r.table(t, "opening_float");
+    for (const auto& [key, value] : floats) {
+      std::string amount;
+      r.decimal(floats, std::string(key.str()).c_str(), 13, 2, &amount, true);
+      c.opening_float.emplace_back(std::string(key.str()), amount);
+    }
+  }
   return c;
 }
 
@@ -171,8 +180,9 @@ CurrencyConfig read_currency(const Reader& r, const toml::table& t) {
 }
 
 BranchConfig read(const Reader& r, const toml::table& root) {
-  r.only(root, "the file",
-         {"institution", "branch", "local_currency", "compliance", "counter", "currency"});
+  r.only(
+      root, "the file",
+      {"institution", "branch", "local_currency", "compliance", "limits", "counter", "currency"});
   BranchConfig config;
   config.counters.clear();
   config.currencies.clear();
@@ -194,8 +204,16 @@ BranchConfig read(const Reader& r, const toml::table& root) {
   r.text(local, "symbol", 4, &config.local_symbol, true);
   r.text(local, "name", 20, &config.local_name, true);
   const toml::table& compliance = r.table(root, "compliance");
-  r.only(compliance, "[compliance]", {"aml_threshold"});
+  r.only(compliance, "[compliance]", {"aml_threshold", "structuring_count", "structuring_share"});
   r.decimal(compliance, "aml_threshold", 13, 2, &config.aml_threshold);
+  r.integer(compliance, "structuring_count", 0, 99, &config.structuring_count);
+  r.decimal(compliance, "structuring_share", 3, 2, &config.structuring_share);
+  if (*fields::Decimal::parse(config.structuring_share) > fields::Decimal::from_units(100, 0)) {
+    r.refuse(compliance.get("structuring_share"), "'structuring_share' is a percent, at most 100");
+  }
+  const toml::table& limits = r.table(root, "limits");
+  r.only(limits, "[limits]", {"rate_spread_percent"});
+  r.decimal(limits, "rate_spread_percent", 5, 2, &config.rate_spread_percent);
 
   std::set<int> numbers;
   std::set<std::string> stations;
@@ -228,6 +246,31 @@ BranchConfig read(const Reader& r, const toml::table& root) {
   }
   if (config.currencies.empty())
     r.refuse(nullptr, "no [[currency]]: a branch changes one at least");
+  // The floats' currencies by their codes, now that the currencies are known.
+  const toml::node* counter_nodes = root.get("counter");
+  for (std::size_t i = 0; i < config.counters.size(); ++i) {
+    const toml::node* at = counter_nodes->as_array()->get(i);
+    for (auto& [currency, amount] : config.counters[i].opening_float) {
+      if (currency == "local") {
+        currency = "000";
+        continue;
+      }
+      const CurrencyConfig* known = config.currency(currency);
+      if (known == nullptr) {
+        r.refuse(at, fmt::format("counter {}'s opening_float names '{}', which is neither a "
+                                 "currency of the branch nor \"local\"",
+                                 config.counters[i].number, currency));
+      }
+      currency = known->code;
+    }
+    std::set<std::string> floats;
+    for (const auto& [currency, amount] : config.counters[i].opening_float) {
+      if (!floats.insert(currency).second) {
+        r.refuse(at, fmt::format("counter {}'s opening_float names currency {} twice",
+                                 config.counters[i].number, currency));
+      }
+    }
+  }
   return config;
 }
 
@@ -242,6 +285,13 @@ std::string quoted(const std::string& host_text) {
 }
 
 }  // namespace
+
+const std::string* CounterConfig::float_of(const std::string& currency_code) const {
+  for (const auto& [currency, amount] : opening_float) {
+    if (currency == currency_code) return &amount;
+  }
+  return nullptr;
+}
 
 const CounterConfig* BranchConfig::counter(int number) const {
   for (const CounterConfig& c : counters) {
@@ -303,13 +353,28 @@ std::string branch_config_text(const BranchConfig& c) {
       quoted(c.accounting_layout), c.journal ? "true" : "false");
   out += fmt::format("[local_currency]\nsymbol = {}\nname = {}\n\n", quoted(c.local_symbol),
                      quoted(c.local_name));
-  out += fmt::format("[compliance]\naml_threshold = {}\n", quoted(c.aml_threshold));
+  out += fmt::format(
+      "[compliance]\naml_threshold = {}\nstructuring_count = {}\nstructuring_share = {}\n",
+      quoted(c.aml_threshold), c.structuring_count, quoted(c.structuring_share));
+  if (!c.rate_spread_percent.empty()) {
+    out += fmt::format("\n[limits]\nrate_spread_percent = {}\n", quoted(c.rate_spread_percent));
+  }
   for (const CounterConfig& k : c.counters) {
     out += fmt::format(
         "\n[[counter]]\nnumber = {}\nstation = {}\nteller = {}\nuser_code = {}\nbox = {}\n"
         "voucher_printer = {}\n",
         k.number, quoted(k.station), quoted(k.teller), quoted(k.user_code), quoted(k.box),
         k.narrow_voucher_printer ? "\"narrow\"" : "\"wide\"");
+    if (!k.opening_float.empty()) {
+      std::string floats;
+      for (const auto& [currency, amount] : k.opening_float) {
+        const CurrencyConfig* known = c.currency(currency);
+        floats += fmt::format("{}{} = {}", floats.empty() ? "" : ", ",
+                              currency == "000" ? "local" : (known ? known->iso : currency),
+                              quoted(amount));
+      }
+      out += fmt::format("opening_float = {{ {} }}\n", floats);
+    }
   }
   for (const CurrencyConfig& m : c.currencies) {
     out += fmt::format(

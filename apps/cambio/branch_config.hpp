@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cambio::app {
@@ -19,6 +20,13 @@ struct CounterConfig {
   std::string user_code = "00000101";  // 8 digits
   std::string box = "001";             // 3 digits
   bool narrow_voucher_printer = true;  // printer type 5 besides the wide one
+  // The cash the teller's till opens each day with, by currency code ("000" the local
+  // currency). A currency without one has a till the counter does not know, and a payment in
+  // it is not held against the till.
+  std::vector<std::pair<std::string, std::string>> opening_float;
+
+  // The opening float of a currency, or nullptr when the counter has none.
+  const std::string* float_of(const std::string& currency_code) const;
 };
 
 struct CurrencyAccounts {
@@ -46,6 +54,13 @@ struct BranchConfig {
   std::string local_symbol = "S/.";
   std::string local_name = "SOLES";
   std::string aml_threshold = "10000.00";
+  // Purchases by one document on one day whose local amount is just under the threshold (at
+  // least structuring_share percent of it): the structuring_count-th raises the alert and is
+  // refused. 0 never.
+  int structuring_count = 3;
+  std::string structuring_share = "90";
+  // How far, in percent, a rate the teller types may be from the day's rate; empty: no limit.
+  std::string rate_spread_percent;
   std::vector<CounterConfig> counters;
   std::vector<CurrencyConfig> currencies;
 

@@ -172,8 +172,7 @@ std::string Counter::amounts_beyond_the_books(const CounterOperation& op) {
                        amount_text(rate),
                        amount_text(fields::largest(records::rate_record::exchange_rate)));
   }
-  const fields::Decimal local =
-      op.local_amount.empty() ? (foreign * rate).rescaled(2) : decimal(op.local_amount);
+  const fields::Decimal local = local_value(op);
   if (!fields::fits(ea::local_amount, local) || !fields::fits(oc::context_amount, local)) {
     return fmt::format(
         "the amount {} at {} is {} in local currency, more than a posting holds (at most {})",
@@ -181,6 +180,12 @@ std::string Counter::amounts_beyond_the_books(const CounterOperation& op) {
         amount_text(fields::largest(ea::local_amount)));
   }
   return {};
+}
+
+fields::Decimal Counter::local_value(const CounterOperation& op) {
+  return op.local_amount.empty()
+             ? (decimal(op.foreign_amount) * decimal(op.exchange_rate)).rescaled(2)
+             : decimal(op.local_amount);
 }
 
 PostingOutcome Counter::post(const CounterOperation& op) {

@@ -11,6 +11,7 @@
 
 #include "apps/cambio/branch_config.hpp"
 #include "apps/cambio/session.hpp"
+#include "runtime/fields/decimal.hpp"
 
 namespace cambio::app {
 
@@ -51,6 +52,9 @@ class Counter {
   // local currency (amount times rate) has more digits than the operations record and the
   // ledger hold, and would be stored cut. Empty when they fit.
   static std::string amounts_beyond_the_books(const CounterOperation& operation);
+  // The operation's value in local currency: its local amount when it has one, else the
+  // foreign amount times the rate, truncated to cents.
+  static fields::Decimal local_value(const CounterOperation& operation);
   // Prints the customer's voucher of a posted operation through ZUVOR08 (which prints the
   // narrow voucher first for an operator with a narrow voucher printer); false when the module
   // cannot be called.

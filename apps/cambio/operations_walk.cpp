@@ -16,12 +16,15 @@ using OperationsAccess = int (*)(void*, void*, void*, void*, void*, void*, void*
 
 }  // namespace
 
-std::string walk_operations(Session& session,
-                            const std::function<bool(const std::string&)>& visit) {
+std::string walk_operations(Session& session, const std::function<bool(const std::string&)>& visit,
+                            std::string_view from_date) {
   auto* zuvoa02 = reinterpret_cast<OperationsAccess>(rt_resolve("ZUVOA02"));
   if (zuvoa02 == nullptr) return "routine ZUVOA02 not found";
   std::string record(ea::kLength, ' ');
   std::memcpy(record.data(), session.field(ca::branch_code.offset, 4).data(), 4);
+  if (from_date.size() == ea::operation_date.width()) {
+    std::memcpy(record.data() + ea::operation_date.offset, from_date.data(), from_date.size());
+  }
   std::string key_2(ea::kKey2Length, ' '), key_4(ea::kKey4Length, ' ');
   // Read-only: a walk only reads, and so runs on a root its user cannot write.
   std::string operation = "00009", status, key = "0000", mode = "00r";

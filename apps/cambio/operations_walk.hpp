@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "apps/cambio/session.hpp"
 
@@ -12,8 +13,10 @@ namespace cambio::app {
 
 // visit gets each record of the session's branch and answers whether to go on. The status the
 // walk ended on ("0000009" at the end of the branch's operations, "0000000" when visit stopped
-// it, another status of ZUVOA02's, or a sentence when the module cannot be called).
-std::string walk_operations(Session& session, const std::function<bool(const std::string&)>& visit);
+// it, another status of ZUVOA02's, or a sentence when the module cannot be called). from_date,
+// when given (YYYYMMDD), starts the walk at that day's first operation.
+std::string walk_operations(Session& session, const std::function<bool(const std::string&)>& visit,
+                            std::string_view from_date = {});
 
 }  // namespace cambio::app
 

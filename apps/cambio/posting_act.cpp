@@ -70,15 +70,14 @@ PostingResult PostingAct::post(CounterOperation operation) {
     result.reason = std::move(beyond);
     return result;
   }
-  const bool day_end =
-      session_.field(ca::run_description.offset, kDayEndRun.size()) == kDayEndRun &&
-      session_.field(ca::run_description.offset + kDayEndRun.size(),
-                     ca::run_description.length - kDayEndRun.size())
-              .find_first_not_of(' ') == std::string_view::npos;
+  day_end_ = session_.field(ca::run_description.offset, kDayEndRun.size()) == kDayEndRun &&
+             session_.field(ca::run_description.offset + kDayEndRun.size(),
+                            ca::run_description.length - kDayEndRun.size())
+                     .find_first_not_of(' ') == std::string_view::npos;
   // The posting's files, before its transaction: the host's for the routing letter it goes
   // with (the day-end close's "Z" moves no cash), then the module's.
   std::string problem;
-  if (host::prepare_posting_files(session_.common(), day_end ? 'Z' : ' ', &problem) != 0) {
+  if (host::prepare_posting_files(session_.common(), day_end_ ? 'Z' : ' ', &problem) != 0) {
     result.reason = "the posting's files cannot be made: " + problem;
     return result;
   }
@@ -156,6 +155,20 @@ PostingAct::Attempt PostingAct::attempt(CounterOperation& operation, PostingResu
   }
   if (taken.transaction.empty()) return refuse(PostingStatus::kNotPosted, taken.problem);
   operation.transaction = taken.transaction;
+
+  // The counter's limits: the day-end close's postings and reversals are held to none.
+  if (!day_end_) {
+    const LimitCheck limits =
+        check_counter_limits(session_, config_, counter_config_, operation, today, approved_);
+    if (limits.result == LimitCheck::Result::kUnreadable) {
+      return refuse(PostingStatus::kNotPosted, limits.reason);
+    }
+    if (limits.result == LimitCheck::Result::kBeyond) {
+      refuse(PostingStatus::kRefused, limits.reason);
+      result.limit_beyond = limits.limit;
+      return Attempt::kDone;
+    }
+  }
 
   if (is_reversal(operation)) {
     // Read again inside the transaction: another posting may have reversed it since the

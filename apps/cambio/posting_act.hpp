@@ -12,6 +12,8 @@
 //      again, which must still be in force, and records it as reversed
 //      (host/operations/reversals.hpp), so that a reversal of it on another counter at the same
 //      moment waits, then finds it reversed;
+//      a purchase or sale is then held to the counter's limits (counter_limits.hpp: the rate's
+//      spread, the till, structuring) but those approved for it;
 //   4. has the module post the operation (Counter::post: ZUVOR02 or ZUVOR03);
 //   5. reads the operation back by key, inside the transaction;
 //   6. ends the transaction only when the module ended without the common area's error flag, no
@@ -31,11 +33,14 @@
 #define CAMBIO_APPS_CAMBIO_POSTING_ACT_HPP_
 
 #include <chrono>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "apps/cambio/branch_config.hpp"
 #include "apps/cambio/counter.hpp"
+#include "apps/cambio/counter_limits.hpp"
 #include "apps/cambio/session.hpp"
 
 namespace cambio::app {
@@ -59,6 +64,9 @@ struct PostingResult {
   // A voucher not printed whose records wait in HOST\UNPRINT.DAT
   // (host/printing/unprinted_vouchers.hpp), so that `cambio reprint` prints it.
   bool voucher_kept = false;
+  // The counter's limit the operation went beyond, when that is why it was refused: a
+  // supervisor's approval of it lets the operation be posted (PostingAct::approve).
+  std::optional<CounterLimit> limit_beyond;
 };
 
 inline constexpr std::chrono::milliseconds kBusyBound{10'000};
@@ -73,6 +81,9 @@ class PostingAct {
   // reversed_transaction name the operation reversed.
   PostingResult post(CounterOperation operation);
 
+  // Lifts one of the counter's limits for the operations this act posts.
+  void approve(CounterLimit limit) { approved_.insert(limit); }
+
  private:
   enum class Attempt { kDone, kAgain };
   Attempt attempt(CounterOperation& operation, PostingResult& result);
@@ -83,6 +94,8 @@ class PostingAct {
   const CounterConfig& counter_config_;
   Counter counter_;
   std::chrono::milliseconds busy_bound_;
+  std::set<CounterLimit> approved_;
+  bool day_end_ = false;
 };
 
 }  // namespace cambio::app

@@ -2,10 +2,21 @@
 
 #include <fmt/format.h>
 
+#include "cambio/recmgr.h"
+#include "host/files/keyed_file.hpp"
 #include "host/system/error_log_line.hpp"
 #include "host/system/listing_text.hpp"
 
 namespace cambio::host::cash_balance {
+
+int read_balance(void* common, const HostFileLayout& file, std::string_view key,
+                 std::span<char> record) {
+  KeyedFile balances(file);
+  int status = balances.open_existing(common, RECMGR_MODE_READ_ONLY);
+  if (status == RECMGR_STATUS_OK) status = balances.read_equal(common, 0, key, record);
+  balances.close(common);
+  return status;
+}
 
 std::string describe(std::span<const char> record) {
   const fields::ConstRecord in(record.data(), kLength);

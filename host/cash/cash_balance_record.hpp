@@ -24,6 +24,12 @@ inline constexpr HostFileLayout kFile{"HOST\\CASHBAL.DAT", kLength, 1024, kKey, 
 inline constexpr HostFileLayout kModuleCFile{
     "HOST\\CASHBALC.DAT", kLength, 1024, kKey, nullptr, "VANTA91"};
 
+// The balance whose key (branch, user, "00000", box, date, currency: 31 bytes) is `key`, read from
+// `file` (kFile or kModuleCFile) into record (kLength bytes), without making a missing file. The
+// record manager's status: 0 read; 4 no such balance; 12 no such file.
+CAMBIO_RT_API int read_balance(void* common, const HostFileLayout& file, std::string_view key,
+                               std::span<char> record);
+
 // One line for a person:
 //   0101 user 00000042 box 001 20261222 currency 840  received 1500.00  paid 0.00
 CAMBIO_RT_API std::string describe(std::span<const char> record);

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "cambio/runtime.h"
+#include "host/system/alert_log.hpp"
 #include "host/system/error_log_line.hpp"
 #include "host/system/host_file.hpp"
 #include "host/system/host_settings.hpp"
@@ -71,15 +72,12 @@ extern "C" CAMBIO_RT_API int BIXUR03R(void* common, void* operation_context) {
                                fmt::format("the amount is above the money-laundering threshold; "
                                            "the alert is in {}",
                                            cambio::host::kAlertLogPath));
-    const std::string line = fmt::format(
-        "{} transaction={} amount={} threshold={} above the threshold: the operation is "
-        "refused\n",
-        cambio::host::error_log_prefix(common), cambio::host::printable(transaction),
-        amount.to_string(), threshold.to_string());
-    if (!cambio::host::append_to_host_file(cambio::host::kAlertLogPath, line)) {
-      fmt::print(stderr, "cambio: {}: the alert log {} could not be written\n", kRoutine,
-                 cambio::host::kAlertLogPath);
-    }
+    cambio::host::append_alert(
+        common, kRoutine,
+        fmt::format("transaction={} amount={} threshold={} above the threshold: the operation is "
+                    "refused",
+                    cambio::host::printable(transaction), amount.to_string(),
+                    threshold.to_string()));
   }
   return 0;
 }

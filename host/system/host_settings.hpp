@@ -11,6 +11,7 @@
 
 #include <string_view>
 
+#include "cambio/runtime.h"
 #include "host/system/settings_text.hpp"
 
 namespace cambio::host {
@@ -19,7 +20,7 @@ inline constexpr std::string_view kSettingsPath = "HOST\\SETTINGS.CFG";
 
 // common: the caller's common area, for the error log's lines (or nullptr); routine: the name
 // the lines are written under.
-HostSettings read_host_settings(const void* common, std::string_view routine);
+CAMBIO_RT_API HostSettings read_host_settings(const void* common, std::string_view routine);
 
 }  // namespace cambio::host
 
