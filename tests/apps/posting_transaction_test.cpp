@@ -246,11 +246,15 @@ TEST_F(PostingTransactionTest, AFailingStepStoresNothingAndItsNumberIsTakenAgain
     const char* what;
     const char* file;
     const char* said;
+    const char* or_said = nullptr;  // where the file is refused at another step
   };
   const Case kCases[] = {
       {"the ledger", "HOST/LEDGER.DAT", "GLIRR04: "},
       {"the movements", "HOST/MOVES/VANTA04.DAT", "VANTA04: "},
-      {"the cash balances", "HOST/CASHBAL.DAT", "VANTA02: "},
+      // Counter 1's till has an opening float: its balance is read for the till before the
+      // posting writes it; a file that can be read but not written fails at the write.
+      {"the cash balances", "HOST/CASHBAL.DAT",
+       "VANTA02: ", "the teller's cash balances cannot be read"},
       {"the posting journal", "HOST/JOURNAL.DAT", "INTEGRA1: "},
       {"the accounting vouchers", "HOST/VOUCHERS.DAT", "GLIRR96: "},
       {"the operations file", "C/CAMBIO/DATA/ZUVOA02.DAT", "ZUVOA02"},
@@ -274,7 +278,9 @@ TEST_F(PostingTransactionTest, AFailingStepStoresNothingAndItsNumberIsTakenAgain
     } else {
       EXPECT_NE(failed->err.find("cambio: purchase not posted: "), std::string::npos)
           << failed->err;
-      EXPECT_NE(failed->err.find(c.said), std::string::npos) << failed->err;
+      EXPECT_TRUE(failed->err.find(c.said) != std::string::npos ||
+                  (c.or_said != nullptr && failed->err.find(c.or_said) != std::string::npos))
+          << failed->err;
       EXPECT_NE(failed->err.find("; nothing was stored"), std::string::npos) << failed->err;
     }
     EXPECT_EQ(differences(before, stored_records()), "") << "files the failed purchase changed";
