@@ -383,7 +383,24 @@ int run_reverse(const ReversalRequest& request) {
     return 1;
   }
   if (found.records.empty()) {
-    fmt::print(stderr, "cambio: there is no operation {} of {} to reverse\n", transaction, date);
+    // The number may be one of another day: the teller is told which days hold it.
+    std::vector<std::string> days;
+    walk_operations(teller->session, [&](const std::string& record) {
+      if (record.compare(ea::transaction_number.offset, 6, transaction) == 0 &&
+          (days.empty() || days.back() != record.substr(ea::operation_date.offset, 8))) {
+        days.push_back(record.substr(ea::operation_date.offset, 8));
+      }
+      return days.size() < 5;
+    });
+    std::string elsewhere;
+    for (const std::string& day : days) {
+      elsewhere += fmt::format("{}--date {}", elsewhere.empty() ? "" : " or ", day);
+    }
+    fmt::print(stderr, "cambio: there is no operation {} of {} to reverse{}\n", transaction, date,
+               elsewhere.empty() ? std::string()
+                                 : fmt::format("; the operations file holds {} of another day "
+                                               "(give {})",
+                                               transaction, elsewhere));
     return 1;
   }
   // A number the file holds twice (a merge brought a second one) names no one operation: the

@@ -201,7 +201,11 @@ TEST_F(CommandLineTest, AReversalIsOfTodayUnlessDatedAndAReprintTakesTheBranchUn
       << reversal.out;
   const ToolRun other_day = cambio({"reverse", "--transaction", "100001", "--date", "20261221"});
   EXPECT_EQ(other_day.exit_code, 1);
-  EXPECT_EQ(other_day.err, "cambio: there is no operation 100001 of 20261221 to reverse\n");
+  EXPECT_EQ(other_day.err,
+            "cambio: there is no operation 100001 of 20261221 to reverse; the operations file "
+            "holds 100001 of another day (give --date 20261222)\n");
+  const ToolRun nowhere = cambio({"reverse", "--transaction", "100009", "--date", "20261221"});
+  EXPECT_EQ(nowhere.err, "cambio: there is no operation 100009 of 20261221 to reverse\n");
   const ToolRun other_branch = cambio({"reverse", "--transaction", "100001", "--branch", "2"});
   EXPECT_EQ(other_branch.exit_code, 1);
   EXPECT_EQ(other_branch.err,

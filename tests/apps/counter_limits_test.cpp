@@ -25,9 +25,9 @@ class CounterLimitsTest : public cambio::testing::ExampleBranchRootTest {
   cambio::testing::ToolRun exchange(const std::string& kind, const std::string& amount,
                                     std::vector<std::string> more = {},
                                     const std::string& document = "4711") {
-    std::vector<std::string> words = {kind,      "--currency", "USD", "--amount",
-                                      amount,    "--customer", "ANA", "--document-type",
-                                      "DNI",     "--document", document};
+    std::vector<std::string> words = {kind,   "--currency", "USD",   "--amount",
+                                      amount, "--customer", "ANA",   "--document-type",
+                                      "DNI",  "--document", document};
     words.insert(words.end(), more.begin(), more.end());
     return cambio(words);
   }
@@ -53,8 +53,9 @@ TEST_F(CounterLimitsTest, ARateTooFarFromTheDaysIsRefusedWithTheSpreadNamed) {
     const char* refusal;  // empty: posted
   } kCases[] = {
       {"buy", "3.92", ""},  // 4.78% above the buying rate
-      {"buy", "3.93", "the rate 3.93000 is 5.05% from the day's buying rate 3.74100 of USD, and "
-                      "the branch allows 5% (rate_spread_percent in branch.toml)"},
+      {"buy", "3.93",
+       "the rate 3.93000 is 5.05% from the day's buying rate 3.74100 of USD, and "
+       "the branch allows 5% (rate_spread_percent in branch.toml)"},
       {"buy", "37410", "is 999900.00% from the day's buying rate"},
       {"sell", "3.57", ""},  // 4.95% below the selling rate
       {"sell", "3.56", "the rate 3.56000 is 5.21% from the day's selling rate 3.75600 of USD"},
