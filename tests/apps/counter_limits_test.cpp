@@ -1,5 +1,5 @@
 // The counter's limits through the real binary, on the example branch: counter 1 opens its till
-// with 5,000.00 USD, 3,000.00 EUR and 20,000.00 local; counter 2 has no opening float; a typed
+// with 5,000.00 USD, 3,000.00 EUR and 50,000.00 local; counter 2 has no opening float; a typed
 // rate may be 5% from the day's; the third purchase of a day by one document between 90% of the
 // money-laundering threshold and the threshold is a possible structuring. Every refusal names
 // its limit and stores nothing.
@@ -77,15 +77,15 @@ TEST_F(CounterLimitsTest, ARateTooFarFromTheDaysIsRefusedWithTheSpreadNamed) {
 
 TEST_F(CounterLimitsTest, APaymentBeyondTheTillIsRefusedUntilTheTillHoldsIt) {
   set_threshold("1000000.00");
-  // Counter 1: 20,000.00 local and 5,000.00 USD to begin with.
+  // Counter 1: 50,000.00 local and 5,000.00 USD to begin with.
   const struct {
     const char* kind;
     const char* amount;
     const char* refusal;  // empty: posted
   } kCases[] = {
-      {"buy", "5400.00",
-       "the purchase pays out 20,201.40 SOLES, and CAJERA MARTA's till holds 20,000.00 SOLES "
-       "(opening float 20,000.00, received 0.00, paid 0.00)"},
+      {"buy", "13400.00",
+       "the purchase pays out 50,129.40 SOLES, and CAJERA MARTA's till holds 50,000.00 SOLES "
+       "(opening float 50,000.00, received 0.00, paid 0.00)"},
       {"sell", "4000.00", ""},
       {"sell", "1000.01",
        "the sale pays out 1,000.01 USD, and CAJERA MARTA's till holds 1,000.00 USD (opening "
