@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "apps/cambio/amount_text.hpp"
@@ -120,26 +121,23 @@ LimitCheck structuring(Session& session, const BranchConfig& branch,
   };
   const std::string document = trimmed(operation.document_number);
   std::vector<std::string> earlier;
-  const std::string walked = walk_operations(
-      session,
+  const std::string walked = walk_document_operations(
+      session, operation.document_type, operation.document_number, today,
       [&](const std::string& record) {
-        if (record.compare(ea::operation_date.offset, 8, today) != 0) return false;
         const fields::ConstRecord r(record.data(), record.size());
         if (record.compare(ea::operation_type.offset, 2, "01") == 0 &&
             record[ea::operation_state.offset] == '1' &&
-            std::string(fields::read(r, ea::document_type)) == operation.document_type &&
-            trimmed(fields::read(r, ea::document_number)) == document &&
             just_under(fields::read(r, ea::local_amount))) {
           earlier.push_back(record.substr(ea::transaction_number.offset, 6));
         }
         return true;
-      },
-      today);
+      });
   if (walked != "0000009" && walked != "0000000") {
     return unreadable(CounterLimit::kStructuring,
                       "the day's operations cannot be read: ZUVOA02 answered " + walked);
   }
   if (static_cast<int>(earlier.size()) + 1 < branch.structuring_count) return {};
+  std::sort(earlier.begin(), earlier.end());
   std::string numbers;
   for (const std::string& number : earlier) numbers += (numbers.empty() ? "" : ",") + number;
   host::append_alert(

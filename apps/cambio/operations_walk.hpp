@@ -18,6 +18,13 @@ namespace cambio::app {
 std::string walk_operations(Session& session, const std::function<bool(const std::string&)>& visit,
                             std::string_view from_date = {});
 
+// The same walk over the operations of one document on one day, by key 1 (branch, document
+// type and number, date...): as many reads as the document has operations that day, however
+// many the day holds.
+std::string walk_document_operations(Session& session, std::string_view document_type,
+                                     std::string_view document_number, std::string_view date,
+                                     const std::function<bool(const std::string&)>& visit);
+
 }  // namespace cambio::app
 
 #endif  // CAMBIO_APPS_CAMBIO_OPERATIONS_WALK_HPP_
