@@ -1,11 +1,11 @@
 #include "apps/cambio/operations_walk.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cambio/runtime.h"
 #include "records/common_area.hpp"
 #include "records/exchange_amounts.hpp"
-#include "runtime/fields/copy.hpp"
 
 namespace cambio::app {
 namespace {
@@ -15,16 +15,18 @@ namespace ea = records::exchange_amounts;
 
 using OperationsAccess = int (*)(void*, void*, void*, void*, void*, void*, void*, void*);
 
-// Reads from the first record at or after `start` by the key numbered `key` ("0000"), while the
-// first `kept` bytes of the key's value stay those of start (`kept_of` gives them of a record).
+// Reads from the first record at or after a key value by the key numbered `key_number`: key 0's
+// value is the start of the record `start`; key 2's is in its own buffer, `key_2`. The walk goes
+// on while what `kept_of` takes of a record stays `kept`.
 template <class KeptOf>
-std::string walk(Session& session, std::string start, const char* key_number, KeptOf kept_of,
+std::string walk(Session& session, std::string start, std::string key_2, const char* key_number,
+                 const std::string& kept, KeptOf kept_of,
                  const std::function<bool(const std::string&)>& visit) {
   auto* zuvoa02 = reinterpret_cast<OperationsAccess>(rt_resolve("ZUVOA02"));
   if (zuvoa02 == nullptr) return "routine ZUVOA02 not found";
-  const std::string kept = kept_of(start);
   std::string record = std::move(start);
-  std::string key_2(ea::kKey2Length, ' '), key_4(ea::kKey4Length, ' ');
+  key_2.resize(ea::kKey2Length, ' ');
+  std::string key_4(ea::kKey4Length, ' ');
   // Read-only: a walk only reads, and so runs on a root its user cannot write.
   std::string operation = "00009", status, key = key_number, mode = "00r";
   for (;;) {
@@ -58,8 +60,9 @@ std::string walk_operations(Session& session, const std::function<bool(const std
   if (from_date.size() == ea::operation_date.width()) {
     std::memcpy(start.data() + ea::operation_date.offset, from_date.data(), from_date.size());
   }
+  const std::string branch(session.field(ca::branch_code.offset, 4));
   return walk(
-      session, std::move(start), "0000",
+      session, std::move(start), std::string(), "0000", branch,
       [](const std::string& record) { return record.substr(ea::operation_branch.offset, 4); },
       visit);
 }
@@ -67,14 +70,17 @@ std::string walk_operations(Session& session, const std::function<bool(const std
 std::string walk_document_operations(Session& session, std::string_view document_type,
                                      std::string_view document_number, std::string_view date,
                                      const std::function<bool(const std::string&)>& visit) {
-  std::string start(ea::kLength, ' ');
-  const fields::Record r(start.data(), start.size());
-  std::memcpy(start.data(), session.field(ca::branch_code.offset, 4).data(), 4);
-  fields::write(r, ea::document_type, document_type);
-  fields::write(r, ea::document_number, document_number);
-  fields::write(r, fields::as_text(ea::operation_date), date);
+  // Key 2: branch, document type and number, then date, currency, type and movement number.
+  std::string document(ea::document_type.length + ea::document_number.length, ' ');
+  const std::size_t type_length = std::min(document_type.size(), ea::document_type.length);
+  const std::size_t number_length = std::min(document_number.size(), ea::document_number.length);
+  document.replace(0, type_length, document_type.substr(0, type_length));
+  document.replace(ea::document_type.length, number_length,
+                   document_number.substr(0, number_length));
+  const std::string kept = std::string(session.field(ca::branch_code.offset, 4)) + document +
+                           std::string(date.substr(0, ea::operation_date.width()));
   return walk(
-      session, std::move(start), "0001",
+      session, std::string(ea::kLength, ' '), kept, "0002", kept,
       [](const std::string& record) {
         return record.substr(ea::operation_branch.offset, 4) +
                record.substr(ea::document_type.offset,

@@ -18,7 +18,7 @@ namespace cambio::app {
 std::string walk_operations(Session& session, const std::function<bool(const std::string&)>& visit,
                             std::string_view from_date = {});
 
-// The same walk over the operations of one document on one day, by key 1 (branch, document
+// The same walk over the operations of one document on one day, by key 2 (branch, document
 // type and number, date...): as many reads as the document has operations that day, however
 // many the day holds.
 std::string walk_document_operations(Session& session, std::string_view document_type,

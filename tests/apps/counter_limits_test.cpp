@@ -118,28 +118,30 @@ TEST_F(CounterLimitsTest, TheThirdPurchaseJustUnderTheThresholdByOneDocumentRais
   // Threshold 10,000.00: a purchase of 9,000.00 to 10,000.00 local is just under it. Counter 2,
   // whose till is not held, so that only structuring refuses.
   const std::vector<std::string> counter_2 = {"--counter", "2"};
-  ASSERT_EQ(exchange("buy", "2500.00", counter_2).exit_code, 0);  // 9,352.50: 200001
+  // Documents before and after this one in the file's order of documents.
+  ASSERT_EQ(exchange("buy", "2500.00", counter_2, "0001").exit_code, 0);  // 200001
+  ASSERT_EQ(exchange("buy", "2500.00", counter_2).exit_code, 0);          // 9,352.50: 200002
   ASSERT_EQ(exchange("buy", "1000.00", counter_2).exit_code, 0);  // far under it: not counted
-  ASSERT_EQ(exchange("buy", "2600.00", counter_2).exit_code, 0);  // 9,726.60: 200003
+  ASSERT_EQ(exchange("buy", "2600.00", counter_2).exit_code, 0);  // 9,726.60: 200004
   ASSERT_EQ(exchange("buy", "2500.00", counter_2, "9999").exit_code, 0);  // another document
   const std::string before = operations();
   const cambio::testing::ToolRun third = exchange("buy", "2450.00", counter_2);  // 9,165.45
   EXPECT_EQ(third.exit_code, 1) << third.out;
   EXPECT_NE(third.err.find("this is purchase 3 today by document CI 4711 just under the "
                            "money-laundering threshold of 10,000.00 (transactions "
-                           "200001,200003): a possible structuring; the alert is in "
+                           "200002,200004): a possible structuring; the alert is in "
                            "HOST\\ALERTS.LOG"),
             std::string::npos)
       << third.err;
   EXPECT_EQ(operations(), before);
   EXPECT_NE(alerts().find("user=00000102 branch=0001 document=CI 4711 amount=9165.45 "
-                          "threshold=10000.00 earlier=200001,200003 purchase 3 of the day just "
+                          "threshold=10000.00 earlier=200002,200004 purchase 3 of the day just "
                           "under the threshold by one document (structuring): the operation is "
                           "refused"),
             std::string::npos)
       << alerts();
   // A reversed purchase no longer counts.
-  ASSERT_EQ(cambio({"reverse", "--transaction", "200003", "--counter", "2"}).exit_code, 0);
+  ASSERT_EQ(cambio({"reverse", "--transaction", "200004", "--counter", "2"}).exit_code, 0);
   EXPECT_EQ(exchange("buy", "2450.00", counter_2).exit_code, 0);
 }
 
