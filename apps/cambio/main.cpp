@@ -17,14 +17,17 @@
 #include "apps/cambio/demo_root.hpp"
 #include "apps/cambio/init_command.hpp"
 #include "apps/cambio/installation.hpp"
+#include "apps/cambio/journal_command.hpp"
 #include "apps/cambio/locations_command.hpp"
 #include "apps/cambio/merge_command.hpp"
+#include "apps/cambio/operations_command.hpp"
 #include "apps/cambio/posting_demo.hpp"
 #include "apps/cambio/queue_command.hpp"
 #include "apps/cambio/queue_purge.hpp"
 #include "apps/cambio/reprint_command.hpp"
 #include "apps/cambio/spool_command.hpp"
 #include "apps/cambio/teller_commands.hpp"
+#include "apps/cambio/till_command.hpp"
 #include "apps/cambio/unfinished_restore.hpp"
 #include "cambio/runtime.h"
 
@@ -118,6 +121,10 @@ const CLI::Validator& counter_check() {
       "N");
   return check;
 }
+
+// The listings' --teller.
+constexpr const char* kTellerHelp =
+    "one teller: the counter's number, the user code or the name, such as --teller 2";
 
 // A subcommand and what it runs once the command line is read. A command that reads a root
 // refuses a folder that is none, instead of making files there.
@@ -260,11 +267,26 @@ void add_branch_commands(CLI::App& app, std::vector<Command>& commands, const Se
                          "customers whose name holds the text, such as --customer PEREZ");
   operations->add_option("--document", query->document,
                          "one customer's document number, such as --document 4711000001");
+  operations->add_option("--teller", query->teller, kTellerHelp);
   add_listing_flags(operations, *operations_listing);
   commands.push_back({operations,
                       [query, operations_listing] {
                         query->format = operations_listing->format();
                         return cambio::app::run_operations(*query);
+                      },
+                      true});
+
+  auto till_query = std::make_shared<cambio::app::TillQuery>();
+  auto till_listing = std::make_shared<Listing>();
+  auto* till = app.add_subcommand(
+      "till", "each teller's cash per currency on a day (float, received, paid, net) and totals");
+  till->add_option("--teller", till_query->teller, kTellerHelp);
+  add_date_option(till, "--date", till_query->date, "the day, such as 20261222 (default: today)");
+  add_listing_flags(till, *till_listing);
+  commands.push_back({till,
+                      [till_query, till_listing] {
+                        till_query->format = till_listing->format();
+                        return cambio::app::run_till(*till_query);
                       },
                       true});
 }
@@ -306,6 +328,22 @@ void add_books_commands(CLI::App& app, std::vector<Command>& commands) {
   commands.push_back(
       {balances,
        [balances_listing] { return cambio::app::run_balances(balances_listing->format()); }, true});
+
+  auto journal_query = std::make_shared<cambio::app::JournalQuery>();
+  auto journal_listing = std::make_shared<Listing>();
+  auto* journal = app.add_subcommand(
+      "journal", "the posting journal in words: every record a posting wrote, entry by entry");
+  add_date_option(journal, "--date", journal_query->date,
+                  "the day the entries were written, such as 20261222 (default: today)");
+  journal->add_option("--transaction", journal_query->transaction,
+                      "the entries of one transaction number, such as --transaction 100001");
+  add_listing_flags(journal, *journal_listing);
+  commands.push_back({journal,
+                      [journal_query, journal_listing] {
+                        journal_query->format = journal_listing->format();
+                        return cambio::app::run_journal(*journal_query);
+                      },
+                      true});
 
   auto ledger_date = std::make_shared<std::string>();
   auto ledger_listing = std::make_shared<Listing>();

@@ -14,7 +14,7 @@
 #include "apps/cambio/interruption.hpp"
 #include "apps/cambio/listing.hpp"
 #include "apps/cambio/operation_lookup.hpp"
-#include "apps/cambio/operations_walk.hpp"
+#include "apps/cambio/operation_type_name.hpp"
 #include "apps/cambio/posting_act.hpp"
 #include "apps/cambio/teller.hpp"
 #include "cambio/recmgr.h"
@@ -194,14 +194,6 @@ std::string set_accounting_rate(Teller& teller, const std::string& currency,
   std::string closing(ar::kLength, ' ');
   call("00001", closing);
   return status;
-}
-
-const char* type_name(const std::string& type) {
-  if (type == "01") return "purchase";
-  if (type == "02") return "sale";
-  if (type == "05") return "purchase reversal";
-  if (type == "06") return "sale reversal";
-  return "other";
 }
 
 }  // namespace
@@ -412,7 +404,7 @@ int run_reverse(const ReversalRequest& request) {
           teller->config.currency(record.substr(ea::currency_code.offset, 3));
       const fields::ConstRecord r(record.data(), record.size());
       which += fmt::format("{}{} of {} {} at branch {}{}", which.empty() ? "" : "; ",
-                           type_name(record.substr(ea::operation_type.offset, 2)),
+                           operation_type_name(record.substr(ea::operation_type.offset, 2)),
                            fields::read(r, ea::foreign_amount).to_string(),
                            known ? known->iso : record.substr(ea::currency_code.offset, 3),
                            record.substr(ea::operation_branch.offset, 4),
@@ -432,7 +424,7 @@ int run_reverse(const ReversalRequest& request) {
   const std::string type = original->substr(ea::operation_type.offset, 2);
   if (type != "01" && type != "02") {
     fmt::print(stderr, "cambio: the operation {} of {} is a {}, which is not reversed\n",
-               transaction, date, type_name(type));
+               transaction, date, operation_type_name(type));
     return 1;
   }
   const fields::ConstRecord r(original->data(), original->size());
@@ -449,86 +441,6 @@ int run_reverse(const ReversalRequest& request) {
   operation.reversed_transaction = transaction;
   return post_and_answer(*teller, operation,
                          type == "01" ? "reversal of the purchase" : "reversal of the sale");
-}
-
-int run_operations(const OperationsQuery& query) {
-  if (const std::string refused = period_refusal(query.from, query.to); !refused.empty()) {
-    fmt::print(stderr, "cambio: {}\n", refused);
-    return 2;
-  }
-  std::optional<Teller> teller = open_teller(0, TellerUse::kReading);
-  if (!teller) return 1;
-  std::string currency_code;
-  if (!query.currency.empty()) {
-    const CurrencyConfig* currency = teller->config.currency(query.currency);
-    if (currency == nullptr) {
-      fmt::print(stderr, "cambio: the branch changes no currency '{}'\n", query.currency);
-      return 1;
-    }
-    currency_code = currency->code;
-  }
-  if (!query.transaction.empty() &&
-      (query.transaction.size() != 6 ||
-       !std::all_of(query.transaction.begin(), query.transaction.end(),
-                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }))) {
-    fmt::print(stderr,
-               "cambio: '{}' is no transaction: a transaction is six digits, such as "
-               "--transaction 100001\n",
-               query.transaction);
-    return 2;
-  }
-  const auto upper = [](std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-  };
-  const auto trimmed_right = [](std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  };
-  const std::string customer_text = upper(query.customer);
-  const std::string from = !query.date.empty() ? query.date : query.from;
-  const std::string to = !query.date.empty() ? query.date : query.to;
-  std::vector<std::vector<std::string>> rows;
-  const std::string walked = walk_operations(teller->session, [&](const std::string& record) {
-    const std::string date = record.substr(ea::operation_date.offset, 8);
-    const std::string currency = record.substr(ea::currency_code.offset, 3);
-    if ((!from.empty() && date < from) || (!to.empty() && date > to)) return true;
-    if (!currency_code.empty() && currency != currency_code) return true;
-    const fields::ConstRecord r(record.data(), record.size());
-    if (!query.transaction.empty() &&
-        record.compare(ea::transaction_number.offset, 6, query.transaction) != 0) {
-      return true;
-    }
-    const std::string customer =
-        host::host_text_to_utf8(std::string(fields::read(r, ea::customer_name)));
-    if (!customer_text.empty() && upper(customer).find(customer_text) == std::string::npos) {
-      return true;
-    }
-    if (!query.document.empty() &&
-        trimmed_right(std::string(fields::read(r, ea::document_number))) != query.document) {
-      return true;
-    }
-    const CurrencyConfig* known = teller->config.currency(currency);
-    rows.push_back({date, record.substr(ea::transaction_number.offset, 6),
-                    type_name(record.substr(ea::operation_type.offset, 2)),
-                    known ? known->iso : currency, fields::read(r, ea::foreign_amount).to_string(),
-                    fields::read(r, ea::exchange_rate).to_string(),
-                    fields::read(r, ea::local_amount).to_string(),
-                    record[ea::operation_state.offset] == '2' ? "reversed" : "in force", customer});
-    return true;
-  });
-  if (walked != "0000009" && walked != "0000000") {
-    fmt::print(stderr, "cambio: the operations file cannot be read (ZUVOA02 answered {})\n",
-               walked);
-    return 1;
-  }
-  for (auto& row : rows) {
-    while (!row.back().empty() && row.back().back() == ' ') row.back().pop_back();
-  }
-  print_rows(
-      {"date", "transaction", "type", "currency", "amount", "rate", "local", "state", "customer"},
-      rows, query.format);
-  return 0;
 }
 
 }  // namespace cambio::app

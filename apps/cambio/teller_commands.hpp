@@ -1,6 +1,6 @@
 // The commands a teller runs at a counter of a branch made with `cambio init`: the day's rates,
-// a purchase or a sale through ZUVOR02/ZUVOR03 with its voucher, the reversal of an operation,
-// and the operations as a teller reads them.
+// a purchase or a sale through ZUVOR02/ZUVOR03 with its voucher and the reversal of an
+// operation.
 #ifndef CAMBIO_APPS_CAMBIO_TELLER_COMMANDS_HPP_
 #define CAMBIO_APPS_CAMBIO_TELLER_COMMANDS_HPP_
 
@@ -38,15 +38,6 @@ struct ReversalRequest {
   int counter = 0;
 };
 int run_reverse(const ReversalRequest& request);
-
-struct OperationsQuery {
-  std::string date, from, to, currency;
-  // Further filters, each when given: the transaction number (six digits), a text the
-  // customer's name holds (any case), the document number.
-  std::string transaction, customer, document;
-  ListFormat format = ListFormat::text;
-};
-int run_operations(const OperationsQuery& query);
 
 }  // namespace cambio::app
 

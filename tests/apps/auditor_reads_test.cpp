@@ -28,8 +28,14 @@ TEST_F(AuditorReadsTest, ReadCommandsWorkOnABranchRootThatCannotBeWritten) {
       ::_exit(cambio::testing::kNoPrivateMount);
     }
     int failed = 0;
-    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
-             {"operations"}, {"balances"}, {"ledger"}, {"rates", "show"}, {"spool"}}) {
+    for (const std::vector<std::string>& words :
+         std::vector<std::vector<std::string>>{{"operations"},
+                                               {"balances"},
+                                               {"ledger"},
+                                               {"rates", "show"},
+                                               {"spool"},
+                                               {"till"},
+                                               {"journal"}}) {
       if (cambio(words).exit_code != 0) failed |= 1;
     }
     if (cambio({"operations", "--csv"}).out != operations) failed |= 2;

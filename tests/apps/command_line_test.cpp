@@ -161,8 +161,9 @@ TEST_F(CommandLineTest, AMistakenCommandLineIsNamedWithTheNearestRightOneOrAnExa
        "100001\n"},
   };
   expect_cases(this, cases, [this](std::vector<std::string> words) { return cambio(words); });
-  EXPECT_EQ(cambio({"operations", "--csv"}).out,
-            "date,transaction,type,currency,amount,rate,local,state,customer\n")
+  EXPECT_EQ(
+      cambio({"operations", "--csv"}).out,
+      "date,transaction,type,currency,amount,rate,local,state,customer,time,teller,reverses\n")
       << "nothing was posted";
 }
 

@@ -30,8 +30,9 @@ TEST_F(DayCloseTest, AClosedDayTakesNoPostingUntilItIsOpenedAgain) {
   cambio::testing::ToolRun refused = buy();
   EXPECT_EQ(refused.exit_code, 1);
   EXPECT_NE(refused.err.find(refusal), std::string::npos) << refused.err;
-  EXPECT_EQ(cambio({"operations", "--csv"}).out,
-            "date,transaction,type,currency,amount,rate,local,state,customer\n");
+  EXPECT_EQ(
+      cambio({"operations", "--csv"}).out,
+      "date,transaction,type,currency,amount,rate,local,state,customer,time,teller,reverses\n");
 
   ASSERT_EQ(cambio({"day", "reopen"}).exit_code, 0);
   ASSERT_EQ(buy().exit_code, 0);

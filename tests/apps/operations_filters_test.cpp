@@ -20,8 +20,10 @@ TEST_F(OperationsFiltersTest, EachFilterKeepsTheOperationsItNames) {
                   .exit_code,
               0);
   }
-  const std::string header = "date,transaction,type,currency,amount,rate,local,state,customer\n";
-  const std::string row = "20261222,1000{},purchase,USD,100.00,3.74100,374.10,in force,{}\n";
+  const std::string header =
+      "date,transaction,type,currency,amount,rate,local,state,customer,time,teller,reverses\n";
+  const std::string row =
+      "20261222,1000{},purchase,USD,100.00,3.74100,374.10,in force,{},10:00:00,CAJERA MARTA,\n";
   auto line = [&](const char* n, const char* name) {
     std::string out = row;
     out.replace(out.find("{}"), 2, n);

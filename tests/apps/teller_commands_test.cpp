@@ -90,10 +90,15 @@ TEST_F(TellerCommandsTest, ADayAtTheCounter) {
   expect_vouchers_of("100003", reversal.out);
 
   EXPECT_EQ(operations_csv(),
-            "date,transaction,type,currency,amount,rate,local,state,customer\n"
-            "20261222,100001,purchase,USD,1000.00,3.74100,3741.00,reversed,ANA PÉREZ\n"
-            "20261222,100002,purchase,USD,250.00,3.75000,937.50,in force,EVA DIAZ\n"
-            "20261222,200001,sale,EUR,200.00,4.10000,820.00,in force,LUIS GOMEZ\n")
+            "date,transaction,type,currency,amount,rate,local,state,customer,time,teller,reverses\n"
+            "20261222,100001,purchase,USD,1000.00,3.74100,3741.00,reversed,ANA PÉREZ,10:00:00,"
+            "CAJERA MARTA,\n"
+            "20261222,100002,purchase,USD,250.00,3.75000,937.50,in force,EVA DIAZ,10:00:00,"
+            "CAJERA MARTA,\n"
+            "20261222,100003,purchase reversal,USD,1000.00,3.74100,3741.00,in force,ANA PÉREZ,"
+            "10:00:00,CAJERA MARTA,100001\n"
+            "20261222,200001,sale,EUR,200.00,4.10000,820.00,in force,LUIS GOMEZ,10:00:00,"
+            "CAJERO JOSÉ,\n")
       << "the accented name comes back as it was typed";
   const ToolRun json = cambio({"operations", "--currency", "EUR", "--json"});
   EXPECT_NE(json.out.find("\"customer\": \"LUIS GOMEZ\""), std::string::npos) << json.out;
@@ -254,7 +259,9 @@ TEST_F(TellerCommandsTest, ACutRatesFileIsReportedAndNothingIsPosted) {
   }
   EXPECT_NE(bought.err.find("cannot be read from HOST\\DAYRATES.DAT"), std::string::npos)
       << bought.err;
-  EXPECT_EQ(operations_csv(), "date,transaction,type,currency,amount,rate,local,state,customer\n");
+  EXPECT_EQ(
+      operations_csv(),
+      "date,transaction,type,currency,amount,rate,local,state,customer,time,teller,reverses\n");
 }
 
 TEST_F(TellerCommandsTest, ABranchIsMadeOnlyFromASoundConfigurationInAnEmptyFolder) {
