@@ -42,22 +42,24 @@ std::string currency_shown(const BranchConfig& config, const std::string& code) 
 // The operations record (ZUVOA02): "purchase 100001 of 100.00 USD at 3.74100 = 374.10 SOLES,
 // in force".
 std::string operation_summary(fields::ConstRecord r, const BranchConfig& config) {
-  return fmt::format("{} {} of {} {} at {} = {} {}, {}",
-                     operation_type_name(text_of(r, ea::operation_type)),
-                     text_of(r, ea::transaction_number), fields::read(r, ea::foreign_amount).to_string(),
-                     currency_shown(config, text_of(r, ea::currency_code)),
-                     fields::read(r, ea::exchange_rate).to_string(),
-                     fields::read(r, ea::local_amount).to_string(),
-                     host::host_text_to_utf8(config.local_name),
-                     text_of(r, ea::operation_state) == "2" ? "reversed" : "in force");
+  return fmt::format(
+      "{} {} of {} {} at {} = {} {}, {}", operation_type_name(text_of(r, ea::operation_type)),
+      text_of(r, ea::transaction_number), fields::read(r, ea::foreign_amount).to_string(),
+      currency_shown(config, text_of(r, ea::currency_code)),
+      fields::read(r, ea::exchange_rate).to_string(), fields::read(r, ea::local_amount).to_string(),
+      host::host_text_to_utf8(config.local_name),
+      text_of(r, ea::operation_state) == "2" ? "reversed" : "in force");
 }
 
 // A movement leg: "purchase 100001: the teller receives 100.00 USD".
 std::string movement_summary(fields::ConstRecord r, const BranchConfig& config) {
   const std::string side = text_of(r, mr::movement_side);
-  return fmt::format("{} {}: the teller {} {} {}", operation_type_name(text_of(r, mr::operation_type)),
+  return fmt::format("{} {}: the teller {} {} {}",
+                     operation_type_name(text_of(r, mr::operation_type)),
                      text_of(r, mr::transaction_number),
-                     side == "1" ? "receives" : side == "2" ? "pays" : "moves",
+                     side == "1"   ? "receives"
+                     : side == "2" ? "pays"
+                                   : "moves",
                      fields::read(r, mr::leg_amount_value).to_string(),
                      currency_shown(config, text_of(r, mr::movement_currency)));
 }
@@ -148,8 +150,9 @@ int run_journal(const JournalQuery& query) {
   const int status =
       host::for_each_journal_entry(teller->session.common(), [&](const host::journal::Entry& e) {
         if (e.date != date) return true;
-        const auto kind = std::find_if(std::begin(kRecordKinds), std::end(kRecordKinds),
-                                       [&](const RecordKind& k) { return k.written_through(e.target); });
+        const auto kind =
+            std::find_if(std::begin(kRecordKinds), std::end(kRecordKinds),
+                         [&](const RecordKind& k) { return k.written_through(e.target); });
         std::string record, transaction, summary;
         int order = kOtherOrder;
         if (kind != std::end(kRecordKinds)) {
@@ -168,14 +171,18 @@ int run_journal(const JournalQuery& query) {
         const std::string what = e.kind == host::journal::kInserted  ? "inserted"
                                  : e.kind == host::journal::kUpdated ? "updated"
                                                                      : e.kind;
-        rows.push_back({e.date, e.time, e.audit_id, order, e.sequence,
+        rows.push_back({e.date,
+                        e.time,
+                        e.audit_id,
+                        order,
+                        e.sequence,
                         {e.date, time_text(e.time, true), what, record, transaction,
                          fmt::format("{:08}", e.user_code.to_int64()), summary}});
         return true;
       });
   if (status != RECMGR_STATUS_OK && status != RECMGR_STATUS_FILE_NOT_FOUND) {
-    fmt::print(stderr,
-               "cambio: the posting journal cannot be read (record manager status {})\n", status);
+    fmt::print(stderr, "cambio: the posting journal cannot be read (record manager status {})\n",
+               status);
     return 1;
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {

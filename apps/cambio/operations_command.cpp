@@ -25,9 +25,9 @@ namespace {
 
 namespace ea = records::exchange_amounts;
 
-const std::vector<std::string> kColumns = {"date",  "transaction", "type",  "currency",
-                                           "amount", "rate",       "local", "state",
-                                           "customer", "time",     "teller", "reverses"};
+const std::vector<std::string> kColumns = {"date",     "transaction", "type",   "currency",
+                                           "amount",   "rate",        "local",  "state",
+                                           "customer", "time",        "teller", "reverses"};
 
 std::string trimmed_right(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -148,8 +148,7 @@ int run_operations(const OperationsQuery& query) {
                     currency_shown(config, operation.currency), operation.amount, operation.rate,
                     operation.local,
                     record[ea::operation_state.offset] == '2' ? "reversed" : "in force",
-                    operation.customer,
-                    time_text(fields::read(r, ea::posting_time).to_int64()),
+                    operation.customer, time_text(fields::read(r, ea::posting_time).to_int64()),
                     teller_of_user(config, user), ""});
     return true;
   });
@@ -186,20 +185,20 @@ int run_operations(const OperationsQuery& query) {
                        counter)) {
       continue;
     }
-    const std::string teller_shown = counter != nullptr        ? teller_name(*counter)
-                                     : !reversal.user_code.empty() ? teller_of_user(
-                                                                         config, reversal.user_code)
-                                                                   : std::string();
-    if (!operation) {
-      rows.push_back({reversal.date, reversal.transaction, "reversal", "", "", "", "", "in force",
-                      "", time_text(reversal.time), teller_shown, reversal.reversed_transaction});
-      continue;
+    std::string teller_shown;
+    if (counter != nullptr) {
+      teller_shown = teller_name(*counter);
+    } else if (!reversal.user_code.empty()) {
+      teller_shown = teller_of_user(config, reversal.user_code);
     }
-    rows.push_back({reversal.date, reversal.transaction,
-                    operation->type == "02" ? "sale reversal" : "purchase reversal",
-                    currency_shown(config, operation->currency), operation->amount,
-                    operation->rate, operation->local, "in force", operation->customer,
-                    time_text(reversal.time), teller_shown, reversal.reversed_transaction});
+    const Operation shown = operation.value_or(Operation{});
+    const char* type = !operation                ? "reversal"
+                       : operation->type == "02" ? "sale reversal"
+                                                 : "purchase reversal";
+    rows.push_back({reversal.date, reversal.transaction, type,
+                    operation ? currency_shown(config, shown.currency) : "", shown.amount,
+                    shown.rate, shown.local, "in force", shown.customer, time_text(reversal.time),
+                    teller_shown, reversal.reversed_transaction});
   }
   std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
     return std::tie(a[0], a[1]) < std::tie(b[0], b[1]);

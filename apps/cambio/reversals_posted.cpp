@@ -32,8 +32,8 @@ PostedReversals reversals_posted(void* common, const std::string& branch, const 
   // Each reversal by its date and number, which name one posting of the branch: every counter
   // numbers its own postings of the day.
   std::map<std::string, std::size_t> by_number;
-  int status = host::for_each_record(
-      common, host::reversals::kFile, 0, [&](std::span<const char> record) {
+  int status =
+      host::for_each_record(common, host::reversals::kFile, 0, [&](std::span<const char> record) {
         const std::string_view r(record.data(), record.size());
         if (r.substr(0, 4) != branch) return true;
         PostedReversal reversal;

@@ -13,8 +13,8 @@ std::string time_text(std::string_view hhmmsscc, bool hundredths) {
       })) {
     return std::string(hhmmsscc);
   }
-  std::string text = fmt::format("{}:{}:{}", hhmmsscc.substr(0, 2), hhmmsscc.substr(2, 2),
-                                 hhmmsscc.substr(4, 2));
+  std::string text =
+      fmt::format("{}:{}:{}", hhmmsscc.substr(0, 2), hhmmsscc.substr(2, 2), hhmmsscc.substr(4, 2));
   return hundredths ? text + "." + std::string(hhmmsscc.substr(6, 2)) : text;
 }
 

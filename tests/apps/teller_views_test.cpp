@@ -46,11 +46,21 @@ class TellerViewsTest : public cambio::testing::ExampleBranchRootTest {
   }
 
   static std::vector<std::string> exchange(const std::string& command, const std::string& amount,
-                                           const std::string& customer,
-                                           const std::string& document, int counter) {
-    return {command,  "--currency", "USD",           "--amount", amount,
-            "--customer", customer, "--document-type", "DNI",     "--document",
-            document, "--counter",  std::to_string(counter)};
+                                           const std::string& customer, const std::string& document,
+                                           int counter) {
+    return {command,
+            "--currency",
+            "USD",
+            "--amount",
+            amount,
+            "--customer",
+            customer,
+            "--document-type",
+            "DNI",
+            "--document",
+            document,
+            "--counter",
+            std::to_string(counter)};
   }
 
   void expect_posted(const ToolRun& run, const std::string& transaction) {
@@ -66,9 +76,9 @@ TEST_F(TellerViewsTest, OperationsShowTimeTellerAndEachReversalAndKeepOneTeller)
   expect_posted(cambio(exchange("buy", "100.00", "ANA PEREZ", "4711", 1)), "100001");
   expect_posted(cambio_at("2026122210300000", exchange("sell", "50.00", "LUIS GOMEZ", "4712", 2)),
                 "200001");
-  expect_posted(cambio_at("2026122211153000",
-                          {"reverse", "--transaction", "100001", "--counter", "2"}),
-                "200002");
+  expect_posted(
+      cambio_at("2026122211153000", {"reverse", "--transaction", "100001", "--counter", "2"}),
+      "200002");
   // The next day counter 1 numbers from 100001 again: the reversal of yesterday's sale is its
   // 100001 of 20261223, beside the purchase 100001 of 20261222.
   expect_posted(cambio_at("2026122309000000", {"reverse", "--date", "20261222", "--transaction",
