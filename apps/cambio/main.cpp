@@ -254,8 +254,8 @@ void add_branch_commands(CLI::App& app, std::vector<Command>& commands, const Se
 
   auto query = std::make_shared<cambio::app::OperationsQuery>();
   auto operations_listing = std::make_shared<Listing>();
-  auto* operations =
-      app.add_subcommand("operations", "list the operations file as a teller reads it");
+  auto* operations = app.add_subcommand(
+      "operations", "list the operations and their reversals as a teller reads them");
   auto* one_day = add_date_option(operations, "--date", query->date, "one day, such as 20261222");
   auto* from = add_date_option(operations, "--from", query->from, "from a day, such as 20261201");
   auto* to = add_date_option(operations, "--to", query->to, "up to a day, such as 20261231");

@@ -171,7 +171,9 @@ TEST_F(CommandLineTest, HelpShowsTheHelpOfCambioOrOfTheCommandNamed) {
   const ToolRun all = cambio({"help"});
   EXPECT_EQ(all.exit_code, 0) << all.err;
   EXPECT_NE(all.out.find("Subcommands:"), std::string::npos) << all.out;
-  EXPECT_NE(all.out.find("reverse"), std::string::npos) << all.out;
+  for (const char* command : {"\n  reverse ", "\n  till ", "\n  journal "}) {
+    EXPECT_NE(all.out.find(command), std::string::npos) << all.out;
+  }
   const ToolRun one = cambio({"help", "rates", "set"});
   EXPECT_EQ(one.exit_code, 0) << one.err;
   EXPECT_NE(one.out.find("Usage: cambio rates set [OPTIONS] CURRENCY"), std::string::npos)
