@@ -29,8 +29,9 @@ namespace cb = records::cash_balance;
 namespace ea = records::exchange_amounts;
 namespace mr = records::movement;
 
+// A field's characters as the terminal can show them, whatever bytes a damaged record holds.
 std::string text_of(fields::ConstRecord record, const auto& field) {
-  return std::string(fields::read(record, fields::as_text(field)));
+  return host::host_text_to_utf8(fields::read(record, fields::as_text(field)));
 }
 
 std::string currency_shown(const BranchConfig& config, const std::string& code) {
@@ -164,20 +165,24 @@ int run_journal(const JournalQuery& query) {
         } else {
           std::string start = e.data.substr(0, kShownData);
           while (!start.empty() && start.back() == ' ') start.pop_back();
-          record = fmt::format("record ({})", e.target);
+          // A routine of no kind above, from a writer of another host perhaps: its name and data
+          // as the terminal can show them, whatever bytes they hold.
+          record = fmt::format("record ({})", host::host_text_to_utf8(e.target));
           summary = host::host_text_to_utf8(start);
         }
         if (!query.transaction.empty() && transaction != query.transaction) return true;
-        const std::string what = e.kind == host::journal::kInserted  ? "inserted"
-                                 : e.kind == host::journal::kUpdated ? "updated"
-                                                                     : e.kind;
-        rows.push_back({e.date,
-                        e.time,
-                        e.audit_id,
-                        order,
-                        e.sequence,
-                        {e.date, time_text(e.time, true), what, record, transaction,
-                         fmt::format("{:08}", e.user_code.to_int64()), summary}});
+        const std::string what = e.kind == host::journal::kInserted ? "inserted"
+                                 : e.kind == host::journal::kUpdated
+                                     ? "updated"
+                                     : host::host_text_to_utf8(e.kind);
+        rows.push_back(
+            {e.date,
+             e.time,
+             e.audit_id,
+             order,
+             e.sequence,
+             {host::host_text_to_utf8(e.date), time_text(host::host_text_to_utf8(e.time), true),
+              what, record, transaction, fmt::format("{:08}", e.user_code.to_int64()), summary}});
         return true;
       });
   if (status != RECMGR_STATUS_OK && status != RECMGR_STATUS_FILE_NOT_FOUND) {
