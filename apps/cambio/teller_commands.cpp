@@ -15,6 +15,7 @@
 #include "apps/cambio/listing.hpp"
 #include "apps/cambio/operation_lookup.hpp"
 #include "apps/cambio/operation_type_name.hpp"
+#include "apps/cambio/operations_walk.hpp"
 #include "apps/cambio/posting_act.hpp"
 #include "apps/cambio/teller.hpp"
 #include "cambio/recmgr.h"

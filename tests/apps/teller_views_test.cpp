@@ -134,8 +134,7 @@ TEST_F(TellerViewsTest, OperationsShowTimeTellerAndEachReversalAndKeepOneTeller)
 }
 
 TEST_F(TellerViewsTest, TheTillShowsEachTellersCashAndTheDaysTotalsAndAReversalMovesItBack) {
-  make_branch({{"voucher_printer = \"narrow\"\n",
-                "voucher_printer = \"narrow\"\n"
+  make_branch({{"opening_float = { USD = \"5000.00\", EUR = \"3000.00\", local = \"50000.00\" }\n",
                 "opening_float = { USD = \"5000.00\", local = \"20000.00\" }\n"}});
   expect_posted(cambio(exchange("buy", "100.00", "ANA PEREZ", "4711", 1)), "100001");
   expect_posted(cambio(exchange("sell", "40.00", "LUIS GOMEZ", "4712", 1)), "100002");
