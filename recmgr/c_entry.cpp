@@ -80,8 +80,14 @@ Status refuse(const StorageChoice& choice) {
 Status open_or_create(const Request& request) {
   // A state of the root held for a backup reads; nothing is opened beside it.
   if (root_state().held) return Status::transaction_active;
-  const StorageChoice& choice = storage_choice();
   const bool open = request.operation == RECMGR_OP_OPEN;
+  // A file in a folder the run-time lends this process is a file of its own on this machine,
+  // wherever the root keeps its record files: the folder is the process's, not the root's.
+  if (resolve_file_name(request.key).lent) {
+    if (open) postgresql::OpenFileTable::instance().close(request.block);
+    return open ? open_file(request) : create_file(request);
+  }
+  const StorageChoice& choice = storage_choice();
   switch (choice.backend) {
     case StorageChoice::Backend::unusable:
       return refuse(choice);

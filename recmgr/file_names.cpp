@@ -39,7 +39,7 @@ std::string with_directory(std::string_view path) {
 ResolvedName resolve_file_name(const char* field) {
   const auto mapped = rt::map_host_path(with_directory(field_text(field)));
   if (!mapped.ok()) return {Status::invalid_file_name, {}};
-  return {Status::ok, mapped.path};
+  return {Status::ok, mapped.path, mapped.lent};
 }
 
 Status set_directory(const char* field) {

@@ -14,7 +14,8 @@ inline constexpr std::size_t kPathFieldLength = 44;
 
 struct ResolvedName {
   Status status = Status::ok;  // or 11 for a refused name
-  std::string path;            // file-system path below the root
+  std::string path;            // file-system path below the root, or in a lent folder
+  bool lent = false;           // in a folder the run-time lends this process (host_path.hpp)
 };
 
 ResolvedName resolve_file_name(const char* field);

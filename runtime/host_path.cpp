@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace cambio::rt {
 namespace {
@@ -61,26 +62,39 @@ std::string_view host_path_in_field(const char* field, std::size_t max_length) {
   return {field, length};
 }
 
-MappedPath map_host_path(std::string_view host_path) {
+namespace {
+
+struct LentFolder {
+  std::string below_root;  // the host folder as a path below the root: READ-1A2B3C, Z
+  std::string directory;
+};
+
+std::vector<LentFolder>& lent_folders() {
+  // Never destroyed: host data is written out while the process ends.
+  static auto* folders = new std::vector<LentFolder>;
+  return *folders;
+}
+
+// The host path as a path below the root, folded ("C/DATA/F.DAT"; empty for the root itself).
+PathError path_below_root(std::string_view host_path, std::string& below) {
   while (!host_path.empty() && host_path.back() == ' ') host_path.remove_suffix(1);
-  if (host_path.empty()) return {PathError::kEmpty, {}};
-  if (host_path.size() > kMaxHostPathLength) return {PathError::kTooLong, {}};
+  if (host_path.empty()) return PathError::kEmpty;
+  if (host_path.size() > kMaxHostPathLength) return PathError::kTooLong;
   for (char c : host_path) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return {PathError::kControlCharacter, {}};
+    if (byte < 0x20 || byte == 0x7F) return PathError::kControlCharacter;
   }
 
-  std::string mapped = data_root();
+  below.clear();
   std::string_view rest = host_path;
   if (rest.size() >= 2 && rest[1] == ':') {
-    if (!is_letter(rest[0])) return {PathError::kBadDrive, {}};
-    mapped += '/';
-    mapped += upper(rest[0]);
+    if (!is_letter(rest[0])) return PathError::kBadDrive;
+    below += upper(rest[0]);
     rest.remove_prefix(2);
   } else if (is_separator(rest.front())) {
-    return {PathError::kAbsolute, {}};
+    return PathError::kAbsolute;
   }
-  if (rest.find(':') != std::string_view::npos) return {PathError::kBadDrive, {}};
+  if (rest.find(':') != std::string_view::npos) return PathError::kBadDrive;
 
   while (!rest.empty()) {
     std::size_t end = 0;
@@ -88,11 +102,45 @@ MappedPath map_host_path(std::string_view host_path) {
     const std::string_view component = rest.substr(0, end);
     rest.remove_prefix(end == rest.size() ? end : end + 1);
     if (component.empty() || component == ".") continue;
-    if (component == "..") return {PathError::kParent, {}};
-    mapped += '/';
-    for (char c : component) mapped += upper(c);
+    if (component == "..") return PathError::kParent;
+    if (!below.empty()) below += '/';
+    for (char c : component) below += upper(c);
   }
+  return PathError::kNone;
+}
+
+}  // namespace
+
+MappedPath map_host_path(std::string_view host_path) {
+  std::string below;
+  if (const PathError error = path_below_root(host_path, below); error != PathError::kNone) {
+    return {error, {}};
+  }
+  for (const LentFolder& lent : lent_folders()) {
+    if (below.compare(0, lent.below_root.size(), lent.below_root) != 0) continue;
+    if (below.size() == lent.below_root.size()) return {PathError::kNone, lent.directory, true};
+    if (below[lent.below_root.size()] == '/') {
+      return {PathError::kNone, lent.directory + below.substr(lent.below_root.size()), true};
+    }
+  }
+  std::string mapped = data_root();
+  if (!below.empty()) mapped += '/' + below;
   return {PathError::kNone, std::move(mapped)};
+}
+
+bool lend_host_folder(std::string_view host_folder, const std::string& directory) {
+  std::string below;
+  if (path_below_root(host_folder, below) != PathError::kNone || below.empty()) return false;
+  if (directory.empty() || directory.front() != '/') return false;
+  take_back_host_folder(host_folder);
+  lent_folders().push_back({std::move(below), directory});
+  return true;
+}
+
+void take_back_host_folder(std::string_view host_folder) {
+  std::string below;
+  if (path_below_root(host_folder, below) != PathError::kNone) return;
+  std::erase_if(lent_folders(), [&](const LentFolder& lent) { return lent.below_root == below; });
 }
 
 }  // namespace cambio::rt

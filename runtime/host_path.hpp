@@ -11,7 +11,8 @@
 // that starts with a separator and names no drive (an absolute host path), a drive that is not
 // one letter or a second ':', a NUL byte or another control character, an empty path, and a
 // path longer than kMaxHostPathLength. The checks are on the text of the path: a link that an
-// administrator places below the root is followed.
+// administrator places below the root is followed. The one way out of the root is a folder the
+// process lends itself (lend_host_folder below), and only for the paths in that folder.
 #ifndef CAMBIO_RUNTIME_HOST_PATH_HPP_
 #define CAMBIO_RUNTIME_HOST_PATH_HPP_
 
@@ -39,7 +40,8 @@ CAMBIO_RT_API std::string_view describe(PathError error);
 
 struct MappedPath {
   PathError error = PathError::kNone;
-  std::string path;  // set when error is kNone
+  std::string path;   // set when error is kNone
+  bool lent = false;  // the path lies in a folder lent to this process (below), not in the root
   bool ok() const { return error == PathError::kNone; }
 };
 
@@ -48,6 +50,16 @@ CAMBIO_RT_API std::string data_root();
 void set_data_root(const char* directory);
 
 CAMBIO_RT_API MappedPath map_host_path(std::string_view host_path);
+
+// A host folder lent to a folder of this process's own, outside the data root: a run that may
+// not write its root (an auditor's report) keeps there what it must write, and takes the folder
+// back when it is done. Host paths in the lent folder map below `directory` (an absolute
+// file-system path) instead of below the root, with the same checks; the folder's own host
+// path maps to `directory`. host_folder is a host path ("READ-1A2B3C", "Z:"), folded as every
+// host path is, and not the root itself; lending it again replaces the earlier lending. false,
+// and nothing lent, for a host folder or directory that is none.
+CAMBIO_RT_API bool lend_host_folder(std::string_view host_folder, const std::string& directory);
+CAMBIO_RT_API void take_back_host_folder(std::string_view host_folder);
 
 // A host path held in a field that ends at its first space or NUL byte, read no further than
 // max_length bytes.

@@ -18,6 +18,8 @@
 #include "apps/cambio/listing.hpp"
 #include "apps/cambio/progress_ticker.hpp"
 #include "apps/cambio/queue_command.hpp"
+#include "apps/cambio/reading_run_queue.hpp"
+#include "apps/cambio/record_files_access.hpp"
 #include "apps/cambio/session.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
@@ -26,6 +28,7 @@
 #include "host/files/record_walk.hpp"
 #include "host/printing/code_page.hpp"
 #include "host/queue/printed_pages.hpp"
+#include "host/queue/queue_access.hpp"
 #include "host/queue/queue_reader.hpp"
 #include "host/system/error_log.hpp"
 #include "records/cash_balance.hpp"
@@ -61,6 +64,7 @@ int run_position_report(const ReportRequest& request) {
                branch_code(request.branch));
     return 1;
   }
+  if (!record_files_readable()) return 1;
   if (rt_load_library("keplservice.dll") == nullptr ||
       rt_load_library("trevandolimaxeur-01.dll") == nullptr) {
     fmt::print(stderr, "cambio: the module or the host library cannot be loaded\n");
@@ -73,6 +77,23 @@ int run_position_report(const ReportRequest& request) {
     return 1;
   }
   Session session(session_settings(*config, config->counters.front()));
+  // A signal while the module runs the report lets it finish its print job: a job broken off
+  // would stay in the queue with pages missing. Taken before a reading run's folder is made, so
+  // that the folder goes on every way out.
+  take_interruptions();
+  // A root its user cannot write (an auditor's) gets its job made in a folder of the run's own.
+  std::unique_ptr<ReadingRunQueue> apart;
+  if (!q::queue_takes_jobs(session.common())) {
+    std::string problem;
+    apart = ReadingRunQueue::make(session.common(), problem);
+    if (!apart) {
+      fmt::print(stderr,
+                 "cambio: this root cannot be written, and the report's print job has no place of "
+                 "its own: {}\n",
+                 problem);
+      return 1;
+    }
+  }
   const q::JobListing before = q::list_jobs(session.common());
   fields::write(fields::Record(session.common(), ca::kLength), ca::audit_text,
                 "POSICION DE CAMBIO");
@@ -81,9 +102,6 @@ int run_position_report(const ReportRequest& request) {
   std::string from = request.from, to = request.to;
   fmt::print(stderr, "cambio: the position report of {} to {} runs...\n", from, to);
   const std::uint64_t failures = host::record_manager_failures_shown();
-  // A signal while the module runs the report lets it finish its print job: a job broken off
-  // would stay in the queue with pages missing.
-  take_interruptions();
   {
     const ProgressTicker ticker("cambio: the position report runs");
     report(session.common(), period.data(), internal.data(), from.data(), to.data());
@@ -105,12 +123,26 @@ int run_position_report(const ReportRequest& request) {
   }
   const q::Job& job = after.jobs.back();
   if (interrupted()) {
-    fmt::print(stderr,
-               "cambio: stopped by {} once the report had run: its print job {} is whole in the "
-               "queue (`cambio queue show {}`){}\n",
-               interruption_name(), job.number, job.number,
-               request.pdf.empty() ? "" : "; " + request.pdf + " is not written");
+    if (apart) {
+      fmt::print(stderr,
+                 "cambio: stopped by {} once the report had run; its print job {} is not kept: "
+                 "this root cannot be written{}\n",
+                 interruption_name(), job.number,
+                 request.pdf.empty() ? "" : ", and " + request.pdf + " is not written");
+    } else {
+      fmt::print(stderr,
+                 "cambio: stopped by {} once the report had run: its print job {} is whole in "
+                 "the queue (`cambio queue show {}`){}\n",
+                 interruption_name(), job.number, job.number,
+                 request.pdf.empty() ? "" : "; " + request.pdf + " is not written");
+    }
     return interrupted_exit_code();
+  }
+  if (apart) {
+    fmt::print(stderr,
+               "cambio: this root cannot be written: print job {} was made in a folder of this "
+               "run's own and is not kept in the root's queue\n",
+               job.number);
   }
   if (!request.pdf.empty()) {
     const q::JobPrint print =
@@ -123,8 +155,8 @@ int run_position_report(const ReportRequest& request) {
     std::string problem;
     if (!write_job_pdf_file(pages, host::host_text_to_utf8(print.job.title), request.pdf,
                             problem)) {
-      fmt::print(stderr, "cambio: {} cannot be written: {}; print job {} is in the queue\n",
-                 request.pdf, problem, job.number);
+      fmt::print(stderr, "cambio: {} cannot be written: {}; print job {} {}\n", request.pdf,
+                 problem, job.number, apart ? "is not kept" : "is in the queue");
       return interrupted() ? interrupted_exit_code() : 1;
     }
     fmt::print("print job {} written to {} ({} pages)\n", job.number, request.pdf, pages.size());
@@ -155,6 +187,7 @@ int run_day_close(const std::string& date_option) {
 int run_balances(ListFormat format) {
   std::optional<BranchConfig> config = root_branch_config();
   if (!config) return 1;
+  if (!record_files_readable()) return 1;
   std::vector<std::vector<std::string>> rows;
   const int status =
       host::for_each_record(nullptr, host::cash_balance::kFile, 0, [&](std::span<const char> b) {
@@ -182,6 +215,7 @@ int run_ledger(const std::string& date_option, ListFormat format) {
   const std::string date = date_option.empty() ? today() : date_option;
   std::optional<BranchConfig> config = root_branch_config();
   if (!config) return 1;
+  if (!record_files_readable()) return 1;
   const std::string prefix = config->branch_code + date;
   std::vector<std::vector<std::string>> rows;
   const int status =

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/cambio/record_files_access.hpp"
 #include "host/locations/configuration_file.hpp"
 #include "host/locations/location_table.hpp"
 #include "host/system/record_manager_names.hpp"
@@ -32,6 +33,7 @@ std::string row(std::string_view routine, std::string_view length, std::string_v
 }  // namespace
 
 int list_locations() {
+  if (!record_files_readable()) return 1;
   const fl::TableListing listing = fl::list_table(nullptr);
   if (listing.status != 0) {
     fmt::print(stderr, "cambio: the file-location table {} cannot be read: record manager {}\n",

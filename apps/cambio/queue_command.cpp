@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "apps/cambio/job_pdf.hpp"
+#include "apps/cambio/record_files_access.hpp"
 #include "host/printing/code_page.hpp"
 #include "host/queue/printed_pages.hpp"
 #include "host/queue/queue_reader.hpp"
@@ -45,6 +46,7 @@ std::string time_text(const std::optional<std::int64_t>& time) {
 }  // namespace
 
 int list_queue() {
+  if (!record_files_readable()) return 1;
   const q::JobListing listing = q::list_jobs(nullptr);
   if (listing.outcome == q::Outcome::kNoQueue) {
     // No report has run on this root yet: its queue holds no job.
@@ -69,6 +71,7 @@ int list_queue() {
 }
 
 int show_queue_job(const std::string& job, const std::string& run_mode) {
+  if (!record_files_readable()) return 1;
   const q::JobPrint print = q::read_job(nullptr, run_mode, job);
   if (print.outcome != q::Outcome::kDone) {
     fmt::print(stderr, "cambio: {}\n", print.problem);
@@ -97,6 +100,7 @@ int write_queue_pdf(const std::string& job, const std::string& run_mode) {
                host::printable(job), host::printable(run_mode));
     return 1;
   }
+  if (!record_files_readable()) return 1;
   const q::JobPrint print = q::read_job(nullptr, run_mode, job);
   if (print.outcome != q::Outcome::kDone) {
     fmt::print(stderr, "cambio: {}\n", print.problem);

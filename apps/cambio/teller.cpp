@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "apps/cambio/init_command.hpp"
+#include "apps/cambio/record_files_access.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "host/system/record_manager_names.hpp"
@@ -15,6 +16,7 @@ using Prepare = int (*)(void*);
 }  // namespace
 
 std::optional<Teller> open_teller(int number, TellerUse use) {
+  if (use == TellerUse::kReading && !record_files_readable()) return std::nullopt;
   std::optional<BranchConfig> config = root_branch_config();
   if (!config) return std::nullopt;
   // No number: the branch's first counter.

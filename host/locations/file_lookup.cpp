@@ -7,6 +7,7 @@
 #include "host/locations/file_location_record.hpp"
 #include "host/locations/location_completion.hpp"
 #include "host/locations/location_table.hpp"
+#include "host/locations/process_locations.hpp"
 #include "host/system/error_log_line.hpp"
 
 namespace cambio::host::file_location {
@@ -15,6 +16,10 @@ int locate_host_file(void* common, const HostFileLayout& layout, std::string& pa
   path = layout.host_path;
   if (layout.routine.empty()) return RECMGR_STATUS_OK;
 
+  if (const ProcessLocation* given = process_location(layout.routine)) {
+    path = given->location;
+    return RECMGR_STATUS_OK;
+  }
   std::string routine(layout.routine.substr(0, kMaxRoutineName));
   routine.resize(kMaxRoutineName, ' ');
   std::string record(kLength, ' ');

@@ -4,7 +4,8 @@
 // entry, or an entry whose first location is blank, keeps the layout's own host path. A layout
 // without a routine name is never looked up, so the table's own file does not look for itself.
 // Record length and page size always come from the layout; the entry's are not read, nor is
-// its second location.
+// its second location. A location this process gives the routine (process_locations.hpp) is
+// the file's, without a look at the table.
 //
 // The table is read through a handle of the lookup's own, opened read-only and closed again; a
 // missing table is made from the configuration first (location_table.hpp).

@@ -223,6 +223,8 @@ std::shared_ptr<Environment> open_root_store(bool make, Status* status) {
 }
 
 bool kept_apart(const std::string& path) {
+  // A file in a folder lent to this process lies outside the root, and so outside its store.
+  if (below_root(path).empty()) return true;
   const std::string name = std::filesystem::path(path).filename().string();
   for (const std::string& pattern : storage_choice().files_apart) {
     if (::fnmatch(pattern.c_str(), name.c_str(), 0) == 0) return true;

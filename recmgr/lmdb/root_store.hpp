@@ -44,8 +44,8 @@ std::shared_ptr<Environment> open_root_store(bool make, Status* status);
 // before it began. Called before every write transaction on the store, with its writer lock.
 Status open_store_tables(Environment& store);
 
-// Whether a path below the root (a file-system path) is one the store holds, or one kept as a
-// file of its own.
+// Whether a file-system path is one the store holds, or one kept as a file of its own: a file
+// the root's settings keep apart, or one outside the root (in a folder lent to the process).
 bool kept_apart(const std::string& path);
 
 // Open, Create, and the host's EXIST and REMOVE, for a file of the root's store.

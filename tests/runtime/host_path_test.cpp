@@ -80,3 +80,35 @@ TEST_F(HostPathTest, CInterfaceAnswersWithStatuses) {
 }
 
 }  // namespace
+
+// A folder lent to the process: the paths in it, and only those, map into the lent folder, still
+// checked as every host path is; taken back, they are the root's again.
+TEST_F(HostPathTest, ALentFolderTakesThePathsInItAndNoOthers) {
+  ASSERT_TRUE(cambio::rt::lend_host_folder("reading-1a\\", "/tmp/run"));
+  const struct {
+    std::string host;
+    std::string mapped;
+    bool lent;
+  } kCases[] = {
+      {"READING-1A\\HUSKA01.DAT", "/tmp/run/HUSKA01.DAT", true},
+      {"reading-1a/sub\\00000001.1  ", "/tmp/run/SUB/00000001.1", true},
+      {"READING-1A", "/tmp/run", true},
+      {"READING-1AB\\F", "/data/root/READING-1AB/F", false},
+      {"C:\\READING-1A\\F", "/data/root/C/READING-1A/F", false},
+      {"HOST\\FILELOC.DAT", "/data/root/HOST/FILELOC.DAT", false},
+  };
+  for (const auto& c : kCases) {
+    const auto mapped = map_host_path(c.host);
+    ASSERT_TRUE(mapped.ok()) << c.host;
+    EXPECT_EQ(mapped.path, c.mapped) << c.host;
+    EXPECT_EQ(mapped.lent, c.lent) << c.host;
+  }
+  EXPECT_EQ(map_host_path("READING-1A\\..\\..\\etc\\passwd").error, PathError::kParent);
+  EXPECT_FALSE(cambio::rt::lend_host_folder("..\\X", "/tmp/other"));
+  EXPECT_FALSE(cambio::rt::lend_host_folder("C:\\X", "relative/folder"));
+
+  cambio::rt::take_back_host_folder("READING-1A");
+  const auto taken_back = map_host_path("READING-1A\\HUSKA01.DAT");
+  EXPECT_EQ(taken_back.path, "/data/root/READING-1A/HUSKA01.DAT");
+  EXPECT_FALSE(taken_back.lent);
+}
