@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "cambio/recmgr.h"
+#include "host/files/host_file_layout.hpp"
 #include "host/locations/location_table.hpp"
 #include "host/locations/process_locations.hpp"
-#include "host/files/host_file_layout.hpp"
 #include "host/queue/index_record.hpp"
 #include "host/queue/job_numbers_copy.hpp"
 #include "host/queue/job_record.hpp"

@@ -8,14 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/apps/tool_run.hpp"
@@ -26,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using cambio::testing::run_cambio;
+using cambio::testing::signal_at;
 using cambio::testing::StartedTool;
 using cambio::testing::TempRoot;
 using cambio::testing::ToolRun;
@@ -37,35 +36,6 @@ constexpr int kExtraPlainFiles = 3000;
 std::string contents_of(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// What a started tool has written on stderr so far.
-std::string err_so_far(const StartedTool& tool) {
-  std::string text;
-  char buffer[4096];
-  off_t at = 0;
-  for (ssize_t got; (got = ::pread(::fileno(tool.err), buffer, sizeof buffer, at)) > 0; at += got) {
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  return text;
-}
-
-// Sends the signal once stderr holds the line that starts with moment; false when the tool
-// ended first (it is still to be finished then).
-bool signal_at(StartedTool& tool, const std::string& moment, int signal_number) {
-  for (;;) {
-    const std::string err = err_so_far(tool);
-    const std::size_t at = err.find(moment);
-    if (at != std::string::npos && err.find('\n', at) != std::string::npos) {
-      ::kill(tool.pid, signal_number);
-      return true;
-    }
-    siginfo_t ended{};
-    if (::waitid(P_PID, static_cast<id_t>(tool.pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        ended.si_pid == tool.pid)
-      return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
 }
 
 // Names left below folder that a command writes under a temporary name first.

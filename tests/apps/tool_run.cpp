@@ -1,12 +1,15 @@
 #include "tests/apps/tool_run.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 namespace cambio::testing {
 namespace {
@@ -65,6 +68,32 @@ ToolRun finish(StartedTool& tool) {
   run.err = read_all(tool.err);
   tool = StartedTool{};
   return run;
+}
+
+std::string err_so_far(const StartedTool& tool) {
+  std::string text;
+  char buffer[4096];
+  off_t at = 0;
+  for (ssize_t got; (got = ::pread(::fileno(tool.err), buffer, sizeof buffer, at)) > 0; at += got) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+bool signal_at(StartedTool& tool, const std::string& moment, int signal_number) {
+  for (;;) {
+    const std::string err = err_so_far(tool);
+    const std::size_t at = err.find(moment);
+    if (at != std::string::npos && err.find('\n', at) != std::string::npos) {
+      ::kill(tool.pid, signal_number);
+      return true;
+    }
+    siginfo_t ended{};
+    if (::waitid(P_PID, static_cast<id_t>(tool.pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid == tool.pid)
+      return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
 }
 
 StartedTool start_cambio(const std::vector<std::string>& arguments,

@@ -39,6 +39,13 @@ StartedTool start_cambio(const std::vector<std::string>& arguments,
 // Waits for the tool to end and hands back how it ended and what it wrote.
 ToolRun finish(StartedTool& tool);
 
+// What a started tool has written on stderr so far.
+std::string err_so_far(const StartedTool& tool);
+
+// Sends the signal once stderr holds a whole line that starts with moment; false when the tool
+// ended first (it is still to be finished then).
+bool signal_at(StartedTool& tool, const std::string& moment, int signal_number);
+
 // Makes root a cambio root as an operator does first (`cambio locations load`: the default
 // file-location configuration and table); fails the test when it cannot.
 void make_cambio_root(const std::string& root);
