@@ -11,7 +11,10 @@
 
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
+#include "host/locations/file_lookup.hpp"
 #include "host/locations/location_table.hpp"
+#include "host/locations/process_locations.hpp"
+#include "host/queue/index_record.hpp"
 #include "records/file_location.hpp"
 #include "tests/recmgr/child_process.hpp"
 #include "tests/recmgr/recmgr_client.hpp"
@@ -273,3 +276,31 @@ TEST(FileLocationTableHoldTest, ATableHeldExclusiveElsewhereIsAnsweredAsLocked) 
 }
 
 }  // namespace
+
+// Locations the process gives routines of its own: KEPLA02 answers the table's entry with its
+// first location replaced and its record length and page size kept, makes an entry for a routine
+// the table has none for, leaves every other routine to the table, and the table is left as it
+// was; the host's own lookup gives the same place. Taken back, the table answers again.
+TEST_F(FileLocationTableTest, LocationsTheProcessGivesAreAnsweredInPlaceOfTheTables) {
+  write_configuration(
+      "HUSKA01 300 2048 C:\\CAMBIO\\QUEUE\\HUSKA01.DAT D:\\COPY\\\n"
+      "ZUVOA02 149 4096 C:\\CAMBIO\\DATA\\ZUVOA02.DAT\n");
+  fl::give_process_location("huska01", {"READING-T1\\HUSKA01.DAT", 256, 1024});
+  fl::give_process_location("HUSKA03", {"READING-T1\\HUSKA03.DAT", 96, 1024});
+  EXPECT_EQ(found("HUSKA01 "), entry("HUSKA01", "READING-T1\\HUSKA01.DAT", 300, 2048));
+  EXPECT_EQ(found("HUSKA03 "), entry("HUSKA03", "READING-T1\\HUSKA03.DAT", 96, 1024));
+  EXPECT_EQ(found("ZUVOA02 "), entry("ZUVOA02", "C:\\CAMBIO\\DATA\\ZUVOA02.DAT", 149, 4096));
+  EXPECT_EQ(lookup("ZUVOA04 ").status, "0000004");
+
+  const cambio::host::HostFileLayout& kIndex = cambio::host::queue::kIndexFile;
+  std::string path;
+  EXPECT_EQ(fl::locate_host_file(common_.data(), kIndex, path), RECMGR_STATUS_OK);
+  EXPECT_EQ(path, "READING-T1\\HUSKA03.DAT");
+
+  fl::take_back_process_locations();
+  EXPECT_EQ(found("HUSKA01 "),
+            entry("HUSKA01", "C:\\CAMBIO\\QUEUE\\HUSKA01.DAT", 300, 2048, "D:\\COPY\\"));
+  EXPECT_EQ(lookup("HUSKA03 ").status, "0000004");
+  EXPECT_EQ(fl::locate_host_file(common_.data(), kIndex, path), RECMGR_STATUS_OK);
+  EXPECT_EQ(path, "C:\\CAMBIO\\QUEUE\\HUSKA03.DAT");
+}

@@ -2,12 +2,14 @@
 // refused with its status and nothing created, Create over an existing file, into a missing
 // folder, and the definition that Stat gives back.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "runtime/host_path.hpp"
 #include "tests/recmgr/layouts.hpp"
 #include "tests/recmgr/recmgr_client.hpp"
 #include "tests/recmgr/recmgr_fixture.hpp"
@@ -302,6 +304,31 @@ TEST_F(CreateTest, APathOutsideTheRootIsRefused) {
     EXPECT_EQ(file.open(path), RECMGR_STATUS_INVALID_FILE_NAME);
   }
   EXPECT_TRUE(everything().empty());
+}
+
+// A file in a folder the run-time lends the process lies outside the root: it is a file of its
+// own in that folder, whatever the root keeps its files in, and nothing of it is below the root.
+TEST_F(CreateTest, AFileInALentFolderIsAFileOfItsOwnThere) {
+  std::string folder = (fs::temp_directory_path() / "cambio-lent-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const fs::path lent = folder;
+  ASSERT_TRUE(cambio::rt::lend_host_folder("READING-T1", folder));
+  RecordFile file(one_key_layout());
+  ASSERT_EQ(file.create("READING-T1\\JOBS.DAT"), kOk);
+  ASSERT_EQ(file.open("READING-T1\\JOBS.DAT"), kOk);
+  const Bytes record =
+      Bytes(32, 'K') + Bytes(static_cast<std::size_t>(one_key_layout().record_length) - 32, ' ');
+  EXPECT_EQ(file.insert(record), kOk);
+  EXPECT_EQ(file.close(), kOk);
+  ASSERT_EQ(file.open("READING-T1\\JOBS.DAT", RECMGR_MODE_READ_ONLY), kOk);
+  EXPECT_EQ(walk(file, 0), std::vector<Bytes>{record});
+  EXPECT_EQ(file.close(), kOk);
+  cambio::rt::take_back_host_folder("READING-T1");
+
+  EXPECT_TRUE(fs::is_regular_file(lent / "JOBS.DAT"));
+  EXPECT_TRUE(everything().empty());
+  EXPECT_EQ(file.open("READING-T1\\JOBS.DAT"), kFileNotFound) << "taken back: the root's again";
+  fs::remove_all(lent);
 }
 
 TEST_F(CreateTest, OpenOfAMissingFileAnswers12) {
