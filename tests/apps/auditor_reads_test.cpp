@@ -24,6 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using cambio::testing::ToolRun;
 
+// The first voucher of the purchase the fixture posts, in the spool.
+constexpr const char* kVoucher = "CAJA0001-20261222-10000000-0038-000001.TXT";
+
 const std::vector<std::string> kReport = {"report",   "position", "--from",
                                           "20261222", "--to",     "20261222"};
 
@@ -111,10 +114,12 @@ TEST_F(AuditorReadsTest, ReadCommandsWorkOnABranchRootThatCannotBeWritten) {
                                                {"ledger"},
                                                {"rates", "show"},
                                                {"spool"},
+                                               {"spool", "show", kVoucher},
                                                {"till"},
                                                {"journal"},
                                                {"queue"},
                                                {"queue", "show", "1"},
+                                               {"queue", "pdf", "1"},
                                                {"config", "show"},
                                                {"locations"},
                                                kReport,
@@ -241,6 +246,7 @@ TEST_F(AuditorReadsTest, AUserWhoCannotWriteTheRecordFilesIsToldWhyByEveryComman
                                                {"journal"},
                                                {"queue"},
                                                {"queue", "show", "1"},
+                                               {"queue", "pdf", "1"},
                                                {"locations"},
                                                kReport}) {
       const ToolRun run = cambio(words);
@@ -250,8 +256,8 @@ TEST_F(AuditorReadsTest, AUserWhoCannotWriteTheRecordFilesIsToldWhyByEveryComman
                     run.err + "\n";
       }
     }
-    for (const std::vector<std::string>& words :
-         std::vector<std::vector<std::string>>{{"spool"}, {"config", "show"}}) {
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"spool"}, {"spool", "show", kVoucher}, {"config", "show"}}) {
       const ToolRun run = cambio(words);
       if (run.exit_code != 0) failures += "`" + joined(words) + "` failed: " + run.err + "\n";
     }
