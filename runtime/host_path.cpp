@@ -65,7 +65,7 @@ std::string_view host_path_in_field(const char* field, std::size_t max_length) {
 namespace {
 
 struct LentFolder {
-  std::string below_root;  // the host folder as a path below the root: READ-1A2B3C, Z
+  std::string below_root;  // the host folder as a path below the root: READING-1A2B3C, Z
   std::string directory;
 };
 

@@ -1,7 +1,6 @@
 #include "apps/cambio/reading_run_queue.hpp"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -79,10 +78,18 @@ std::unique_ptr<ReadingRunQueue> ReadingRunQueue::make(void* common, std::string
   static const bool removal_at_exit = std::atexit(remove_folder_at_exit) == 0;
   (void)removal_at_exit;
 
-  // The folder's host name: its own letters, so that no folder of the root has it.
+  // The folder's host name, after its own letters; a root that has a folder of that name would
+  // not see it while the run lends it, and is not read so.
   std::string suffix = queue->folder_.substr(queue->folder_.size() - 6);
   for (char& c : suffix) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  queue->host_folder_ = "READING-" + suffix;
+  const std::string host_folder = "READING-" + suffix;
+  std::error_code error;
+  if (fs::exists(fs::path(rt::data_root()) / host_folder, error) || error) {
+    problem = fmt::format("the root has a folder {} of its own, the name the run's folder takes",
+                          host_folder);
+    return nullptr;
+  }
+  queue->host_folder_ = host_folder;
   if (!rt::lend_host_folder(queue->host_folder_, queue->folder_)) {
     problem = fmt::format("the folder {} cannot be lent to the run", queue->folder_);
     return nullptr;
