@@ -58,6 +58,16 @@ std::string date_refusal(const std::string& text) {
                      text.substr(0, 4), day, kDateForm);
 }
 
+std::string transaction_refusal(const std::string& text) {
+  if (text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+      })) {
+    return {};
+  }
+  return fmt::format(
+      "'{}' is no transaction: a transaction is six digits, such as --transaction 100001", text);
+}
+
 std::string period_refusal(const std::string& from, const std::string& to) {
   if (from.empty() || to.empty() || from <= to) return {};
   return fmt::format(

@@ -28,6 +28,9 @@ std::string date_refusal(const std::string& text);
 // when either end is not given or the period is one. Both ends are dates.
 std::string period_refusal(const std::string& from, const std::string& to);
 
+// Why text is no transaction number (six digits), with an example of one; empty when it is one.
+std::string transaction_refusal(const std::string& text);
+
 // A branch as an operator types it, as the files hold it: 1 to 4 digits, zero-filled to four
 // ("1" is 0001); any other text as typed.
 std::string branch_code(const std::string& typed);

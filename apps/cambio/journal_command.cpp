@@ -118,20 +118,13 @@ struct Row {
   std::vector<std::string> cells;
 };
 
-bool is_transaction(const std::string& text) {
-  return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) {
-           return std::isdigit(static_cast<unsigned char>(c)) != 0;
-         });
-}
-
 }  // namespace
 
 int run_journal(const JournalQuery& query) {
-  if (!query.transaction.empty() && !is_transaction(query.transaction)) {
-    fmt::print(stderr,
-               "cambio: '{}' is no transaction: a transaction is six digits, such as "
-               "--transaction 100001\n",
-               query.transaction);
+  if (const std::string refused =
+          query.transaction.empty() ? std::string() : transaction_refusal(query.transaction);
+      !refused.empty()) {
+    fmt::print(stderr, "cambio: {}\n", refused);
     return 2;
   }
   std::optional<Teller> teller = open_teller(0, TellerUse::kReading);

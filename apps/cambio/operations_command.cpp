@@ -34,12 +34,6 @@ std::string trimmed_right(std::string_view text) {
   return std::string(text);
 }
 
-bool is_transaction(const std::string& text) {
-  return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) {
-           return std::isdigit(static_cast<unsigned char>(c)) != 0;
-         });
-}
-
 // What a row shows of the operation it is about (for a reversal's row: the operation reversed),
 // and what the filters look at.
 struct Operation {
@@ -99,11 +93,10 @@ int run_operations(const OperationsQuery& query) {
     fmt::print(stderr, "cambio: {}\n", refused);
     return 2;
   }
-  if (!query.transaction.empty() && !is_transaction(query.transaction)) {
-    fmt::print(stderr,
-               "cambio: '{}' is no transaction: a transaction is six digits, such as "
-               "--transaction 100001\n",
-               query.transaction);
+  if (const std::string refused =
+          query.transaction.empty() ? std::string() : transaction_refusal(query.transaction);
+      !refused.empty()) {
+    fmt::print(stderr, "cambio: {}\n", refused);
     return 2;
   }
   std::optional<Teller> teller = open_teller(0, TellerUse::kReading);

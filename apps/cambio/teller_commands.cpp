@@ -346,13 +346,8 @@ int run_exchange(const ExchangeRequest& request) {
 int run_reverse(const ReversalRequest& request) {
   take_interruptions();  // a posting under way and its voucher are finished
   const std::string& transaction = request.transaction;
-  if (transaction.size() != 6 || !std::all_of(transaction.begin(), transaction.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c)) != 0;
-      })) {
-    fmt::print(stderr,
-               "cambio: '{}' is no transaction: a transaction is six digits, such as "
-               "--transaction 100001\n",
-               transaction);
+  if (const std::string refused = transaction_refusal(transaction); !refused.empty()) {
+    fmt::print(stderr, "cambio: {}\n", refused);
     return 2;
   }
   const std::string date = request.date.empty() ? today() : request.date;
