@@ -12,6 +12,7 @@
 #include "apps/cambio/backup_manifest.hpp"
 #include "apps/cambio/unfinished_restore.hpp"
 #include "cambio/recmgr.h"
+#include "host/printing/spool_partial.hpp"
 #include "runtime/host_path.hpp"
 
 namespace cambio::app {
@@ -48,6 +49,9 @@ RootPlainFiles plain_files_of_root(const std::vector<std::string>& record_files)
     if (place.empty()) continue;
     for (const char* suffix : {"", "-lock", "-locks"}) not_plain.insert(place + suffix);
   }
+  // The spool's documents that are not whole yet (or never will be) are no file of the root.
+  std::string partial = record_file_place(std::string(host::spool::kPartialFolder));
+  while (!partial.empty() && partial.back() == '/') partial.pop_back();
   RootPlainFiles found;
   std::error_code error;
   fs::recursive_directory_iterator walk(root, fs::directory_options::none, error);
@@ -61,7 +65,7 @@ RootPlainFiles plain_files_of_root(const std::vector<std::string>& record_files)
     if (error) break;
     const std::string below = entry.path().lexically_relative(root).generic_string();
     if (fs::is_directory(status)) {
-      if (entry.path().filename().string().starts_with(".recmgr-build-"))
+      if (entry.path().filename().string().starts_with(".recmgr-build-") || below == partial)
         walk.disable_recursion_pending();
       continue;
     }

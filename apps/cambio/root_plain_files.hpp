@@ -1,6 +1,7 @@
 // The plain files of a data root: everything below it that is a regular file but the record
 // files the record manager lists there (with their side files NAME-lock and NAME-locks), the
-// build folders of a Create cut short (.recmgr-build-*), the root's storage settings
+// build folders of a Create cut short (.recmgr-build-*), the spool's documents not yet whole
+// (HOST\SPOOL\PARTIAL\, spool_partial.hpp), the root's storage settings
 // (recmgr.toml) and the mark of a restore under way (RESTORE-UNFINISHED). Links are not
 // followed, and neither they nor other special files are plain files: they are named apart, so
 // that a backup can say what it passed over.

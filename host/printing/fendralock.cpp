@@ -10,10 +10,10 @@
 //         lost writes none of its further lines, and each of them answers "1" as well; what it
 //         had written is removed from the spool at once, so no voucher is left there half
 //         printed or empty (a full disk, say).
-//   "98"  ends the document: its file is closed, and the error flag is "0" when every line of
-//         it was written, "1" when one was not or the file could not be closed (the file is
-//         removed then too). A "98" with no document begun does nothing at all. The next "01"
-//         begins a new document.
+//   "98"  ends the document: its file is synced and put in place under its name, and the error
+//         flag is "0" when every line of it was written, "1" when one was not or the file could
+//         not be put in place (it is removed then too). A "98" with no document begun does nothing
+//         at all. The next "01" begins a new document.
 //   other functions set the error flag "1" and say so in the error log; an open document
 //         stays open.
 // After an "01" or a "98" of a document the request holds the document's spool file: its
@@ -25,8 +25,9 @@
 // process's record of printed documents (printed_documents.hpp), from which the host program
 // that had it printed learns which spool files are its own.
 //
-// The open document is the routine's private data: a cancel of Fendralock closes it, the end of
-// the process leaves it with the lines it had.
+// The open document is the routine's private data: until its "98" it is written under a
+// temporary name, so a cancel of Fendralock or the end of the process before it leaves nothing
+// under its name in the spool.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,9 +56,9 @@ struct Printer {
   bool lost_line = false;    // a line of the document could not be written
   std::uint64_t noted = 0;   // the document's number in the record of printed documents
 
+  // A cancel before the document's end: what it had is no whole document, and goes.
   void release() {
-    std::string ignored;
-    document.end(ignored);
+    document.discard();
     if (in_document) {
       cambio::host::spool::note_document_lost(noted,
                                               "the printer routine was cancelled before "
@@ -127,8 +128,8 @@ void print_line(Printer& printer, void* common, const fields::Record request) {
 void end_document(Printer& printer, void* common, const fields::Record request) {
   if (!printer.in_document) return;
   std::string problem;
-  const bool closed = printer.document.end(problem);
-  if (!closed) printer.lose(common, problem + "; the document is not printed");
+  const bool placed = printer.document.end(problem);
+  if (!placed) printer.lose(common, problem + "; the document is not printed");
   cambio::host::spool::note_document_ended(printer.noted);
   set_error_flag(common, printer.lost_line);
   leave_spool_file(request, printer.document);

@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "host/printing/spool_name.hpp"
+#include "host/printing/spool_partial.hpp"
+#include "host/printing/spool_sequence.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/host_path.hpp"
 
@@ -19,60 +21,6 @@ namespace {
 
 // Names tried for one document before it gives up: each taken name costs a sequence number.
 constexpr int kNameAttempts = 100;
-
-bool write_all(int fd, std::string_view bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-std::string error_text(int error) {
-  return error == 0 || error == ENOSPC ? "the disk is full" : std::strerror(error);
-}
-
-// The next sequence number of the spool, from its sequence file; 0 with problem set when the
-// file cannot be used.
-int next_sequence(std::string& problem) {
-  const rt::MappedPath mapped = rt::map_host_path(kSequencePath);
-  if (!mapped.ok()) {
-    problem = fmt::format("{} cannot be used: {}", kSequencePath, rt::describe(mapped.error));
-    return 0;
-  }
-  const int fd = ::open(mapped.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) {
-    problem = fmt::format("{} cannot be opened: {}", kSequencePath, error_text(errno));
-    return 0;
-  }
-  int locked = -1;
-  do {
-    locked = ::flock(fd, LOCK_EX);
-  } while (locked != 0 && errno == EINTR);
-  char text[8] = {};
-  const ssize_t got = locked == 0 ? ::pread(fd, text, sizeof text, 0) : -1;
-  int last = 0;
-  for (ssize_t i = 0; i < got && i < 6 && text[i] >= '0' && text[i] <= '9'; ++i) {
-    last = last * 10 + (text[i] - '0');
-  }
-  const int next = last >= kMaxSequence ? 1 : last + 1;
-  const std::string stored = fmt::format("{:06}\n", next);
-  errno = 0;
-  const bool kept =
-      got >= 0 &&
-      ::pwrite(fd, stored.data(), stored.size(), 0) == static_cast<ssize_t>(stored.size()) &&
-      ::ftruncate(fd, static_cast<off_t>(stored.size())) == 0;
-  const int error = errno;
-  ::close(fd);  // lets go of the lock
-  if (!kept) {
-    problem = fmt::format("{} cannot be used: {}", kSequencePath, error_text(error));
-    return 0;
-  }
-  return next;
-}
 
 }  // namespace
 
@@ -85,19 +33,13 @@ std::string spool_line(std::string_view line) {
   return text;
 }
 
-SpoolDocument::~SpoolDocument() {
-  if (fd_ >= 0) ::close(fd_);
-}
+SpoolDocument::~SpoolDocument() { discard(); }
 
 bool SpoolDocument::begin(std::string_view station, std::string_view business_date,
                           std::string_view document_code, std::string& problem) {
   std::string ignored;
   end(ignored);
-  file_name_.clear();
-  host_path_.clear();
-  path_.clear();
-  sequence_ = 0;
-  lines_ = 0;
+  discard();
   const rt::MappedPath folder = rt::map_host_path(kFolder);
   if (!folder.ok()) {
     problem =
@@ -111,11 +53,19 @@ bool SpoolDocument::begin(std::string_view station, std::string_view business_da
                           error ? error.message() : "something else is there");
     return false;
   }
+  const std::string partial = partial_folder(problem);
+  if (partial.empty()) return false;
+  SequenceLock lock;
+  if (!lock.take(partial, problem)) return false;
+  remove_abandoned_partial_files(partial);
+  const int last = lock.last_given(problem);
+  if (last < 0) return false;
+
   char time[8];
   rt::current_time(time);
+  int sequence = last;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const int sequence = next_sequence(problem);
-    if (sequence == 0) return false;
+    sequence = sequence >= kMaxSequence ? 1 : sequence + 1;
     const std::string name = spool::file_name(station, business_date, std::string_view(time, 8),
                                               document_code, sequence);
     const std::string host_path = std::string(kFolder) + name;
@@ -124,21 +74,23 @@ bool SpoolDocument::begin(std::string_view station, std::string_view business_da
       problem = fmt::format("{} cannot be used: {}", host_path, rt::describe(mapped.error));
       return false;
     }
-    const int fd =
-        ::open(mapped.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd >= 0) {
-      fd_ = fd;
-      file_name_ = name;
-      host_path_ = host_path;
-      path_ = mapped.path;
-      sequence_ = sequence;
-      lines_ = 0;
-      return true;
-    }
-    if (errno != EEXIST) {
-      problem = fmt::format("{} cannot be made: {}", host_path, error_text(errno));
+    struct stat info {};
+    if (::lstat(mapped.path.c_str(), &info) == 0) continue;  // taken: the next number
+    if (errno != ENOENT) {
+      problem = fmt::format("{} cannot be made: {}", host_path, file_error_text(errno));
       return false;
     }
+    if (!lock.keep(sequence, problem)) return false;
+    PartialFile file = make_partial_file(partial, name, problem);
+    if (file.fd < 0) return false;
+    fd_ = file.fd;
+    file_name_ = name;
+    host_path_ = host_path;
+    path_ = mapped.path;
+    partial_path_ = std::move(file.path);
+    sequence_ = sequence;
+    lines_ = 0;
+    return true;
   }
   problem = fmt::format("no free name in {} after {} sequence numbers", kFolder, kNameAttempts);
   return false;
@@ -151,9 +103,9 @@ bool SpoolDocument::write_line(std::string_view line, std::string& problem) {
   }
   const std::string text = spool_line(line) + '\n';
   errno = 0;
-  if (!write_all(fd_, text)) {
+  if (!write_whole(fd_, text)) {
     problem = fmt::format("line {} of {} cannot be written: {}", lines_ + 1, host_path_,
-                          error_text(errno));
+                          file_error_text(errno));
     return false;
   }
   ++lines_;
@@ -162,22 +114,41 @@ bool SpoolDocument::write_line(std::string_view line, std::string& problem) {
 
 bool SpoolDocument::end(std::string& problem) {
   if (fd_ < 0) return true;
+  // Whole on the disk before it has its name; never over a file that is there.
+  errno = 0;
+  if (::fsync(fd_) != 0) {
+    problem = fmt::format("{} cannot be written: {}", host_path_, file_error_text(errno));
+    discard();
+    return false;
+  }
+  if (::link(partial_path_.c_str(), path_.c_str()) != 0) {
+    problem = fmt::format("{} cannot be put in place: {}", host_path_,
+                          errno == EEXIST ? "a file is there already" : file_error_text(errno));
+    discard();
+    return false;
+  }
+  ::unlink(partial_path_.c_str());
+  partial_path_.clear();
+  // The lock goes last: until the partial name is gone, no one takes it for an abandoned one.
   const int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0) {
-    problem = fmt::format("{} cannot be closed: {}", host_path_, error_text(errno));
+    problem = fmt::format("{} cannot be closed: {}", host_path_, file_error_text(errno));
+    ::unlink(path_.c_str());
+    discard();
     return false;
   }
   return true;
 }
 
 void SpoolDocument::discard() {
+  if (!partial_path_.empty()) ::unlink(partial_path_.c_str());
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!path_.empty()) ::unlink(path_.c_str());
   file_name_.clear();
   host_path_.clear();
   path_.clear();
+  partial_path_.clear();
   sequence_ = 0;
   lines_ = 0;
 }

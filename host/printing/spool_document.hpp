@@ -3,15 +3,17 @@
 // page). Fendralock writes the documents the module prints through it, and a reprint writes its
 // copy the same way.
 //
-// begin() takes the next sequence number of the spool and makes the file, the folder first when
-// it is missing. The sequence numbers are kept in HOST\SPOOL\SEQUENCE, taken under a lock of
-// that file so that processes printing at the same time never share one; after 999999 they
-// start again at 1. A name that is taken already (a sequence that started again) takes the next
-// number. A file is never replaced, nor is a link followed.
+// begin() takes the next sequence number of the spool (spool_sequence.hpp), which names the
+// document, and makes its partial file (spool_partial.hpp), the folders first when they are
+// missing; partial files that processes which ended left there are removed on the way. A name
+// that is taken already (a sequence that started again) takes the next number. A file is never
+// replaced, nor is a link followed.
 //
-// Each line reaches the file when it is written, so a document broken off by a cancel or the
-// end of the process keeps the lines it had. end() closes the file; the destructor closes it
-// too. Every call that fails says why in `problem`, for a person, and answers false.
+// The lines go to the partial file as they come. end() syncs it and only then gives it the
+// document's name in HOST\SPOOL\: a document is there whole or not at all. One that is not
+// ended -- discarded, broken off by a cancel or the end of its process -- leaves nothing under
+// its name. Every call that fails says why in `problem`, for a person, and answers false; the
+// document then has no file left (a failed end() removes it).
 #ifndef CAMBIO_HOST_PRINTING_SPOOL_DOCUMENT_HPP_
 #define CAMBIO_HOST_PRINTING_SPOOL_DOCUMENT_HPP_
 
@@ -20,8 +22,6 @@
 #include <string_view>
 
 namespace cambio::host::spool {
-
-inline constexpr std::string_view kSequencePath = "HOST\\SPOOL\\SEQUENCE";
 
 // A line as the spool keeps it: trailing spaces dropped, a carriage return or line feed inside
 // it a space, so each line stays one line of the file.
@@ -39,15 +39,16 @@ class SpoolDocument {
   bool begin(std::string_view station, std::string_view business_date,
              std::string_view document_code, std::string& problem);
   bool write_line(std::string_view line, std::string& problem);
-  // Closes the file; true also when none is open.
+  // Syncs the document and puts it in place under its name; true also when none is open.
   bool end(std::string& problem);
-  // Closes the file and removes it: a document that must not be seen half written. The
-  // document has no file afterwards (host_path() and file_name() empty, sequence() 0).
+  // Removes the document's file: a document that must not be seen half written. The document
+  // has no file afterwards (host_path() and file_name() empty, sequence() 0).
   void discard();
 
   bool is_open() const { return fd_ >= 0; }
   // The file of the document begun last, kept after end(): "HOST\SPOOL\<name>", its name, its
-  // sequence number and the lines written to it. Empty and 0 before the first begin().
+  // sequence number and the lines written to it. Empty and 0 before the first begin(). The
+  // name is the document's from begin() on, though the file has it only once end() is done.
   const std::string& host_path() const { return host_path_; }
   const std::string& file_name() const { return file_name_; }
   int sequence() const { return sequence_; }
@@ -57,7 +58,8 @@ class SpoolDocument {
   int fd_ = -1;
   std::string file_name_;
   std::string host_path_;
-  std::string path_;  // below the data root
+  std::string path_;          // its place below the data root
+  std::string partial_path_;  // where it is written until end()
   int sequence_ = 0;
   std::size_t lines_ = 0;
 };

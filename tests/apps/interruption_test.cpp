@@ -198,40 +198,6 @@ TEST(ReportInterruptionTest, AReportStoppedBySignalLeavesAWholePdfOrNone) {
   }
 }
 
-// Runs check in a child process with a tmpfs of size at disk, its own: what check answers is
-// the test's failure, empty when it held. Skips when no such disk can be mounted.
-std::string on_a_small_disk(const fs::path& disk, const char* size,
-                            const std::function<std::string()>& check) {
-  fs::create_directories(disk);
-  const fs::path said = disk.parent_path() / (disk.filename().string() + ".said");
-  const pid_t child = ::fork();
-  if (child < 0) return "fork failed";
-  if (child == 0) {
-    if (!cambio::testing::mount_private_tmpfs(disk.string(), size)) {
-      ::_exit(cambio::testing::kNoPrivateMount);
-    }
-    std::ofstream(said) << check();
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return "skip";
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child did not end";
-  return contents_of(said);
-}
-
-// Fills the disk that holds folder but for about room bytes.
-void fill(const fs::path& folder, std::size_t room) {
-  const fs::path filler = folder / "FILLER";
-  {
-    std::ofstream out(filler, std::ios::binary);
-    const std::string block(4096, 'x');
-    while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-    }
-  }
-  fs::resize_file(filler, fs::file_size(filler) > room ? fs::file_size(filler) - room : 0);
-}
-
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) {
@@ -247,9 +213,9 @@ TEST(FullDiskTest, AnInitThatRunsOutOfRoomLeavesNothingASecondInitRefuses) {
   for (const std::size_t room : rooms) {
     SCOPED_TRACE(room);
     const fs::path disk = elsewhere.path() / ("DISK" + std::to_string(room));
-    const std::string said = on_a_small_disk(disk, "2m", [&]() -> std::string {
+    const std::string said = cambio::testing::on_private_tmpfs(disk, "2m", [&]() -> std::string {
       const fs::path root = disk / "ROOT";
-      fill(disk, room);
+      cambio::testing::fill_disk(disk, room);
       const ToolRun full = run_cambio({"init", root.string(), "--config", config});
       std::string problems;
       if (full.exit_code != 1) problems += "exit " + std::to_string(full.exit_code) + "; ";
@@ -266,7 +232,8 @@ TEST(FullDiskTest, AnInitThatRunsOutOfRoomLeavesNothingASecondInitRefuses) {
         problems += "a fresh root's FILELOC.CFG said missing: " + again.err;
       return problems;
     });
-    if (said == "skip") GTEST_SKIP() << "no small disk of its own for this test";
+    if (said == cambio::testing::kNoDiskOfItsOwn)
+      GTEST_SKIP() << "no small disk of its own for this test";
     EXPECT_EQ(said, "");
   }
 }
@@ -279,7 +246,7 @@ TEST(FullDiskTest, ABackupToAFullDiskNamesTheCopyItCannotWrite) {
   // A plain file bigger than the disk the backup goes to.
   std::ofstream(root.path() / "HOST" / "BIG.LOG") << std::string(300 * 1024, 'x');
   const fs::path disk = elsewhere.path() / "DISK";
-  const std::string said = on_a_small_disk(disk, "200k", [&]() -> std::string {
+  const std::string said = cambio::testing::on_private_tmpfs(disk, "200k", [&]() -> std::string {
     const ToolRun full =
         run_cambio({"--root", root.path().string(), "backup", "--quiet", (disk / "B").string()});
     std::string problems;
@@ -294,7 +261,8 @@ TEST(FullDiskTest, ABackupToAFullDiskNamesTheCopyItCannotWrite) {
     if (fs::exists(disk / "B")) problems += "the backup folder is kept; ";
     return problems;
   });
-  if (said == "skip") GTEST_SKIP() << "no small disk of its own for this test";
+  if (said == cambio::testing::kNoDiskOfItsOwn)
+    GTEST_SKIP() << "no small disk of its own for this test";
   EXPECT_EQ(said, "");
 }
 

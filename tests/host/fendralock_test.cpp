@@ -1,15 +1,24 @@
 // Fendralock, the printer routine: every document from its first "01" to its "98" becomes one
-// spool file in HOST\SPOOL\ with its lines in order; the error flag says whether each line was
-// written; the request comes back with the spool file's sequence and path.
+// spool file in HOST\SPOOL\ with its lines in order, seen under its name only once it is whole;
+// the error flag says whether each line was written; the request comes back with the spool
+// file's sequence and path. The spool's sequence numbers go on whatever the sequence file was
+// left holding.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "cambio/runtime.h"
+#include "host/printing/spool_folder.hpp"
 #include "tests/support/common_area_buffer.hpp"
+#include "tests/support/private_mount.hpp"
 #include "tests/support/temp_root.hpp"
 
 extern "C" int FENDRALOCK(void* common, void* print_request);
@@ -79,6 +88,36 @@ class FendralockTest : public ::testing::Test {
 
   std::string spool(const std::string& name) const { return root_.read("HOST/SPOOL/" + name); }
 
+  // The documents written so far: what is in the spool under a spool file's name.
+  std::set<std::string> documents() const {
+    std::set<std::string> names;
+    for (const std::string& name : spool_folder()) {
+      if (name.ends_with(".TXT")) names.insert(name);
+    }
+    return names;
+  }
+
+  // The files of documents being written (or left half written).
+  std::set<std::string> partial_files() const {
+    std::set<std::string> names;
+    const auto folder = root_.path() / "HOST" / "SPOOL" / "PARTIAL";
+    if (!std::filesystem::is_directory(folder)) return names;
+    for (const auto& item : std::filesystem::directory_iterator(folder)) {
+      names.insert(item.path().filename().string());
+    }
+    return names;
+  }
+
+  // A whole document of these lines; the error flag of its end.
+  std::string print_document(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+      std::string r = request("01", "0138", line);
+      print(r);
+    }
+    std::string end = request("98", "0138");
+    return print(end);
+  }
+
   cambio::testing::TempRoot root_;
   cambio::testing::CommonAreaBuffer common_;
 };
@@ -107,7 +146,8 @@ TEST_F(FendralockTest, TwoDocumentsBecomeTwoSpoolFilesWithTheirLinesInOrder) {
   end = request("98", "0038");
   EXPECT_EQ(print(end), "0");
 
-  EXPECT_EQ(spool_folder(), (std::set<std::string>{first, second, "SEQUENCE"}));
+  EXPECT_EQ(spool_folder(), (std::set<std::string>{first, second, "SEQUENCE", "PARTIAL"}));
+  EXPECT_TRUE(std::filesystem::is_empty(root_.path() / "HOST" / "SPOOL" / "PARTIAL"));
   EXPECT_EQ(spool(first), "  COMPRA DE DIVISAS\n\n\xDA\xC4\xC4\xBF NI\xA5O\nONE LINE\n")
       << "trailing spaces dropped, the bytes as they came, one text line per line";
   EXPECT_EQ(spool(second), "NARROW 1\nNARROW 2\n");
@@ -179,18 +219,20 @@ TEST_F(FendralockTest, AnUnknownFunctionIsRefusedAndTheOpenDocumentGoesOn) {
   EXPECT_EQ(spool("CAJA0001-20261222-10300000-0138-000001.TXT"), "FIRST\nSECOND\n");
 }
 
-TEST_F(FendralockTest, ACancelClosesTheDocumentAndTheNextLineBeginsANewOne) {
+TEST_F(FendralockTest, ACancelDropsTheDocumentAndTheNextLineBeginsANewOne) {
   std::string r = request("01", "0138", "BROKEN OFF");
   print(r);
   rt_cancel("Fendralock");
   r = request("01", "0138", "NEW");
   EXPECT_EQ(print(r), "0");
-  EXPECT_EQ(r.substr(506, 6), "000002");
+  EXPECT_EQ(r.substr(506, 6), "000002") << "the number of the one broken off is not given again";
   std::string end = request("98", "0138");
   print(end);
-  EXPECT_EQ(spool("CAJA0001-20261222-10300000-0138-000001.TXT"), "BROKEN OFF\n")
-      << "a document broken off keeps its lines";
+  EXPECT_EQ(spool_folder(), (std::set<std::string>{"CAJA0001-20261222-10300000-0138-000002.TXT",
+                                                   "SEQUENCE", "PARTIAL"}))
+      << "a document broken off is not in the spool";
   EXPECT_EQ(spool("CAJA0001-20261222-10300000-0138-000002.TXT"), "NEW\n");
+  EXPECT_TRUE(std::filesystem::is_empty(root_.path() / "HOST" / "SPOOL" / "PARTIAL"));
 }
 
 TEST_F(FendralockTest, TheNameIsMadeOfPlainCharactersWhateverTheFieldsHold) {
@@ -202,7 +244,7 @@ TEST_F(FendralockTest, TheNameIsMadeOfPlainCharactersWhateverTheFieldsHold) {
   EXPECT_EQ(r.substr(668, 80), "HOST\\SPOOL\\" + name + std::string(80 - 11 - name.size(), ' '));
   std::string end = request("98", "0138");
   print(end);
-  EXPECT_EQ(spool_folder(), (std::set<std::string>{name, "SEQUENCE"}));
+  EXPECT_EQ(spool_folder(), (std::set<std::string>{name, "SEQUENCE", "PARTIAL"}));
   std::set<std::string> everything;
   for (const auto& item : std::filesystem::recursive_directory_iterator(root_.path())) {
     // The root's storage settings are the test run's.
@@ -210,7 +252,150 @@ TEST_F(FendralockTest, TheNameIsMadeOfPlainCharactersWhateverTheFieldsHold) {
     everything.insert(std::filesystem::relative(item.path(), root_.path()).string());
   }
   EXPECT_EQ(everything, (std::set<std::string>{"HOST", "HOST/SPOOL", "HOST/SPOOL/SEQUENCE",
-                                               "HOST/SPOOL/" + name}));
+                                               "HOST/SPOOL/PARTIAL", "HOST/SPOOL/" + name}));
+}
+
+// A process killed in the middle of a document leaves nothing under the document's name: the
+// spool lists no file of it and shows none. The next process that prints takes away what it
+// left, but never the document another process is writing at that moment.
+TEST_F(FendralockTest, ADocumentOfAKilledProcessIsNeverSeenAndTheNextPrintClearsItAway) {
+  const pid_t killed = ::fork();
+  ASSERT_GE(killed, 0);
+  if (killed == 0) {
+    for (const char* line : {"LINE 1", "LINE 2"}) {
+      std::string r = request("01", "0138", line);
+      print(r);
+    }
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(documents(), std::set<std::string>{});
+  EXPECT_EQ(partial_files().size(), 1u) << "what the killed process wrote, under another name";
+  const auto listing = cambio::host::spool::list_spool_files();
+  EXPECT_TRUE(listing.ok) << listing.problem;
+  EXPECT_TRUE(listing.files.empty()) << listing.files.front().name;
+  EXPECT_FALSE(
+      cambio::host::spool::read_spool_file("CAJA0001-20261222-10300000-0138-000001.TXT").ok);
+
+  // A second process is in the middle of its document while this one prints one whole.
+  int begun[2];
+  int go[2];
+  ASSERT_EQ(::pipe(begun), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t writing = ::fork();
+  ASSERT_GE(writing, 0);
+  if (writing == 0) {
+    std::string r = request("01", "0138", "HELD");
+    print(r);
+    char byte = 'b';
+    if (::write(begun[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) ::_exit(2);
+    std::string end = request("98", "0138");
+    ::_exit(print(end) == "0" ? 0 : 1);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(begun[0], &byte, 1), 1);
+  const std::set<std::string> held = partial_files();
+  EXPECT_EQ(held.size(), 1u) << "the killed one's is gone with the next document begun";
+  EXPECT_EQ(print_document({"WHOLE"}), "0");
+  EXPECT_EQ(documents(), std::set<std::string>{"CAJA0001-20261222-10300000-0138-000003.TXT"});
+  EXPECT_EQ(partial_files(), held) << "the one being written is kept";
+  EXPECT_EQ(::write(go[1], &byte, 1), 1);
+  ASSERT_EQ(::waitpid(writing, &status, 0), writing);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (const int fd : {begun[0], begun[1], go[0], go[1]}) ::close(fd);
+
+  EXPECT_EQ(documents(), (std::set<std::string>{"CAJA0001-20261222-10300000-0138-000002.TXT",
+                                                "CAJA0001-20261222-10300000-0138-000003.TXT"}));
+  EXPECT_EQ(spool("CAJA0001-20261222-10300000-0138-000002.TXT"), "HELD\n");
+  EXPECT_EQ(partial_files(), std::set<std::string>{});
+}
+
+// Whatever the sequence file holds, the next document takes a number no document of the spool
+// has, and the file holds it afterwards.
+TEST_F(FendralockTest, TheNumberingGoesOnFromTheSequenceFileOrFromTheSpool) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> sequence_file;
+    const char* in_spool;  // a document there already, or nullptr
+    const char* taken;
+  };
+  const Case kCases[] = {
+      {"the last number given", "000041\n", nullptr, "000042"},
+      {"the last number of all", "999999\n", nullptr, "000001"},
+      {"a number whose name is taken", "000006\n", "CAJA0001-20261222-10300000-0138-000007.TXT",
+       "000008"},
+      {"an empty file", "", "CAJA0001-20261221-09000000-0038-000007.TXT", "000008"},
+      {"no file", std::nullopt, "CAJA0002-20261221-09000000-0138-000003.TXT", "000004"},
+      {"no number in it", "12x\n", nullptr, "000001"},
+  };
+  const auto folder = root_.path() / "HOST" / "SPOOL";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    if (c.sequence_file) std::ofstream(folder / "SEQUENCE") << *c.sequence_file;
+    if (c.in_spool != nullptr) std::ofstream(folder / c.in_spool) << "A VOUCHER\n";
+    std::string r = request("01", "0138", "LINE");
+    EXPECT_EQ(print(r), "0");
+    EXPECT_EQ(r.substr(506, 6), c.taken);
+    std::string end = request("98", "0138");
+    EXPECT_EQ(print(end), "0");
+    EXPECT_EQ(spool("SEQUENCE"), std::string(c.taken) + "\n");
+    EXPECT_EQ(spool("CAJA0001-20261222-10300000-0138-" + std::string(c.taken) + ".TXT"), "LINE\n");
+  }
+}
+
+// A spool on a full disk: the document is lost and says so, the sequence file holds the number
+// it held (or none, as before), nothing is left in the spool; once there is room the numbering
+// goes on after the spool's last document.
+TEST_F(FendralockTest, AFullDiskLeavesTheSequenceFileAsItWas) {
+  const auto folder = root_.path() / "HOST" / "SPOOL";
+  struct Case {
+    std::size_t room;
+    bool sequence_file;
+  };
+  const Case kCases[] = {
+      {0, true}, {4096, true}, {12 * 1024, true}, {0, false}, {12 * 1024, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.room) + (c.sequence_file ? " with" : " without") +
+                 " a sequence file");
+    std::filesystem::remove_all(root_.path() / "HOST");
+    const std::string said = cambio::testing::on_private_tmpfs(folder, "64k", [&]() -> std::string {
+      if (c.sequence_file) std::ofstream(folder / "SEQUENCE") << "000041\n";
+      std::ofstream(folder / "CAJA0001-20261221-09000000-0138-000041.TXT") << "A VOUCHER\n";
+      cambio::testing::fill_disk(folder, c.room);
+      std::string problems;
+      if (print_document(std::vector<std::string>(60, std::string(299, 'x'))) != "1") {
+        problems += "the document reads as printed; ";
+      }
+      if (root_.read("HOST/ERRORS.LOG").find("the disk is full") == std::string::npos) {
+        problems += "no word of the full disk: " + root_.read("HOST/ERRORS.LOG") + "; ";
+      }
+      const bool kept_one = std::filesystem::exists(folder / "SEQUENCE");
+      const std::string kept = spool("SEQUENCE");
+      if (kept_one ? kept != "000041\n" && kept != "000042\n" : c.sequence_file) {
+        problems += "the sequence file holds '" + kept + "'; ";
+      }
+      if (documents().size() != 1) problems += "a document of the full disk is in the spool; ";
+      if (!partial_files().empty()) problems += "a partial file is left; ";
+      std::filesystem::remove(folder / "FILLER");
+      std::string r = request("01", "0138", "WITH ROOM");
+      print(r);
+      const std::string taken = r.substr(506, 6);
+      if (taken != (kept == "000042\n" ? "000043" : "000042")) {
+        problems += "with room, the document took " + taken + " after '" + kept + "'; ";
+      }
+      std::string end = request("98", "0138");
+      if (print(end) != "0") problems += "with room, the document is not printed; ";
+      if (spool("SEQUENCE") != taken + "\n") problems += "the number taken is not kept; ";
+      return problems;
+    });
+    if (said == cambio::testing::kNoDiskOfItsOwn) GTEST_SKIP() << "no small disk of its own";
+    EXPECT_EQ(said, "");
+  }
 }
 
 }  // namespace
