@@ -241,6 +241,14 @@ PostingAct::Attempt PostingAct::attempt(CounterOperation& operation, PostingResu
   }
 
   const int ended = transaction_call(session_, RECMGR_OP_END_TRANSACTION);
+  if (ended == RECMGR_STATUS_DISK_FULL) {
+    // The record manager kept nothing of it: no file had committed when the disk was full.
+    result.status = PostingStatus::kNotPosted;
+    result.reason =
+        fmt::format("the record manager could not commit it: End Transaction answered {}",
+                    host::status_with_name(ended));
+    return Attempt::kDone;
+  }
   if (ended != RECMGR_STATUS_OK) {
     result.status = PostingStatus::kCommitFailed;
     result.reason =

@@ -57,8 +57,8 @@ PartialFile make_partial_file(const std::string& folder, std::string_view final_
   std::string path = fmt::format("{}/{}{}XXXXXX", folder, final_name, kPartialMark);
   const int fd = ::mkostemp(path.data(), O_CLOEXEC);
   if (fd < 0) {
-    problem = fmt::format("{}{} cannot be made: {}", kPartialFolder, final_name,
-                          file_error_text(errno));
+    problem =
+        fmt::format("{}{} cannot be made: {}", kPartialFolder, final_name, file_error_text(errno));
     return partial;
   }
   // mkostemp makes the file readable by its owner only; a spool file is read by every operator.

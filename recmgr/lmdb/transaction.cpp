@@ -20,12 +20,19 @@ Status Transaction::end() {
   if (!active_) return Status::no_transaction;
   Status status = doomed_ ? Status::transaction_error : Status::ok;
   doomed_ = false;
+  bool committed_any = false;
   for (auto& [environment, txn] : files_) {
     UsingEnvironment using_environment(environment.get());
     if (status == Status::ok) {
-      if (!environment->commit(txn, true).ok()) {
-        status = Status::transaction_error;
+      const WriteResult committed = environment->commit(txn, true);
+      // A full disk before any file committed keeps nothing of the transaction, and says so;
+      // once a file has committed, the transaction is no longer all or nothing.
+      if (!committed.ok()) {
+        status = !committed_any && committed.status() == Status::disk_full
+                     ? Status::disk_full
+                     : Status::transaction_error;
       }
+      committed_any = committed_any || committed.ok();
     } else {
       environment->abort(txn);
     }

@@ -4,7 +4,8 @@
 // a file begins that file's write transaction (taking its writer lock, which other processes'
 // writers then wait for up to their bound and answer 84) and reads of that file go through it.
 // End commits the files one by one in the order they were first written, each synced; Abort
-// undoes them all.
+// undoes them all. End answers 18 when the disk is full at the first commit (nothing of the
+// transaction is kept then) and 36 for every other commit that fails.
 #ifndef CAMBIO_RECMGR_LMDB_TRANSACTION_HPP_
 #define CAMBIO_RECMGR_LMDB_TRANSACTION_HPP_
 

@@ -43,8 +43,9 @@ class FaultyIo : public StorageIo {
   int extend(int fd, off_t length) override {
     return extend_error != 0 ? extend_error : StorageIo::extend(fd, length);
   }
+  int commits_before_error = 0;  // commits that go through before commit_error comes
   int commit(MDB_txn* txn) override {
-    if (commit_error == 0) return StorageIo::commit(txn);
+    if (commit_error == 0 || commits_before_error-- > 0) return StorageIo::commit(txn);
     mdb_txn_abort(txn);  // a failed commit has undone its transaction
     return commit_error;
   }
@@ -112,6 +113,48 @@ TEST_F(StorageFaultTest, AFullDiskAnswers18AndLosesNothing) {
       EXPECT_EQ(file.insert(second_), kOk);
       ASSERT_EQ(file.close(), kOk);
     }
+  }
+}
+
+// End Transaction on a full disk: when the first of its files cannot commit, nothing of the
+// transaction is kept and End answers 18, as a write would; once a file has committed, a later
+// one that cannot is no longer all or nothing, and End answers 36.
+TEST_F(StorageFaultTest, AnEndThatFindsTheDiskFullSaysSo) {
+  struct Case {
+    const char* name;
+    int commits_before_error;
+    int expected;
+    std::size_t operations_kept;  // the first file written
+    std::size_t accounts_kept;    // the second
+  };
+  const Case cases[] = {
+      {"the first file cannot commit", 0, RECMGR_STATUS_DISK_FULL, 1, 1},
+      {"the second file cannot commit", 1, RECMGR_STATUS_TRANSACTION_ERROR, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_.path() / "C");
+    RecordFile operations(one_key_layout());
+    RecordFile accounts(one_key_layout());
+    ASSERT_EQ(operations.create("C:\\DATA\\FIRST.DAT"), kOk);
+    ASSERT_EQ(accounts.create(kOneKeyPath), kOk);
+    ASSERT_EQ(operations.open("C:\\DATA\\FIRST.DAT"), kOk);
+    ASSERT_EQ(accounts.open(kOneKeyPath), kOk);
+    ASSERT_EQ(operations.insert(first_), kOk);
+    ASSERT_EQ(accounts.insert(first_), kOk);
+    ASSERT_EQ(operations.call(RECMGR_OP_BEGIN_TRANSACTION), kOk);
+    ASSERT_EQ(operations.insert(second_), kOk);
+    ASSERT_EQ(accounts.insert(second_), kOk);
+    io_ = FaultyIo{};
+    io_.commit_error = ENOSPC;
+    io_.disk_full = true;
+    io_.commits_before_error = c.commits_before_error;
+    EXPECT_EQ(operations.call(RECMGR_OP_END_TRANSACTION), c.expected);
+    io_ = FaultyIo{};
+    EXPECT_EQ(walk(operations, 0).size(), c.operations_kept);
+    EXPECT_EQ(walk(accounts, 0).size(), c.accounts_kept);
+    EXPECT_EQ(operations.close(), kOk);
+    EXPECT_EQ(accounts.close(), kOk);
   }
 }
 
