@@ -6,14 +6,37 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "apps/cambio-files/commands.hpp"
 #include "apps/cambio-files/failure.hpp"
+#include "apps/cambio/unfinished_restore.hpp"
 #include "cambio/runtime.h"
+#include "runtime/host_path.hpp"
 
 namespace {
 
 using cambio::files::kExitError;
+
+// A root a restore did not finish is written by no command, and read with a warning: empty
+// when the command may go on, else the refusal. roots: each root the command works on, and
+// whether it writes there.
+std::string refusal_of_unfinished_roots(const std::vector<std::pair<std::string, bool>>& roots) {
+  for (const auto& [root, writes] : roots) {
+    if (writes) {
+      if (std::string refused = cambio::app::refuse_unfinished_restore(root); !refused.empty()) {
+        return refused;
+      }
+    }
+  }
+  for (const auto& [root, writes] : roots) {
+    if (const std::string warning = cambio::app::warn_unfinished_restore(root); !warning.empty()) {
+      fmt::print(stderr, "cambio-files: warning: {}\n", warning);
+    }
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -89,6 +112,14 @@ int main(int argc, char** argv) {
   }
 
   if (!root.empty()) rt_set_root(root.c_str());
+  // load writes into the data root, a copy into the root it copies to; the rest only read.
+  std::vector<std::pair<std::string, bool>> roots{{cambio::rt::data_root(), load->parsed()}};
+  if (copy->parsed()) roots.emplace_back(copy_options.to_root, true);
+  if (copy_root->parsed()) roots.emplace_back(copy_root_options.to_root, true);
+  if (const std::string refused = refusal_of_unfinished_roots(roots); !refused.empty()) {
+    fmt::print(stderr, "cambio-files: {}\n", refused);
+    return kExitError;
+  }
   try {
     if (stat->parsed()) return cambio::files::run_stat(file, std::cout);
     if (dump->parsed()) {

@@ -33,6 +33,11 @@ std::string reason(int error) {
   return error == ENOSPC ? "the disk is full" : std::strerror(error);
 }
 
+bool holds_mark(const std::string& root) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(mark_path(root), error));
+}
+
 }  // namespace
 
 void mark_restore_begun(const std::string& root, const std::string& backup) {
@@ -60,11 +65,18 @@ void mark_restore_finished(const std::string& root) {
 }
 
 std::string refuse_unfinished_restore(const std::string& root) {
-  std::error_code error;
-  if (!fs::exists(fs::symlink_status(mark_path(root), error))) return {};
+  if (!holds_mark(root)) return {};
   return fmt::format(
       "the data root {} is incomplete: a restore into it did not finish ({} is there); it is "
       "not used until `cambio --root {} restore DIR --force` has finished",
+      root, kUnfinishedRestoreName, root);
+}
+
+std::string warn_unfinished_restore(const std::string& root) {
+  if (!holds_mark(root)) return {};
+  return fmt::format(
+      "the data root {} is incomplete: a restore into it did not finish ({} is there); what is "
+      "read there may not be whole until `cambio --root {} restore DIR --force` has finished",
       root, kUnfinishedRestoreName, root);
 }
 

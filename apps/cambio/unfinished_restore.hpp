@@ -2,8 +2,9 @@
 // written (and synced) before the restore changes anything in the root and removed only once
 // every file is back and read back. A root that holds it was left incomplete by a restore that
 // stopped (a failure, a signal, a machine that went down): every command but `restore` refuses
-// it until a restore has finished. The mark is no plain file of the root: a backup never takes
-// it and a restore's clearing keeps it.
+// it until a restore has finished, and cambio-files writes nothing into it (it reads, with a
+// warning). The mark is no plain file of the root: a backup never takes it and a restore's
+// clearing keeps it.
 #ifndef CAMBIO_APPS_CAMBIO_UNFINISHED_RESTORE_HPP_
 #define CAMBIO_APPS_CAMBIO_UNFINISHED_RESTORE_HPP_
 
@@ -22,6 +23,9 @@ void mark_restore_finished(const std::string& root);
 
 // Empty when root holds no mark; else why the root cannot be used, in words.
 std::string refuse_unfinished_restore(const std::string& root);
+
+// Empty when root holds no mark; else, in words, that what is read there may not be whole.
+std::string warn_unfinished_restore(const std::string& root);
 
 }  // namespace cambio::app
 

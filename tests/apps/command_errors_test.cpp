@@ -1,5 +1,6 @@
 // Errors of cambio-files: each names the file and the cause in words, exits with 2, and
-// leaves nothing behind.
+// leaves nothing behind. A root a restore did not finish is written by no command and read
+// with a warning.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cambio/runtime.h"
 #include "tests/apps/fixture_files.hpp"
 #include "tests/apps/tool_run.hpp"
 #include "tests/support/temp_root.hpp"
@@ -96,6 +98,75 @@ TEST_F(CommandErrorsTest, AMistakenCommandLineExitsWithTwo) {
     EXPECT_NE(run.err, "") << ::testing::PrintToString(arguments);
   }
   EXPECT_EQ(run_cambio_files({"--help"}).exit_code, 0);
+}
+
+// A root that holds RESTORE-UNFINISHED: the commands that write into it refuse before they
+// touch it, and those that read it say once, on stderr, that it is incomplete.
+TEST_F(CommandErrorsTest, ARootARestoreDidNotFinishIsWrittenByNoCommandAndReadWithAWarning) {
+  const std::string save = (root_.path() / "accounts.save").string();
+  ASSERT_EQ(run_cambio_files(with_root({"save", kAccountFile, save})).exit_code, 0);
+  cambio::testing::TempRoot other;
+  rt_set_root(root_.path().c_str());  // the data root this process reads stays the test's
+  const fs::path clean = other.path() / "CLEAN";
+  const fs::path marked = other.path() / "MARKED";
+  fs::create_directories(clean);
+  fs::create_directories(marked);
+  std::ofstream(marked / "RESTORE-UNFINISHED") << "a restore into this root has not finished\n";
+  const auto incomplete = [](const fs::path& root) {
+    return "the data root " + root.string() +
+           " is incomplete: a restore into it did not finish (RESTORE-UNFINISHED is there); ";
+  };
+
+  // Into a marked root: load into the data root, a copy into the root it copies to.
+  std::ofstream(root_.path() / "RESTORE-UNFINISHED")
+      << "a restore into this root has not finished\n";
+  const struct {
+    std::vector<std::string> arguments;
+    fs::path refused_root;
+  } kWrites[] = {
+      {with_root({"load", kAccountFile, save, "--append"}), root_.path()},
+      {with_root({"load", "C:\\DATA\\NEW.DAT", save}), root_.path()},
+      {{"--root", clean.string(), "copy", kAccountFile, "--to-root", marked.string()}, marked},
+      {{"--root", clean.string(), "copy-root", "--to-root", marked.string()}, marked},
+  };
+  for (const auto& c : kWrites) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const auto run = run_cambio_files(c.arguments);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err, "cambio-files: " + incomplete(c.refused_root) +
+                           "it is not used until `cambio --root " + c.refused_root.string() +
+                           " restore DIR --force` has finished\n");
+    EXPECT_EQ(run.out, "");
+  }
+  fs::remove(root_.path() / "RESTORE-UNFINISHED");
+  EXPECT_EQ(cambio::testing::read_records(kAccountFile, -1), cambio::testing::account_records());
+  EXPECT_FALSE(fs::exists(root_.path() / "C/DATA/NEW.DAT"));
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(marked), fs::directory_iterator()),
+            std::vector<fs::path>{marked / "RESTORE-UNFINISHED"})
+      << "nothing is copied into the marked root";
+  cambio::testing::close_record_files();
+
+  // From a marked root: every command that only reads does its work, with one line of warning.
+  std::ofstream(root_.path() / "RESTORE-UNFINISHED")
+      << "a restore into this root has not finished\n";
+  const std::vector<std::string> kReads[] = {
+      {"list"},
+      {"stat", kAccountFile},
+      {"dump", kAccountFile},
+      {"verify", kAccountFile},
+      {"save", kAccountFile, (other.path() / "again.save").string()},
+      {"copy", kAccountFile, "--to-root", clean.string()},
+  };
+  for (const auto& arguments : kReads) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const auto run = run_cambio_files(with_root(arguments));
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out, "");
+    EXPECT_EQ(run.err, "cambio-files: warning: " + incomplete(root_.path()) +
+                           "what is read there may not be whole until `cambio --root " +
+                           root_.path().string() + " restore DIR --force` has finished\n");
+  }
+  EXPECT_TRUE(fs::exists(clean / "C" / "DATA")) << "the copy from the marked root is made";
 }
 
 }  // namespace

@@ -68,7 +68,9 @@ class PostingFullDiskTest : public cambio::testing::ExampleBranchRootTest {
     ASSERT_EQ(cambio({"rates", "set", "USD", "--buy", "3.7410", "--sell", "3.7560"}).exit_code, 0);
   }
 
-  bool on_server() const { return root_.read("recmgr.toml").find("postgresql") != std::string::npos; }
+  bool on_server() const {
+    return root_.read("recmgr.toml").find("postgresql") != std::string::npos;
+  }
 
   // A purchase on the root at `root`. On the full disk a page of a record file that finds no
   // room faults, and the record manager leaves the call through its fault guard, past the
