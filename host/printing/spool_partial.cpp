@@ -61,11 +61,11 @@ PartialFile make_partial_file(const std::string& folder, std::string_view final_
         fmt::format("{}{} cannot be made: {}", kPartialFolder, final_name, file_error_text(errno));
     return partial;
   }
-  // mkostemp makes the file readable by its owner only; a spool file is read by every operator.
   int locked = -1;
   do {
     locked = ::flock(fd, LOCK_EX);
   } while (locked != 0 && errno == EINTR);
+  // mkostemp makes the file readable by its owner only; a spool file is read by every operator.
   if (locked != 0 || ::fchmod(fd, 0644) != 0) {
     problem = fmt::format("{}{} cannot be locked: {}", kPartialFolder, final_name,
                           file_error_text(errno));

@@ -20,14 +20,15 @@
 namespace cambio::host::spool {
 namespace {
 
-// The number the sequence file holds: its first six bytes, digits; nullopt when it holds none.
+// The number the sequence file holds: up to six digits, then its line feed (or its end);
+// nullopt when it holds none.
 std::optional<int> number_in(std::string_view text) {
-  if (text.size() < 6) return std::nullopt;
-  int number = 0;
-  for (const char c : text.substr(0, 6)) {
-    if (c < '0' || c > '9') return std::nullopt;
-    number = number * 10 + (c - '0');
+  const std::size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
+  if (digits == 0 || digits > 6 || (digits < text.size() && text[digits] != '\n')) {
+    return std::nullopt;
   }
+  int number = 0;
+  for (const char c : text.substr(0, digits)) number = number * 10 + (c - '0');
   return number;
 }
 
@@ -115,9 +116,10 @@ bool SequenceLock::keep(int number, std::string& problem) const {
     problem = fmt::format("{} cannot be written: {}", kSequencePath, file_error_text(errno));
     return false;
   }
+  // Not synced: a machine that goes down may leave the new file without its bytes, which reads
+  // as no number, and the numbering then goes on from the spool's documents.
   errno = 0;
-  bool kept = ::fchmod(fd, 0644) == 0 && write_whole(fd, fmt::format("{:06}\n", number)) &&
-              ::fsync(fd) == 0;
+  bool kept = ::fchmod(fd, 0644) == 0 && write_whole(fd, fmt::format("{:06}\n", number));
   int error = errno;
   if (::close(fd) != 0 && kept) {
     kept = false;

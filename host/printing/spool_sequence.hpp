@@ -1,13 +1,14 @@
 // The spool's sequence numbers: the last one given is kept in HOST\SPOOL\SEQUENCE, six digits and
-// a line feed, and taken under a lock of the spool's partial folder (spool_partial.hpp), so that
-// processes printing at the same time never take one number twice. After 999999 the numbers
-// start again at 1.
+// a line feed (fewer digits are read too), and taken under a lock of the spool's partial folder
+// (spool_partial.hpp), so that processes printing at the same time never take one number twice.
+// After 999999 the numbers start again at 1.
 //
 // The file is never written in place: a new value is written whole under a temporary name in
-// the spool's partial folder, synced and renamed over it, so that it holds the old value or the
-// new one, never less, whatever stops the process or fills the disk. A file that holds no
-// number for all that (made by hand, or by an earlier version of the host on a full disk) is
-// taken to mean the highest sequence number of the spool's documents, so the numbering goes on.
+// the spool's partial folder and renamed over it, so that it holds the old value or the new
+// one, never less, whatever stops the process or fills the disk. A file that holds no number for
+// all that (made by hand, left empty by an earlier version of the host on a full disk, or by a
+// machine that went down before the new value reached the disk: it is not synced) is taken to
+// mean the highest sequence number of the spool's documents, so the numbering goes on.
 #ifndef CAMBIO_HOST_PRINTING_SPOOL_SEQUENCE_HPP_
 #define CAMBIO_HOST_PRINTING_SPOOL_SEQUENCE_HPP_
 

@@ -325,6 +325,7 @@ TEST_F(FendralockTest, TheNumberingGoesOnFromTheSequenceFileOrFromTheSpool) {
   const Case kCases[] = {
       {"the last number given", "000041\n", nullptr, "000042"},
       {"the last number of all", "999999\n", nullptr, "000001"},
+      {"a number of fewer digits", "41\n", nullptr, "000042"},
       {"a number whose name is taken", "000006\n", "CAJA0001-20261222-10300000-0138-000007.TXT",
        "000008"},
       {"an empty file", "", "CAJA0001-20261221-09000000-0038-000007.TXT", "000008"},
