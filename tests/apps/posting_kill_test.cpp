@@ -3,8 +3,9 @@
 // administrator ends them). After every stop the record files are read straight from the record
 // manager: every operation on file has all of its records -- its four ledger lines and closed
 // voucher, its two movement legs, its journal entries -- the day's ledger balances, the teller's
-// cash balances are the sum of the legs, no transaction number is on file twice, and the next
-// purchase posts under a number of its own.
+// cash balances are the sum of the legs, no transaction number is on file twice, the spool
+// holds only whole vouchers, and the next purchase posts under a number of its own (and takes
+// away what a stop left half printed).
 //
 // The moment of each stop is drawn from 0 to 1.2 times what a purchase takes on this root, so that
 // stops land before the posting's transaction, inside it, after its commit while the voucher
@@ -44,6 +45,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using cambio::testing::Audit;
 using cambio::testing::joined;
 using cambio::testing::new_findings;
@@ -92,6 +94,28 @@ bool ends_within(pid_t pid, std::chrono::milliseconds bound) {
     pause_for(std::chrono::milliseconds(5));
   }
   return false;
+}
+
+// The lines of each voucher in the spool under its name, by file name.
+std::map<std::string, std::size_t> spooled_vouchers(const fs::path& root) {
+  std::map<std::string, std::size_t> lines;
+  std::error_code error;
+  for (fs::directory_iterator entry(root / "HOST" / "SPOOL", error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (!name.ends_with(".TXT")) continue;
+    std::ifstream in(entry->path(), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    lines[name] = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  }
+  return lines;
+}
+
+// The document code of a spool file's name: STATION-DATE-TIME-CODE-SEQUENCE.TXT.
+std::string document_code_of(const std::string& name) {
+  const std::size_t end = name.rfind('-');
+  const std::size_t begin = name.rfind('-', end - 1) + 1;
+  return name.substr(begin, end - begin);
 }
 
 // How a trial stops its purchase.
@@ -191,6 +215,23 @@ class PostingKillTest : public cambio::testing::ExampleBranchRootTest {
       EXPECT_EQ(warm.exit_code, 0) << warm.out << warm.err;
     }
     const cambio::testing::PostingFiles files = cambio::testing::posting_files();
+    // Every voucher of a kind is as long as those of the purchases run to their end; a stop in
+    // the middle of one leaves none under its name in the spool.
+    std::map<std::string, std::size_t> voucher_lines;
+    for (const auto& [name, lines] : spooled_vouchers(root_.path())) {
+      voucher_lines[document_code_of(name)] = lines;
+    }
+    EXPECT_FALSE(voucher_lines.empty()) << "the purchases run to their end printed no voucher";
+    auto broken_vouchers = [&] {
+      std::string broken;
+      for (const auto& [name, lines] : spooled_vouchers(root_.path())) {
+        const auto whole = voucher_lines.find(document_code_of(name));
+        if (whole == voucher_lines.end() || whole->second != lines) {
+          broken += " " + name + " (" + std::to_string(lines) + " lines)";
+        }
+      }
+      return broken;
+    };
     const unsigned seed = seed_asked();
     std::mt19937 draw(seed);
     // The commit's moment as the trials so far show it: the moment that best parts the stops
@@ -281,6 +322,7 @@ class PostingKillTest : public cambio::testing::ExampleBranchRootTest {
         if (last.operations.count(transaction) == 0) added.push_back(transaction);
       }
       EXPECT_LE(added.size(), 1u) << "operations the stopped purchase left: " << added.size();
+      EXPECT_EQ(broken_vouchers(), "") << "vouchers in the spool that are not whole";
       const bool on_file = !added.empty();
       const bool ended_first = stop == Stop::kKill ? stopped.signal != SIGKILL : cut == 0;
       if (ended_first) {
@@ -322,6 +364,13 @@ class PostingKillTest : public cambio::testing::ExampleBranchRootTest {
       }
 
       const std::string next = next_purchase(timed_purchase(1000 + trial), after, figures);
+      // The next purchase printed and took away what a stop left half written.
+      std::error_code missing;
+      EXPECT_EQ(std::distance(
+                    fs::directory_iterator(root_.path() / "HOST" / "SPOOL" / "PARTIAL", missing),
+                    fs::directory_iterator()),
+                0)
+          << "partial files are left in the spool after the next purchase";
       if (!next.empty()) answered.insert(next);
       last = audit(read_books(files), kDate);
       EXPECT_EQ(last.problem, "");
