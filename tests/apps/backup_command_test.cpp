@@ -139,9 +139,13 @@ class BackupCommandTest : public ::testing::Test {
 
 // A demonstration's root backed up and restored into an empty root (on a server, one that holds
 // only its recmgr.toml): every record file saves byte for byte as the original does, and every
-// plain file is there with its contents.
+// plain file is there with its contents, but a spool document that was never whole.
 TEST_F(BackupCommandTest, ARootRestoresFromItsBackupFileForFile) {
   make_demo_root();
+  const fs::path partial = source_.path() / "HOST" / "SPOOL" / "PARTIAL" /
+                           "CAJA0001-20261222-10000000-0138-000099.TXT.partial-AbC123";
+  fs::create_directories(partial.parent_path());
+  std::ofstream(partial) << "A VOUCHER BROKEN OFF\n";
   const ToolRun backed_up = backup(source_, backup_dir());
   ASSERT_EQ(backed_up.exit_code, 0) << backed_up.err;
   EXPECT_NE(backed_up.out.find("backed up 31 record files ("), std::string::npos) << backed_up.out;
@@ -159,9 +163,10 @@ TEST_F(BackupCommandTest, ARootRestoresFromItsBackupFileForFile) {
   const auto saved = saved_record_files(source_);
   ASSERT_EQ(saved.size(), 31u);
   EXPECT_EQ(saved_record_files(target_), saved);
+  fs::remove(partial);
   const auto plain = plain_files(source_);
   EXPECT_EQ(plain.count("HOST/FILELOC.CFG"), 1u);
-  EXPECT_EQ(plain_files(target_), plain);
+  EXPECT_EQ(plain_files(target_), plain) << "every plain file, and no partial spool document";
   EXPECT_EQ(target_.read("recmgr.toml"), settings) << "the root's storage settings stay its own";
 }
 
