@@ -37,8 +37,6 @@ SpoolDocument::~SpoolDocument() { discard(); }
 
 bool SpoolDocument::begin(std::string_view station, std::string_view business_date,
                           std::string_view document_code, std::string& problem) {
-  std::string ignored;
-  end(ignored);
   discard();
   const rt::MappedPath folder = rt::map_host_path(kFolder);
   if (!folder.ok()) {

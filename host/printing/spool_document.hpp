@@ -35,7 +35,7 @@ class SpoolDocument {
   SpoolDocument& operator=(const SpoolDocument&) = delete;
 
   // A new file for a document of this station, business date and document code, started at the
-  // run's time. A document still open is closed first.
+  // run's time. A document still open is discarded first: it was never ended.
   bool begin(std::string_view station, std::string_view business_date,
              std::string_view document_code, std::string& problem);
   bool write_line(std::string_view line, std::string& problem);
