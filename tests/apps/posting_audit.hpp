@@ -3,7 +3,7 @@
 // records -- its four ledger lines and closed voucher, its two movement legs, its journal
 // entries -- and no record of an operation that is not there; the day's ledger balanced in
 // every currency; the teller's cash balances the sum of the legs, each journaled once per leg;
-// no transaction number on file twice or at or above the counter's next number. The posting
+// no transaction number on file twice or above the last one counter 1 gave. The posting
 // kill and full-disk tests audit the root after every stop.
 #ifndef CAMBIO_TESTS_APPS_POSTING_AUDIT_HPP_
 #define CAMBIO_TESTS_APPS_POSTING_AUDIT_HPP_

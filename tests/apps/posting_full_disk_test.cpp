@@ -7,6 +7,7 @@
 // spool, the logs), and the purchases go on posting without their vouchers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
