@@ -9,6 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -51,6 +54,9 @@ struct LoadOptions {
   std::string in_path;  // a local file
   bool append = false;  // add to a file that holds records already
   std::size_t batch_bytes = kLoadBatchBytes;
+  // When given, opens the save file instead (in_path names it in messages): a caller that has
+  // checked where it reads from opens it its own way, each time it is read.
+  std::function<std::unique_ptr<std::istream>()> open_in = nullptr;
 };
 
 // Checks the whole save file, then inserts every record: into a file that exists, in one

@@ -1,7 +1,9 @@
 // load: a save file's records into a record file, all of them or none.
 #include <fmt/format.h>
 
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "apps/cambio-files/commands.hpp"
@@ -19,11 +21,16 @@ namespace {
 
 const std::string kNothingLoaded = "; nothing loaded";
 
+std::unique_ptr<std::istream> open_save_file(const LoadOptions& options) {
+  if (options.open_in) return options.open_in();
+  return std::make_unique<std::ifstream>(open_for_reading(options.in_path));
+}
+
 // Reads the whole save file, so that a damaged or truncated one is refused before anything is
 // created or written; answers its file specification and its number of records.
-std::pair<FileSpec, std::uint64_t> check_save_file(const std::string& in_path) {
-  std::ifstream in = open_for_reading(in_path);
-  SaveReader reader(in, in_path);
+std::pair<FileSpec, std::uint64_t> check_save_file(const LoadOptions& options) {
+  const std::unique_ptr<std::istream> in = open_save_file(options);
+  SaveReader reader(*in, options.in_path);
   std::string record;
   while (reader.next(record)) {
   }
@@ -34,8 +41,8 @@ std::pair<FileSpec, std::uint64_t> check_save_file(const std::string& in_path) {
 // their number.
 std::uint64_t insert_saved(const LoadOptions& options, std::uint64_t saved_count,
                            const std::function<int(std::string_view)>& insert) {
-  std::ifstream in = open_for_reading(options.in_path);
-  SaveReader reader(in, options.in_path);
+  const std::unique_ptr<std::istream> in = open_save_file(options);
+  SaveReader reader(*in, options.in_path);
   std::string record;
   while (reader.next(record)) {
     if (const int status = insert(record); status != RECMGR_STATUS_OK)
@@ -108,7 +115,7 @@ std::uint64_t load_into_existing_file(const LoadOptions& options, const FileSpec
 }  // namespace
 
 int run_load(const LoadOptions& options, std::ostream& out) {
-  const auto [saved, saved_count] = check_save_file(options.in_path);
+  const auto [saved, saved_count] = check_save_file(options);
   bool missing = false;
   {
     RecordFile probe(options.file);

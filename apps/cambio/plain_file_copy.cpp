@@ -7,53 +7,20 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 
 #include "apps/cambio-files/crc32.hpp"
+#include "apps/cambio-files/descriptor.hpp"
 #include "apps/cambio-files/failure.hpp"
+#include "apps/cambio-files/new_file_below.hpp"
 
 namespace cambio::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string reason() { return errno == ENOSPC ? "the disk is full" : std::strerror(errno); }
-
-// A descriptor closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-// Opens a regular file for reading without following a link; -1 with errno when it cannot.
-int open_regular(const std::string& path, struct stat* info) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return -1;
-  if (::fstat(fd, info) != 0 || !S_ISREG(info->st_mode)) {
-    ::close(fd);
-    errno = EINVAL;
-    return -1;
-  }
-  return fd;
-}
 
 // Reads the whole of fd, giving each piece to take.
 template <class Take>
@@ -78,93 +45,113 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-void sync_folder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+std::uint32_t mode_of(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 ? static_cast<std::uint32_t>(info.st_mode & 07777) : 0;
+}
+
+// The folder a path lies in, opened as named, and the path's last part below it.
+struct NamedPlace {
+  files::Descriptor folder;
+  files::PathBelow path;
+};
+
+// Nothing when the folder is not there.
+std::optional<NamedPlace> named_place(const std::string& path) {
+  const fs::path named(path);
+  const std::string folder = named.parent_path().string();
+  std::error_code error;
+  if (!fs::exists(folder, error) && !error) return std::nullopt;
+  NamedPlace place{files::open_named_folder(folder), {}};
+  place.path = {place.folder.get(), named.filename().string(), folder};
+  return place;
 }
 
 }  // namespace
 
-std::optional<FileDigest> copy_plain_file(const std::string& source, const std::string& destination,
+std::optional<FileDigest> copy_plain_file(const files::PathBelow& source,
+                                          const files::PathBelow& destination,
                                           std::optional<std::uint32_t> mode) {
-  struct stat info {};
-  Descriptor in(open_regular(source, &info));
-  if (in.get() < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    throw files::Failure(fmt::format("{}: cannot be read: {}", source,
-                                     errno == EINVAL ? "it is not a plain file" : reason()));
-  }
-  std::error_code error;
-  fs::create_directories(fs::path(destination).parent_path(), error);
-  if (error)
-    throw files::Failure(
-        fmt::format("{}: its folder cannot be made: {}", destination, error.message()));
-  std::string temporary = destination + ".partial-XXXXXX";
-  Descriptor out(::mkstemp(temporary.data()));
-  if (out.get() < 0)
-    throw files::Failure(fmt::format("{}: cannot be written: {}", destination, reason()));
+  std::optional<files::Descriptor> in = files::open_file_below(source);
+  if (!in) return std::nullopt;
+  const std::string destination_name = destination.shown();
+  const std::size_t slash = destination.relative.rfind('/');
+  const std::string name =
+      slash == std::string::npos ? destination.relative : destination.relative.substr(slash + 1);
+  const files::Descriptor folder = files::make_folders_below(
+      destination.with(slash == std::string::npos ? "" : destination.relative.substr(0, slash)),
+      kCopyFolderMode);
+  files::NewFileBelow out(folder.get(), name, destination_name);
   FileDigest digest;
   files::Crc32 crc;
   bool written = true;
-  const bool read = read_all(in.get(), [&](std::string_view bytes) {
+  const bool read = read_all(in->get(), [&](std::string_view bytes) {
     crc.add(bytes);
     digest.bytes += bytes.size();
     written = write_all(out.get(), bytes);
     return written;
   });
   // A write that failed stops the reading too: the copy is what failed, not the source.
-  const bool done = read && written && (!mode || ::fchmod(out.get(), *mode) == 0) &&
-                    ::fsync(out.get()) == 0 && out.close();
-  if (!done) {
-    const std::string why = !written || read
-                                ? fmt::format("{}: cannot be written: {}", destination, reason())
-                                : fmt::format("{}: cannot be read: {}", source, reason());
-    ::unlink(temporary.c_str());
-    throw files::Failure(why);
-  }
-  // Never over a file that is there.
-  if (::link(temporary.c_str(), destination.c_str()) != 0) {
-    const std::string why = errno == EEXIST ? "a file is there already" : reason();
-    ::unlink(temporary.c_str());
-    throw files::Failure(fmt::format("{}: cannot be put in place: {}", destination, why));
-  }
-  ::unlink(temporary.c_str());
-  sync_folder(fs::path(destination).parent_path().string());
+  if (!read || !written || (mode && ::fchmod(out.get(), *mode) != 0))
+    throw files::Failure(
+        !written || read
+            ? fmt::format("{}: cannot be written: {}", destination_name,
+                          files::write_failure_reason(errno))
+            : fmt::format("{}: cannot be read: {}", source.shown(), std::strerror(errno)));
+  out.put_in_place(false);
   digest.crc = crc.value();
-  digest.mode = static_cast<std::uint32_t>(info.st_mode & 07777);
+  digest.mode = mode_of(in->get());
   return digest;
 }
 
-FileDigest digest_of_file(const std::string& path) {
-  struct stat info {};
-  Descriptor in(open_regular(path, &info));
-  if (in.get() < 0)
-    throw files::Failure(fmt::format("{}: cannot be read: {}", path,
-                                     errno == EINVAL   ? "it is not a plain file"
-                                     : errno == ENOENT ? "it is missing"
-                                                       : reason()));
+std::optional<FileDigest> copy_plain_file(const std::string& source, const std::string& destination,
+                                          std::optional<std::uint32_t> mode) {
+  const std::optional<NamedPlace> from = named_place(source);
+  if (!from) return std::nullopt;
+  std::error_code error;
+  fs::create_directories(fs::path(destination).parent_path(), error);
+  if (error)
+    throw files::Failure(
+        fmt::format("{}: its folder cannot be made: {}", destination, error.message()));
+  const std::optional<NamedPlace> to = named_place(destination);
+  if (!to) throw files::Failure(fmt::format("{}: its folder went away", destination));
+  return copy_plain_file(from->path, to->path, mode);
+}
+
+FileDigest digest_of_file(const files::PathBelow& path) {
+  std::optional<files::Descriptor> in = files::open_file_below(path);
+  if (!in) throw files::Failure(fmt::format("{}: cannot be read: it is missing", path.shown()));
   FileDigest digest;
   files::Crc32 crc;
-  if (!read_all(in.get(), [&](std::string_view bytes) {
+  if (!read_all(in->get(), [&](std::string_view bytes) {
         crc.add(bytes);
         digest.bytes += bytes.size();
         return true;
       }))
-    throw files::Failure(fmt::format("{}: cannot be read: {}", path, reason()));
+    throw files::Failure(fmt::format("{}: cannot be read: {}", path.shown(), std::strerror(errno)));
   digest.crc = crc.value();
-  digest.mode = static_cast<std::uint32_t>(info.st_mode & 07777);
+  digest.mode = mode_of(in->get());
   return digest;
+}
+
+FileDigest digest_of_file(const std::string& path) {
+  const std::optional<NamedPlace> place = named_place(path);
+  if (!place) throw files::Failure(fmt::format("{}: cannot be read: it is missing", path));
+  return digest_of_file(place->path);
 }
 
 void sync_folders(const std::string& folder) {
   std::error_code error;
   for (fs::recursive_directory_iterator walk(folder, error), end; !error && walk != end;
        walk.increment(error)) {
-    if (walk->is_directory(error) && !walk->is_symlink(error)) sync_folder(walk->path().string());
+    if (walk->is_directory(error) && !walk->is_symlink(error)) {
+      const files::Descriptor opened(
+          ::open(walk->path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (opened.valid()) ::fsync(opened.get());
+    }
   }
-  sync_folder(folder);
+  const files::Descriptor top(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (top.valid()) ::fsync(top.get());
 }
 
 }  // namespace cambio::app

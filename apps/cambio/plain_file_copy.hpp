@@ -2,14 +2,19 @@
 // folder and back into a root, with what is needed to check a copy: its size and CRC-32.
 //
 // A copy is written under a temporary name beside its place (NAME.partial-XXXXXX, readable by
-// its owner only), synced, and linked into place, never over a file that is there: it is seen
-// whole or not at all. Links are never followed: a source that is a link is refused.
+// its owner only), synced, and linked into place, never over anything that is there: it is seen
+// whole or not at all. Links are never followed: below the folders a copy goes from and to, every
+// part of a path is opened without following one (apps/cambio-files/no_link_open.hpp), a source
+// that is no regular file is refused unread, and a link planted where a copy goes is never
+// written through.
 #ifndef CAMBIO_APPS_CAMBIO_PLAIN_FILE_COPY_HPP_
 #define CAMBIO_APPS_CAMBIO_PLAIN_FILE_COPY_HPP_
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "apps/cambio-files/no_link_open.hpp"
 
 namespace cambio::app {
 
@@ -19,14 +24,24 @@ struct FileDigest {
   std::uint32_t mode = 0;  // the permission bits of the file read
 };
 
-// Copies the file at source to destination, making the folders it needs, and gives the mode
-// when asked (else the copy stays readable by its owner only). Answers what was copied, or
-// nothing when the source is not there (removed meanwhile). Throws files::Failure naming the
-// file and the cause otherwise.
+// The folders a copy makes on its way: open to the owner's group to read, closed to others.
+inline constexpr std::uint32_t kCopyFolderMode = 0750;
+
+// Copies the file at source to destination, making the folders it needs (kCopyFolderMode less
+// the umask), and gives the copy mode when asked (else it stays readable by its owner only).
+// Answers what was copied, or nothing when the source is not there (removed meanwhile). Throws
+// files::Failure naming the file and the cause otherwise; a source that is not a regular file,
+// or lies past a link, is refused without being read.
+std::optional<FileDigest> copy_plain_file(const files::PathBelow& source,
+                                          const files::PathBelow& destination,
+                                          std::optional<std::uint32_t> mode);
+// The same with the paths as named, the folders they lie in opened as named: only their last
+// parts are opened without following links.
 std::optional<FileDigest> copy_plain_file(const std::string& source, const std::string& destination,
                                           std::optional<std::uint32_t> mode);
 
-// Reads the whole file: throws files::Failure when it cannot.
+// Reads the whole file: throws files::Failure when it cannot, or when it is no regular file.
+FileDigest digest_of_file(const files::PathBelow& path);
 FileDigest digest_of_file(const std::string& path);
 
 // Syncs a folder and every folder below it, so that the names of files put there survive a

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -17,9 +18,12 @@
 
 #include "apps/cambio-files/commands.hpp"
 #include "apps/cambio-files/counted.hpp"
+#include "apps/cambio-files/descriptor.hpp"
+#include "apps/cambio-files/descriptor_stream.hpp"
 #include "apps/cambio-files/failure.hpp"
 #include "apps/cambio-files/host_file_name.hpp"
 #include "apps/cambio-files/local_file.hpp"
+#include "apps/cambio-files/no_link_open.hpp"
 #include "apps/cambio-files/record_file.hpp"
 #include "apps/cambio-files/root_listing.hpp"
 #include "apps/cambio-files/status_words.hpp"
@@ -46,6 +50,11 @@ constexpr int kUnusableFolder = 2;
 constexpr std::uint64_t kSaturatedCount = 0xFFFFFFFFu;
 
 const std::string kNothingRestored = "; nothing restored, the root is as it was";
+
+// The mode a plain file is restored with: read and write for its owner and, when the backup
+// gave it so, read for its group; never more, whatever the manifest says (no execution, no
+// setuid, setgid or sticky bit, no writing by others).
+std::uint32_t root_file_mode(std::uint32_t backed_up) { return 0600 | (backed_up & 0040); }
 
 std::string names_of(const std::vector<std::string>& names) {
   std::string joined;
@@ -93,16 +102,37 @@ class Restore {
       }
       return interrupted() ? interrupted_exit_code() : kFailed;
     }
-    fmt::print("restored {} from {} into {}, each verified\n", backup_contents(manifest_), dir_,
-               root_);
+    fmt::print("restored {} from {} into {}, each verified{}\n", backup_contents(manifest_), dir_,
+               root_,
+               narrowed_modes_ == 0 ? ""
+               : narrowed_modes_ == 1
+                   ? "; the mode of 1 plain file was narrowed to what a root's files may have"
+                   : fmt::format("; the modes of {} plain files were narrowed to what a root's "
+                                 "files may have",
+                                 narrowed_modes_));
     return kDone;
   }
 
  private:
   std::string in_backup(std::string_view relative) const { return app::in_backup(dir_, relative); }
-  std::string plain_copy(const PlainFileEntry& entry) const { return app::plain_copy(dir_, entry); }
-  std::string in_root(const std::string& relative) const {
-    return (fs::path(root_) / relative).string();
+  // Below the backup folder and below the root, every part opened without following a link.
+  files::PathBelow below_backup(std::string_view relative) const {
+    return {backup_folder_.get(), std::string(relative), dir_};
+  }
+  files::PathBelow plain_copy(const PlainFileEntry& entry) const {
+    return below_backup(std::string(kPlainFolder) + "/" + entry.path);
+  }
+  files::PathBelow in_root(const std::string& relative) const {
+    return {root_folder_.get(), relative, root_};
+  }
+  // A file of the backup, open for reading: refused by its path when it is missing, lies past a
+  // link or is no regular file.
+  std::unique_ptr<std::istream> open_in_backup(std::string_view relative) const {
+    const files::PathBelow path = below_backup(relative);
+    std::optional<files::Descriptor> opened = files::open_file_below(path);
+    if (!opened)
+      throw files::Failure(fmt::format("{}: cannot be read: it is missing", path.shown()));
+    return std::make_unique<files::DescriptorStream>(std::move(*opened));
   }
 
   void read_manifest() {
@@ -110,13 +140,15 @@ class Restore {
     if (!fs::is_directory(dir_, error))
       throw files::Failure(fmt::format("{}: no such folder{}", dir_, kNothingRestored));
     const std::string path = in_backup(std::string(kManifestName));
-    if (!fs::exists(fs::symlink_status(path, error)))
-      throw files::Failure(
-          fmt::format("{}: holds no {}: it is no backup of cambio, or one that did not finish{}",
-                      dir_, kManifestName, kNothingRestored));
-    std::ifstream in = files::open_for_reading(path);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     try {
+      backup_folder_ = files::open_named_folder(dir_);
+      std::optional<files::Descriptor> opened = files::open_file_below(below_backup(kManifestName));
+      if (!opened)
+        throw files::Failure(
+            fmt::format("{}: holds no {}: it is no backup of cambio, or one that did not finish",
+                        dir_, kManifestName));
+      files::DescriptorStream in(std::move(*opened));
+      const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
       manifest_ = parse_manifest(text, path);
     } catch (const files::Failure& failure) {
       throw files::Failure(failure.what() + kNothingRestored);
@@ -155,11 +187,12 @@ class Restore {
   // Every copy in the backup gives what the manifest says, before the root is touched.
   void check_copies() {
     std::vector<std::string> bad;
+    std::set<std::string> told;  // a folder refused is told once, not for every file in it
     auto check = [&](const std::string& name, auto&& read) {
       try {
         read();
       } catch (const files::Failure& failure) {
-        fmt::print(stderr, "cambio: {}\n", failure.what());
+        if (told.insert(failure.what()).second) fmt::print(stderr, "cambio: {}\n", failure.what());
         bad.push_back(name);
       }
     };
@@ -167,7 +200,7 @@ class Restore {
       stop_if_interrupted();
       check(entry.host_path, [&] {
         const std::string save = in_backup(entry.save_file);
-        SavedRecords saved = read_save_file(save);
+        SavedRecords saved = read_save_file(*open_in_backup(entry.save_file), save);
         if (saved.tally.records() != entry.records || saved.tally.crc() != entry.crc)
           throw files::Failure(fmt::format(
               "{}: holds {} (CRC-32 {:08x}); the manifest says {} (CRC-32 {:08x}) for {}", save,
@@ -183,7 +216,7 @@ class Restore {
         if (copy.bytes != entry.bytes || copy.crc != entry.crc)
           throw files::Failure(
               fmt::format("{}: holds {} (CRC-32 {:08x}); the manifest says {} (CRC-32 {:08x})",
-                          plain_copy(entry), files::counted(copy.bytes, "byte"), copy.crc,
+                          plain_copy(entry).shown(), files::counted(copy.bytes, "byte"), copy.crc,
                           files::counted(entry.bytes, "byte"), entry.crc));
       });
     }
@@ -204,6 +237,11 @@ class Restore {
     } else if (!fs::is_directory(status)) {
       throw files::Failure(
           fmt::format("{}: the data root is not a folder{}", root_, kNothingRestored));
+    }
+    try {
+      root_folder_ = files::open_named_folder(root_);
+    } catch (const files::Failure& failure) {
+      throw files::Failure(failure.what() + kNothingRestored);
     }
     const int on_server = recmgr_files_on_server();
     if (on_server < 0)
@@ -280,18 +318,29 @@ class Restore {
       files::LoadOptions options;
       options.file = entry.host_path;
       options.in_path = in_backup(entry.save_file);
+      options.open_in = [this, &entry] { return open_in_backup(entry.save_file); };
       std::ostringstream said;
       files::run_load(options, said);
       ++restored_record_files_;
     }
   }
 
+  // Each plain file whole or not at all, with the mode a root's file may have: one the backup
+  // gives more is narrowed, and said.
   void restore_plain_files() {
     for (const PlainFileEntry& entry : manifest_.plain_files) {
       stop_if_interrupted();
-      if (!copy_plain_file(plain_copy(entry), in_root(entry.path), entry.mode))
-        throw files::Failure(fmt::format("{}: is missing", plain_copy(entry)));
+      const std::uint32_t mode = root_file_mode(entry.mode);
+      if (!copy_plain_file(plain_copy(entry), in_root(entry.path), mode))
+        throw files::Failure(fmt::format("{}: is missing", plain_copy(entry).shown()));
       ++restored_plain_;
+      if (mode != entry.mode) {
+        fmt::print(stderr,
+                   "cambio: {}: restored with mode {:04o}, not the backup's {:04o}: a root's files "
+                   "are read and written by their owner alone, and read by its group at most\n",
+                   entry.path, mode, entry.mode);
+        ++narrowed_modes_;
+      }
     }
   }
 
@@ -329,8 +378,8 @@ class Restore {
       try {
         const FileDigest read = digest_of_file(in_root(entry.path));
         if (read.bytes != entry.bytes || read.crc != entry.crc)
-          throw files::Failure(
-              fmt::format("{}: does not read back as the backup holds it", in_root(entry.path)));
+          throw files::Failure(fmt::format("{}: does not read back as the backup holds it",
+                                           in_root(entry.path).shown()));
       } catch (const files::Failure& failure) {
         fmt::print(stderr, "cambio: {}\n", failure.what());
         bad.push_back(entry.path);
@@ -349,6 +398,9 @@ class Restore {
   bool touched_ = false;
   std::size_t restored_record_files_ = 0;
   std::size_t restored_plain_ = 0;
+  std::size_t narrowed_modes_ = 0;
+  files::Descriptor backup_folder_;
+  files::Descriptor root_folder_;
 };
 
 }  // namespace

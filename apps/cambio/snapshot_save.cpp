@@ -100,7 +100,11 @@ SavedRecords save_snapshot(const std::string& host_path, const std::string& save
 
 SavedRecords read_save_file(const std::string& save_path) {
   std::ifstream in = files::open_for_reading(save_path);
-  files::SaveReader reader(in, save_path);
+  return read_save_file(in, save_path);
+}
+
+SavedRecords read_save_file(std::istream& in, const std::string& name) {
+  files::SaveReader reader(in, name);
   SavedRecords saved;
   std::string record;
   while (reader.next(record)) saved.tally.add(record);

@@ -5,6 +5,7 @@
 #ifndef CAMBIO_APPS_CAMBIO_SNAPSHOT_SAVE_HPP_
 #define CAMBIO_APPS_CAMBIO_SNAPSHOT_SAVE_HPP_
 
+#include <istream>
 #include <string>
 
 #include "apps/cambio-files/file_specification.hpp"
@@ -24,6 +25,8 @@ SavedRecords save_snapshot(const std::string& host_path, const std::string& save
 // Reads the save file at save_path to its end, its checksum and counts checked. Throws
 // files::Failure naming the save file and what is wrong.
 SavedRecords read_save_file(const std::string& save_path);
+// The same from a stream open on it, named name in messages.
+SavedRecords read_save_file(std::istream& in, const std::string& name);
 
 }  // namespace cambio::app
 

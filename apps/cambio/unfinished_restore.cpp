@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string_view>
 #include <system_error>
 
+#include "apps/cambio-files/descriptor.hpp"
 #include "apps/cambio-files/failure.hpp"
+#include "apps/cambio-files/new_file_below.hpp"
+#include "apps/cambio-files/no_link_open.hpp"
 
 namespace cambio::app {
 namespace {
@@ -40,21 +42,24 @@ bool holds_mark(const std::string& root) {
 
 }  // namespace
 
+// Written beside its place and renamed over it: a mark left by a restore before, or a link
+// planted at its name, is replaced, never written through.
 void mark_restore_begun(const std::string& root, const std::string& backup) {
   const std::string path = mark_path(root);
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << "A restore from " << backup
-        << " into this root has not finished: run `cambio restore` again (with --force).\n";
-    out.close();
-    if (!out) {
-      const int error = errno;
-      std::remove(path.c_str());
-      throw files::Failure(fmt::format("{}: cannot be written: {}", path, reason(error)));
-    }
+  const files::Descriptor folder = files::open_named_folder(root);
+  files::NewFileBelow mark(folder.get(), std::string(kUnfinishedRestoreName), path);
+  const std::string text = fmt::format(
+      "A restore from {} into this root has not finished: run `cambio restore` again (with "
+      "--force).\n",
+      backup);
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(mark.get(), rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw files::Failure(fmt::format("{}: cannot be written: {}", path, reason(errno)));
+    rest.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (!sync_path(path, O_RDONLY) || !sync_path(root, O_RDONLY | O_DIRECTORY))
-    throw files::Failure(fmt::format("{}: cannot be synced: {}", path, reason(errno)));
+  mark.put_in_place(true);
 }
 
 void mark_restore_finished(const std::string& root) {
