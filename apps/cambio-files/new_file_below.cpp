@@ -44,13 +44,13 @@ void NewFileBelow::put_in_place(bool replace) {
     throw Failure(fmt::format("{}: cannot be written: {}", shown_, write_failure_reason(errno)));
   if (replace) {
     if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
-      throw Failure(fmt::format("{}: cannot be put in place: {}", shown_,
-                                write_failure_reason(errno)));
+      throw Failure(
+          fmt::format("{}: cannot be put in place: {}", shown_, write_failure_reason(errno)));
   } else {
     if (::linkat(folder_, temporary_.c_str(), folder_, name_.c_str(), 0) != 0)
-      throw Failure(fmt::format("{}: cannot be put in place: {}", shown_,
-                                errno == EEXIST ? "something is there already"
-                                                : write_failure_reason(errno)));
+      throw Failure(fmt::format(
+          "{}: cannot be put in place: {}", shown_,
+          errno == EEXIST ? "something is there already" : write_failure_reason(errno)));
     ::unlinkat(folder_, temporary_.c_str(), 0);
   }
   placed_ = true;

@@ -67,7 +67,8 @@ std::string shown_up_to(const PathBelow& path, const std::vector<std::string>& p
 // The folder name below folder; nothing when it is not there.
 std::optional<Descriptor> open_folder_in(int folder, const std::string& name,
                                          const std::string& shown) {
-  Descriptor opened(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  Descriptor opened(
+      ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!opened.valid()) {
     if (errno == ENOENT) return std::nullopt;
     refuse(folder, name, shown, "a folder", errno);
@@ -104,8 +105,8 @@ std::optional<Descriptor> open_file_below(const PathBelow& path) {
   const std::string& name = parts.back();
   const std::string shown = path.shown();
   // Not blocking: a FIFO with no writer, or a device, must not hold the open.
-  Descriptor opened(::openat(folder, name.c_str(),
-                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  Descriptor opened(
+      ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!opened.valid()) {
     if (errno == ENOENT) return std::nullopt;
     refuse(folder, name, shown, "a plain file", errno);

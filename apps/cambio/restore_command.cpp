@@ -1,5 +1,8 @@
 // cambio restore DIR [--force]: the backup checked whole first, then the root cleared (with
-// --force), the record files loaded, the plain files copied, and every file read back.
+// --force), the record files loaded, the plain files copied, and every file read back. The
+// backup is read as anyone may have made it: below its folder and below the root no link is
+// followed and only regular files are read (apps/cambio-files/no_link_open.hpp), and a restored
+// file gets no more permissions than a root's files have.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -53,7 +56,7 @@ const std::string kNothingRestored = "; nothing restored, the root is as it was"
 
 // The mode a plain file is restored with: read and write for its owner and, when the backup
 // gave it so, read for its group; never more, whatever the manifest says (no execution, no
-// setuid, setgid or sticky bit, no writing by others).
+// setuid, setgid or sticky bit, no writing by the group, nothing for others).
 std::uint32_t root_file_mode(std::uint32_t backed_up) { return 0600 | (backed_up & 0040); }
 
 std::string names_of(const std::vector<std::string>& names) {

@@ -76,7 +76,8 @@ void give_modes(const fs::path& dir, const std::map<std::string, std::string>& m
       const auto named = modes.find(line.substr(path_at));
       line.replace(mode_at, path_at - 1 - mode_at, named == modes.end() ? "0600" : named->second);
     }
-    if (line.starts_with("end ")) line = line.substr(0, line.rfind(' ') + 1) + fmt::format("{:08x}", crc_of(text));
+    if (line.starts_with("end "))
+      line = line.substr(0, line.rfind(' ') + 1) + fmt::format("{:08x}", crc_of(text));
     text += line + "\n";
   }
   write_file(dir / "MANIFEST", text);
@@ -85,8 +86,7 @@ void give_modes(const fs::path& dir, const std::map<std::string, std::string>& m
 class RestoreUntrustedBackupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const ToolRun demo =
-        run_cambio({"--root", source_.path().string(), "--clock", kClock, "demo"});
+    const ToolRun demo = run_cambio({"--root", source_.path().string(), "--clock", kClock, "demo"});
     ASSERT_EQ(demo.exit_code, 0) << demo.err;
     const ToolRun backed_up = run_cambio({"--root", source_.path().string(), "backup", backup_});
     ASSERT_EQ(backed_up.exit_code, 0) << backed_up.err;
@@ -141,8 +141,8 @@ TEST_F(RestoreUntrustedBackupTest, AFileGetsNoMorePermissionsThanARootGivesItsFi
     const char* mode;  // in the manifest
     mode_t restored;
   } kCases[] = {
-      {"HOST/SETTINGS.CFG", "4755", 0640}, {"HOST/FILELOC.CFG", "0666", 0640},
-      {"HOST/ALERTS.LOG", "7777", 0640},   {"HOST/TRACE.DAT", "0600", 0600},
+      {"HOST/SETTINGS.CFG", "4755", 0640},   {"HOST/FILELOC.CFG", "0666", 0640},
+      {"HOST/ALERTS.LOG", "7777", 0640},     {"HOST/TRACE.DAT", "0600", 0600},
       {"HOST/SPOOL/SEQUENCE", "0640", 0640},
   };
   std::map<std::string, std::string> modes;
@@ -158,8 +158,8 @@ TEST_F(RestoreUntrustedBackupTest, AFileGetsNoMorePermissionsThanARootGivesItsFi
     EXPECT_EQ(mode_of(target_.path() / c.path), c.restored);
     const std::string narrowed = fmt::format("{}: restored with mode {:04o}, not the backup's {}",
                                              c.path, c.restored, c.mode);
-    EXPECT_EQ(restored.err.find(narrowed) != std::string::npos, std::string(c.mode) != "0600" &&
-                                                                    std::string(c.mode) != "0640")
+    EXPECT_EQ(restored.err.find(narrowed) != std::string::npos,
+              std::string(c.mode) != "0600" && std::string(c.mode) != "0640")
         << restored.err;
   }
   // The spool's folder holds no record file: the restore makes it.
