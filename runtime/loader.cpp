@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "runtime/registry.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::rt {
 namespace {
@@ -45,12 +46,22 @@ bool is_regular_file(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// The folders of a module path, in order. A relative folder would be found from wherever the
+// process was started, so that a library there would be loaded by whoever can write there: it is
+// refused, with a message, and not searched.
 std::vector<std::string> split_path(std::string_view directories) {
   std::vector<std::string> out;
   while (!directories.empty()) {
     const auto colon = directories.find(':');
     const auto part = directories.substr(0, colon);
-    if (!part.empty()) out.emplace_back(part);
+    if (!part.empty() && part.front() != '/') {
+      std::fprintf(stderr,
+                   "cambio: the module path's folder '%s' is not an absolute path: it is not "
+                   "searched for module libraries\n",
+                   terminal_text(part).c_str());
+    } else if (!part.empty()) {
+      out.emplace_back(part);
+    }
     if (colon == std::string_view::npos) break;
     directories.remove_prefix(colon + 1);
   }
@@ -130,8 +141,8 @@ void* Loader::load(std::string_view file_name) {
     handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
       // The file is there but is no loadable library: that is worth saying, once.
-      std::fprintf(stderr, "cambio: cannot load module library %s: %s\n", path.c_str(),
-                   ::dlerror());
+      std::fprintf(stderr, "cambio: cannot load module library %s: %s\n",
+                   terminal_text(path).c_str(), terminal_text(::dlerror()).c_str());
     } else if (std::find(libraries_.begin(), libraries_.end(), handle) == libraries_.end()) {
       libraries_.push_back(handle);
       advance_generation();

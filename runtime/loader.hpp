@@ -1,7 +1,10 @@
 // Module libraries loaded by the file name a module writes.
 //
 // "trevandolimaxeur-01.dll" is looked for as "trevandolimaxeur-01.so" in each directory of the
-// module path, in order, first as written and then in lower case; a modules.txt in a directory
+// module path, in order, first as written and then in lower case. Only absolute directories are
+// searched: a relative one (`modules`, `.`) is refused with a message on stderr naming it, and
+// an empty one is skipped, so no library is ever loaded from the folder a process happens to be
+// started in. A modules.txt in a directory
 // may map a library name to the shared object there that provides it. A name found nowhere
 // loads nothing, silently, and the miss is remembered until the module path changes. Every
 // answer is remembered by the exact name asked for, so loading a library again is one table
@@ -27,7 +30,8 @@ class Loader {
   // The library's handle, or nullptr when the name is found nowhere or cannot be loaded.
   void* load(std::string_view file_name);
 
-  // Directories separated by ':'. Forgets the misses (and the modules.txt read so far).
+  // Directories separated by ':'; a relative one is refused with a message and left out.
+  // Forgets the misses (and the modules.txt read so far).
   void set_module_path(std::string_view directories);
 
   // The entry point exported under key by the loaded libraries, in load order.

@@ -41,10 +41,10 @@ LibraryCheck check(std::string_view file_name, const std::vector<std::string>& r
 
 }  // namespace
 
-std::string default_module_path() {
+std::string default_module_path(const std::string& executable_link) {
   std::error_code error;
-  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "modules";
+  const auto executable = std::filesystem::read_symlink(executable_link, error);
+  if (error || !executable.is_absolute()) return {};
   return (executable.parent_path().parent_path() / "modules").string();
 }
 

@@ -22,8 +22,10 @@ struct LibraryCheck {
 };
 
 // The module path an installation uses when CAMBIO_MODULE_PATH is not set: the modules folder
-// beside the folder of the cambio executable.
-std::string default_module_path();
+// beside the folder of the cambio executable, which executable_link names. Empty when that
+// cannot be told as an absolute path: no folder is searched then, never one found from the
+// current folder.
+std::string default_module_path(const std::string& executable_link = "/proc/self/exe");
 
 // Loads the module library and the host's system-services library and checks their routines.
 std::vector<LibraryCheck> check_installation();

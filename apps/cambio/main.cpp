@@ -49,7 +49,14 @@ void apply(const Settings& settings) {
   if (!settings.module_path.empty()) {
     rt_set_module_path(settings.module_path.c_str());
   } else if (std::getenv("CAMBIO_MODULE_PATH") == nullptr) {
-    rt_set_module_path(cambio::app::default_module_path().c_str());
+    const std::string beside = cambio::app::default_module_path();
+    if (beside.empty()) {
+      fmt::print(stderr,
+                 "cambio: the folder of this program cannot be told (/proc/self/exe cannot be "
+                 "read): no module library is looked for; name their folder with --module-path "
+                 "or CAMBIO_MODULE_PATH\n");
+    }
+    rt_set_module_path(beside.c_str());
   }
   if (!settings.clock.empty()) rt_set_clock(settings.clock.c_str());
 }

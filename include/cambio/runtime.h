@@ -66,8 +66,10 @@ CAMBIO_RT_API int rt_remove_on_cancel(const char* name, rt_cancel_handler handle
  * Loading a library again returns the same handle at the cost of a table lookup. */
 CAMBIO_RT_API void* rt_load_library(const char* file_name);
 
-/* The module path: directories separated by ':'. Defaults to CAMBIO_MODULE_PATH. Setting it
- * forgets earlier misses, so a name that was not found may be found now. */
+/* The module path: directories separated by ':'. Defaults to CAMBIO_MODULE_PATH. Only absolute
+ * directories are searched: a relative one is refused with a message on stderr naming it and is
+ * not searched. Setting it forgets earlier misses, so a name that was not found may be found
+ * now. */
 CAMBIO_RT_API void rt_set_module_path(const char* directories);
 
 /* Clock. rt_set_clock fixes date and time to the 16 digits YYYYMMDDHHMMSScc; a malformed value

@@ -5,10 +5,13 @@
 #include "runtime/loader.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "cambio/runtime.h"
+#include "tests/support/temp_root.hpp"
 
 namespace {
 
@@ -57,6 +60,39 @@ TEST_F(LoaderTest, TrailingSpacesOfAFieldAreNotPartOfTheName) {
   void* handle = cambio::rt::load_library("libcambio-test-a.dll   ");
   EXPECT_NE(handle, nullptr);
   EXPECT_EQ(cambio::rt::load_library("libcambio-test-a.dll"), handle);
+}
+
+// A relative folder of the module path would be found from wherever the process was started:
+// a library someone placed in ./modules there is never loaded, and each such folder is named.
+TEST_F(LoaderTest, ARelativeFolderOfTheModulePathIsRefusedAndNotSearched) {
+  const cambio::testing::TempRoot folder;
+  const std::filesystem::path started_in = std::filesystem::current_path();
+  std::filesystem::create_directory(folder.path() / "modules");
+  std::filesystem::copy_file(std::string(CAMBIO_TEST_LIBRARY_DIR) + "/libcambio-test-a.so",
+                             folder.path() / "modules" / "libcambio-test-a.so");
+  std::filesystem::copy_file(std::string(CAMBIO_TEST_LIBRARY_DIR) + "/libcambio-test-a.so",
+                             folder.path() / "libcambio-test-a.so");
+  std::filesystem::current_path(folder.path());
+  ::testing::internal::CaptureStderr();
+  rt_set_module_path("modules:.:/nonexistent/one::./modules");
+  const std::string refused = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(rt_load_library("libcambio-test-a.dll"), nullptr);
+  EXPECT_EQ(cambio::rt::locate_library("libcambio-test-a.dll"), "");
+  std::filesystem::current_path(started_in);
+  EXPECT_EQ(refused,
+            "cambio: the module path's folder 'modules' is not an absolute path: it is not "
+            "searched for module libraries\n"
+            "cambio: the module path's folder '.' is not an absolute path: it is not searched for "
+            "module libraries\n"
+            "cambio: the module path's folder './modules' is not an absolute path: it is not "
+            "searched for module libraries\n");
+
+  // The absolute folders beside it are searched as ever.
+  ::testing::internal::CaptureStderr();
+  rt_set_module_path("modules:" CAMBIO_TEST_LIBRARY_DIR);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(cambio::rt::locate_library("libcambio-test-a.dll"),
+            std::string(CAMBIO_TEST_LIBRARY_DIR) + "/libcambio-test-a.so");
 }
 
 }  // namespace
