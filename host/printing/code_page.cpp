@@ -22,6 +22,8 @@ constexpr char16_t kDelete = u'\u2302';  // 0x7F
 constexpr const char* kDefaultCodePage = "CP850";
 constexpr char32_t kUnknown = u'\uFFFD';
 
+bool is_c1_control(char32_t c) { return c >= 0x80 && c <= 0x9F; }
+
 // The characters of the bytes 0x80 to 0xFF in a code page, read through iconv; false when iconv
 // does not know the page.
 bool load_upper_half(const std::string& page, std::array<char32_t, 128>& table) {
@@ -36,10 +38,13 @@ bool load_upper_half(const std::string& page, std::array<char32_t, 128>& table) 
     std::size_t out_left = sizeof out;
     ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
     const std::size_t done = ::iconv(converter, &in_at, &in_left, &out_at, &out_left);
-    table[byte - 0x80] =
+    const char32_t character =
         done == static_cast<std::size_t>(-1) || out_left != sizeof out - 4
             ? kUnknown
             : static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) | (out[3] << 24));
+    // A page that gives a byte a C1 control (ISO-8859-1's 0x9B is CSI) gives it no character
+    // that may reach a terminal.
+    table[byte - 0x80] = is_c1_control(character) ? kUnknown : character;
   }
   ::iconv_close(converter);
   return true;
@@ -139,7 +144,8 @@ std::string utf8_to_host_text(std::string_view utf8, std::string* bad) {
       continue;
     }
     bool found = false;
-    for (std::size_t b = 0; b < upper.size() && c >= 0x80 && c != 0xFFFFFFFF; ++b) {
+    for (std::size_t b = 0; b < upper.size() && c >= 0x80 && c != kUnknown && c != 0xFFFFFFFF;
+         ++b) {
       if (upper[b] == c) {
         out += static_cast<char>(0x80 + b);
         found = true;

@@ -4,7 +4,8 @@
 // The host writes code page 850 by default: the accented letters (Á É Í Ó Ú Ñ, ¿, ¡) and the
 // box lines its vouchers and reports draw with. CAMBIO_HOST_CODE_PAGE names another (any name
 // iconv knows, CP437 say); a name iconv does not know is reported once and 850 is used. The
-// bytes from 0x80 up are read through iconv; one a page leaves unassigned shows as U+FFFD.
+// bytes from 0x80 up are read through iconv; one a page leaves unassigned, or gives a C1
+// control (ISO-8859-1 reads 0x80 to 0x9F so, 0x9B a CSI), shows as U+FFFD.
 //
 // Printable ASCII (0x20 to 0x7E) is unchanged. The control bytes 0x00 to 0x1F and 0x7F become
 // the symbols a DOS screen shows for them (0x01 ☺ ... 0x1F ▼, 0x7F ⌂; 0x00 a space), so nothing

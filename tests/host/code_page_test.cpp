@@ -62,4 +62,25 @@ TEST(CodePageTest, TheSettingNamesAnotherCodePage) {
   ::unsetenv("CAMBIO_HOST_CODE_PAGE");
 }
 
+// ISO-8859-1 reads 0x80 to 0x9F as the C1 controls (0x9B a CSI, which a terminal takes for
+// ESC '['): they show as U+FFFD, as a byte a page leaves unassigned does, and an operator's
+// text cannot bring one in.
+TEST(CodePageTest, APageThatReadsC1ControlsShowsNoneOfThem) {
+  ::setenv("CAMBIO_HOST_CODE_PAGE", "ISO-8859-1", 1);
+  EXPECT_EQ(cambio::host::host_text_to_utf8("\x9B"
+                                            "31m\x85\x80\x9F\xE9\xA0"),
+            "\uFFFD"
+            "31m\uFFFD\uFFFD\uFFFD\u00E9\u00A0");
+  std::string bad;
+  EXPECT_EQ(cambio::host::utf8_to_host_text("A\u009B"
+                                            "31m",
+                                            &bad),
+            "");
+  EXPECT_EQ(bad, "\u009B");
+  EXPECT_EQ(cambio::host::utf8_to_host_text("A\uFFFD", &bad), "")
+      << "no byte is written for the character that stands for none";
+  EXPECT_EQ(cambio::host::utf8_to_host_text("JOS\u00C9", &bad), "JOS\xC9");
+  ::unsetenv("CAMBIO_HOST_CODE_PAGE");
+}
+
 }  // namespace
