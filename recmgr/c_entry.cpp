@@ -19,6 +19,7 @@
 #include "recmgr/postgresql/file_operations.hpp"
 #include "recmgr/root_state.hpp"
 #include "recmgr/storage_choice.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::recmgr {
 namespace {
@@ -72,7 +73,7 @@ Status refuse(const StorageChoice& choice) {
   static auto* told = new std::string;
   if (*told != choice.problem) {
     *told = choice.problem;
-    std::fprintf(stderr, "RECMGR: %s\n", choice.problem.c_str());
+    std::fprintf(stderr, "RECMGR: %s\n", rt::terminal_text(choice.problem).c_str());
   }
   return Status::io_error;
 }

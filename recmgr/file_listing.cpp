@@ -46,6 +46,7 @@
 #include "recmgr/status.hpp"
 #include "recmgr/storage_choice.hpp"
 #include "runtime/host_path.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::recmgr {
 namespace {
@@ -143,8 +144,9 @@ Status list_lmdb_files(std::vector<std::string>* host_paths) {
     if (has_lmdb_headers(path) && opens_as_record_file(path)) host_paths->push_back(host_path);
   }
   if (error) {
-    std::fprintf(stderr, "RECMGR: listing the record files below %s: at %s: %s\n", root.c_str(),
-                 last.c_str(), error.message().c_str());
+    std::fprintf(stderr, "RECMGR: listing the record files below %s: at %s: %s\n",
+                 rt::terminal_text(root).c_str(), rt::terminal_text(last.string()).c_str(),
+                 error.message().c_str());
     return Status::io_error;
   }
   return Status::ok;
@@ -156,7 +158,7 @@ Status list_files(std::vector<std::string>* host_paths) {
   const StorageChoice& choice = storage_choice();
   switch (choice.backend) {
     case StorageChoice::Backend::unusable:
-      std::fprintf(stderr, "RECMGR: %s\n", choice.problem.c_str());
+      std::fprintf(stderr, "RECMGR: %s\n", rt::terminal_text(choice.problem).c_str());
       return Status::io_error;
     case StorageChoice::Backend::postgresql: {
       std::vector<std::string> paths;
@@ -193,7 +195,8 @@ extern "C" CAMBIO_RECMGR_API int recmgr_list_files(void (*each)(const char* host
   try {
     status = list_files(&host_paths);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "RECMGR: listing the record files: %s\n", error.what());
+    std::fprintf(stderr, "RECMGR: listing the record files: %s\n",
+                 cambio::rt::terminal_text(error.what()).c_str());
     status = Status::io_error;
   }
   if (status != Status::ok) return code(status);

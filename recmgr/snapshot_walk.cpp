@@ -42,6 +42,7 @@
 #include "recmgr/root_state.hpp"
 #include "recmgr/status.hpp"
 #include "recmgr/storage_choice.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::recmgr {
 namespace {
@@ -178,7 +179,7 @@ Status walk_file(const char* host_path, SnapshotWalk& walk) {
   const StorageChoice& choice = storage_choice();
   switch (choice.backend) {
     case StorageChoice::Backend::unusable:
-      std::fprintf(stderr, "RECMGR: %s\n", choice.problem.c_str());
+      std::fprintf(stderr, "RECMGR: %s\n", rt::terminal_text(choice.problem).c_str());
       return Status::io_error;
     case StorageChoice::Backend::postgresql:
       return postgresql::walk_snapshot(host_path, choice, walk);
@@ -212,7 +213,8 @@ extern "C" CAMBIO_RECMGR_API int recmgr_snapshot_walk(
   try {
     status = walk_file(host_path, walk);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "RECMGR: reading a snapshot of a record file: %s\n", error.what());
+    std::fprintf(stderr, "RECMGR: reading a snapshot of a record file: %s\n",
+                 cambio::rt::terminal_text(error.what()).c_str());
     status = Status::io_error;
   }
   return walk.stopped() != 0 ? walk.stopped() : code(status);

@@ -11,6 +11,7 @@
 #include "runtime/call_site.hpp"
 #include "runtime/resolver.hpp"
 #include "runtime/routine_name.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::rt {
 namespace {
@@ -67,10 +68,11 @@ int run_main(std::string_view name, void* entry, int argument_count, void** argu
 void* resolve_for_call_site(std::string_view name) { return resolve(name); }
 
 void fail_unresolved_call(std::string_view name) {
+  const std::string shown = terminal_text(name);
   std::fprintf(stderr,
                "cambio: call of routine \"%.*s\" failed: no routine of that name is registered, "
                "loaded or linked; the run ends\n",
-               static_cast<int>(name.size()), name.data());
+               static_cast<int>(shown.size()), shown.data());
   stop_run(RT_EXIT_UNRESOLVED_CALL);
 }
 

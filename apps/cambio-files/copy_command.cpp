@@ -5,14 +5,15 @@
 #include "apps/cambio-files/counted.hpp"
 #include "apps/cambio-files/failure.hpp"
 #include "apps/cambio-files/file_copy.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::files {
 
 int run_copy(const CopyOptions& options, std::ostream& out) {
   const std::uint64_t copied =
       copy_record_file({options.file, options.to_root, options.replace, options.batch_bytes});
-  out << fmt::format("{}: {} copied to {}, verified\n", options.file, counted(copied, "record"),
-                     options.to_root);
+  out << fmt::format("{}: {} copied to {}, verified\n", rt::terminal_text(options.file),
+                     counted(copied, "record"), rt::terminal_text(options.to_root));
   return kExitDone;
 }
 

@@ -10,6 +10,7 @@
 #include "apps/cambio-files/record_file.hpp"
 #include "apps/cambio-files/record_text.hpp"
 #include "apps/cambio-files/status_words.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::files {
 namespace {
@@ -42,8 +43,8 @@ int run_dump(const DumpOptions& options, std::ostream& out) {
     if (options.json) {
       out << "[";
     } else {
-      out << fmt::format("{}: {}, {} a record ({})\n", options.file, layout->name,
-                         counted(layout->length, "byte"), layout->source);
+      out << fmt::format("{}: {}, {} a record ({})\n", rt::terminal_text(options.file),
+                         layout->name, counted(layout->length, "byte"), layout->source);
     }
   }
   std::uint64_t shown = 0;

@@ -1,10 +1,15 @@
 // How a command of cambio-files ends. A Failure carries a message that names the file and the
-// cause; main prints it after "cambio-files: " on stderr and exits with kExitError.
+// cause; main prints it after "cambio-files: " on stderr and exits with kExitError. The message
+// is kept as a terminal may show it (runtime/terminal_text.hpp): a path or a name it quotes
+// brings no control character with it, and a NUL byte there is \x00 rather than its end.
 #ifndef CAMBIO_APPS_CAMBIO_FILES_FAILURE_HPP_
 #define CAMBIO_APPS_CAMBIO_FILES_FAILURE_HPP_
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::files {
 
@@ -14,7 +19,7 @@ inline constexpr int kExitError = 2;         // usage, access, record-manager or
 
 class Failure : public std::runtime_error {
  public:
-  explicit Failure(const std::string& message) : std::runtime_error(message) {}
+  explicit Failure(std::string_view message) : std::runtime_error(rt::terminal_text(message)) {}
 };
 
 }  // namespace cambio::files

@@ -13,6 +13,7 @@
 #include "apps/cambio-files/json_string.hpp"
 #include "apps/cambio-files/record_file.hpp"
 #include "apps/cambio-files/root_listing.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::files {
 namespace {
@@ -43,11 +44,13 @@ std::string count_words(std::uint32_t records) {
 
 void print_text(const std::vector<Listed>& listed, std::ostream& out) {
   std::size_t width = 0;
-  for (const Listed& file : listed) width = std::max(width, file.file.size());
   for (const Listed& file : listed) {
-    out << fmt::format(
-        "{:<{}}  {}\n", file.file, width,
-        file.records ? count_words(*file.records) : "cannot be read: " + file.problem);
+    width = std::max(width, rt::terminal_text(file.file).size());
+  }
+  for (const Listed& file : listed) {
+    out << fmt::format("{:<{}}  {}\n", rt::terminal_text(file.file), width,
+                       file.records ? count_words(*file.records)
+                                    : "cannot be read: " + rt::terminal_text(file.problem));
   }
 }
 

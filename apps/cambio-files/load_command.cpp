@@ -15,6 +15,7 @@
 #include "apps/cambio-files/record_file.hpp"
 #include "apps/cambio-files/save_file.hpp"
 #include "apps/cambio-files/status_words.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::files {
 namespace {
@@ -124,8 +125,9 @@ int run_load(const LoadOptions& options, std::ostream& out) {
   }
   const std::uint64_t loaded = missing ? load_into_new_file(options, saved, saved_count)
                                        : load_into_existing_file(options, saved, saved_count);
-  out << fmt::format("{}: {} loaded from {}{}\n", options.file, counted(loaded, "record"),
-                     options.in_path, missing ? " into the file it created" : "");
+  out << fmt::format("{}: {} loaded from {}{}\n", rt::terminal_text(options.file),
+                     counted(loaded, "record"), rt::terminal_text(options.in_path),
+                     missing ? " into the file it created" : "");
   return kExitDone;
 }
 

@@ -14,6 +14,7 @@
 #include "apps/cambio/unfinished_restore.hpp"
 #include "cambio/runtime.h"
 #include "runtime/host_path.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace {
 
@@ -135,11 +136,11 @@ int main(int argc, char** argv) {
       return cambio::files::run_copy_root(copy_root_options, std::cout, std::cerr);
   } catch (const cambio::files::Failure& failure) {
     std::cout.flush();
-    fmt::print(stderr, "cambio-files: {}\n", failure.what());
+    fmt::print(stderr, "cambio-files: {}\n", cambio::rt::terminal_text(failure.what()));
     return kExitError;
   } catch (const std::exception& error) {
     std::cout.flush();
-    fmt::print(stderr, "cambio-files: {}\n", error.what());
+    fmt::print(stderr, "cambio-files: {}\n", cambio::rt::terminal_text(error.what()));
     return kExitError;
   }
   return kExitError;

@@ -8,6 +8,7 @@
 #include "apps/cambio-files/record_file.hpp"
 #include "apps/cambio-files/save_file.hpp"
 #include "apps/cambio-files/status_words.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::files {
 
@@ -38,8 +39,8 @@ int run_save(const SaveOptions& options, std::ostream& out) {
                     counted(writer.count(), "record"), spec.record_count));
   writer.finish();
   save.commit();
-  out << fmt::format("{}: {} saved to {}\n", options.file, counted(writer.count(), "record"),
-                     options.out_path);
+  out << fmt::format("{}: {} saved to {}\n", rt::terminal_text(options.file),
+                     counted(writer.count(), "record"), rt::terminal_text(options.out_path));
   return kExitDone;
 }
 

@@ -5,6 +5,7 @@
 #include "apps/cambio-files/failure.hpp"
 #include "apps/cambio-files/file_specification.hpp"
 #include "apps/cambio-files/record_file.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::files {
 
@@ -15,7 +16,7 @@ int run_stat(const std::string& file, std::ostream& out) {
   const std::string count = spec.record_count == 0xFFFFFFFFu
                                 ? fmt::format("{} or more", spec.record_count)
                                 : fmt::format("{}", spec.record_count);
-  out << fmt::format("file           {}\n", file)
+  out << fmt::format("file           {}\n", rt::terminal_text(file))
       << fmt::format("record length  {}\n", spec.record_length)
       << fmt::format("page size      {}\n", spec.page_size)
       << fmt::format("file flags     {} ({})\n", spec.file_flags, file_flag_words(spec.file_flags))

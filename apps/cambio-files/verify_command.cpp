@@ -17,6 +17,7 @@
 #include "apps/cambio-files/record_file.hpp"
 #include "apps/cambio-files/record_text.hpp"
 #include "apps/cambio-files/status_words.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::files {
 namespace {
@@ -32,7 +33,8 @@ class Findings {
   explicit Findings(std::ostream& out, const std::string& file) : out_(out), file_(file) {}
   template <typename... Args>
   void add(fmt::format_string<Args...> format, Args&&... args) {
-    out_ << file_ << ": " << fmt::format(format, std::forward<Args>(args)...) << '\n';
+    out_ << rt::terminal_text(file_) << ": "
+         << rt::terminal_text(fmt::format(format, std::forward<Args>(args)...)) << '\n';
     ++count_;
   }
   std::size_t count() const { return count_; }
@@ -195,12 +197,13 @@ int run_verify(const std::string& file, std::ostream& out) {
   for (const Walk& walk : walks) compare_count(walk, spec.record_count, findings);
   compare_positions(walks, findings);
   if (findings.count() == 0) {
-    out << fmt::format("{}: clean: {}, {} agree{}\n", file,
+    out << fmt::format("{}: clean: {}, {} agree{}\n", rt::terminal_text(file),
                        counted(walks.front().positions.size(), "record"),
                        counted(spec.keys.size(), "key"), spec.keys.size() == 1 ? "s" : "");
     return kExitDone;
   }
-  out << fmt::format("{}: {}\n", file, counted(findings.count(), "disagreement"));
+  out << fmt::format("{}: {}\n", rt::terminal_text(file),
+                     counted(findings.count(), "disagreement"));
   return kExitDisagreement;
 }
 

@@ -24,6 +24,7 @@
 #include "apps/cambio/root_plain_files.hpp"
 #include "apps/cambio/root_state_hold.hpp"
 #include "apps/cambio/snapshot_save.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
 namespace {
@@ -70,11 +71,11 @@ class Backup {
       write_manifest();
     } catch (const std::exception& failure) {
       // A files::Failure names the file and the cause; anything else is what stopped the run.
-      fmt::print(stderr, "cambio: {}\n", failure.what());
+      fmt::print(stderr, "cambio: {}\n", rt::terminal_text(failure.what()));
       return abandon();
     }
-    fmt::print("backed up {} from {} to {}, each verified\n", backup_contents(manifest_), root_,
-               dir_);
+    fmt::print("backed up {} from {} to {}, each verified\n", backup_contents(manifest_),
+               rt::terminal_text(root_), rt::terminal_text(dir_));
     return kDone;
   }
 
@@ -91,7 +92,7 @@ class Backup {
   }
 
   void failed(const std::string& what, const std::string& why) {
-    fmt::print(stderr, "cambio: {}\n", why);
+    fmt::print(stderr, "cambio: {}\n", rt::terminal_text(why));
     failed_.push_back(what);
   }
 
@@ -100,7 +101,8 @@ class Backup {
       stop_if_interrupted();
       const std::string& host_path = record_files[n];
       if (progress_)
-        fmt::print(stderr, "backing up {} of {}: {}\n", n + 1, record_files.size(), host_path);
+        fmt::print(stderr, "backing up {} of {}: {}\n", n + 1, record_files.size(),
+                   rt::terminal_text(host_path));
       RecordFileEntry entry{host_path, save_file_name(n + 1)};
       try {
         const SavedRecords saved = save_snapshot(host_path, in_backup(entry.save_file));
@@ -119,7 +121,7 @@ class Backup {
     for (const std::string& passed : found.passed_over) {
       fmt::print(stderr,
                  "cambio: {}/{}: a link or a special file, not a plain file: not backed up\n",
-                 root_, passed);
+                 rt::terminal_text(root_), rt::terminal_text(passed));
     }
     if (progress_)
       fmt::print(stderr, "backing up {} of the root\n",
@@ -197,18 +199,20 @@ class Backup {
       for (const fs::path& path : made) fs::remove_all(path, error);
     }
     if (interrupted()) {
-      fmt::print(stderr, "cambio: the backup was stopped and nothing of it is kept in {}\n", dir_);
+      fmt::print(stderr, "cambio: the backup was stopped and nothing of it is kept in {}\n",
+                 rt::terminal_text(dir_));
       return interrupted_exit_code();
     }
     if (!failed_.empty()) {
       std::string names;
       for (const std::string& name : failed_) names += (names.empty() ? "" : ", ") + name;
       fmt::print(stderr, "cambio: {} not backed up: {}; ", files::counted(failed_.size(), "file"),
-                 names);
+                 rt::terminal_text(names));
     } else {
       fmt::print(stderr, "cambio: ");
     }
-    fmt::print(stderr, "the backup failed and nothing of it is kept in {}\n", dir_);
+    fmt::print(stderr, "the backup failed and nothing of it is kept in {}\n",
+               rt::terminal_text(dir_));
     return kFailed;
   }
 
@@ -225,7 +229,7 @@ class Backup {
 
 int run_backup(const std::string& dir, bool progress) {
   if (const std::string refused = refuse_folder(dir, root_folder()); !refused.empty()) {
-    fmt::print(stderr, "cambio: {}\n", refused);
+    fmt::print(stderr, "cambio: {}\n", rt::terminal_text(refused));
     return kUnusableFolder;
   }
   take_interruptions();

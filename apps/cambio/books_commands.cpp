@@ -36,6 +36,7 @@
 #include "records/posting_line.hpp"
 #include "runtime/fields/copy.hpp"
 #include "runtime/host_path.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
 namespace {
@@ -54,14 +55,14 @@ std::string trimmed(std::string text) {
 
 int run_position_report(const ReportRequest& request) {
   if (const std::string refused = period_refusal(request.from, request.to); !refused.empty()) {
-    fmt::print(stderr, "cambio: {}\n", refused);
+    fmt::print(stderr, "cambio: {}\n", rt::terminal_text(refused));
     return 2;
   }
   std::optional<BranchConfig> config = root_branch_config();
   if (!config) return 1;
   if (!request.branch.empty() && branch_code(request.branch) != config->branch_code) {
     fmt::print(stderr, "cambio: this root is branch {}, not {}\n", config->branch_code,
-               branch_code(request.branch));
+               rt::terminal_text(branch_code(request.branch)));
     return 1;
   }
   if (!record_files_readable()) return 1;
@@ -90,7 +91,7 @@ int run_position_report(const ReportRequest& request) {
       fmt::print(stderr,
                  "cambio: this root cannot be written, and the report's print job has no place of "
                  "its own: {}\n",
-                 problem);
+                 rt::terminal_text(problem));
       return 1;
     }
   }
@@ -100,7 +101,8 @@ int run_position_report(const ReportRequest& request) {
   std::string period = request.no_period_totals ? "N" : "S";
   std::string internal = request.internal ? "N" : "S";
   std::string from = request.from, to = request.to;
-  fmt::print(stderr, "cambio: the position report of {} to {} runs...\n", from, to);
+  fmt::print(stderr, "cambio: the position report of {} to {} runs...\n", rt::terminal_text(from),
+             rt::terminal_text(to));
   const std::uint64_t failures = host::record_manager_failures_shown();
   {
     const ProgressTicker ticker("cambio: the position report runs");
@@ -118,23 +120,25 @@ int run_position_report(const ReportRequest& request) {
   const q::JobListing after = q::list_jobs(session.common());
   if (after.outcome != q::Outcome::kDone || after.jobs.size() <= before.jobs.size()) {
     fmt::print(stderr, "cambio: the position report left no print job{}\n",
-               after.problem.empty() ? "" : ": " + after.problem);
+               after.problem.empty() ? "" : ": " + rt::terminal_text(after.problem));
     return 1;
   }
   const q::Job& job = after.jobs.back();
   if (interrupted()) {
     if (apart) {
-      fmt::print(stderr,
-                 "cambio: stopped by {} once the report had run; its print job {} is not kept: "
-                 "this root cannot be written{}\n",
-                 interruption_name(), job.number,
-                 request.pdf.empty() ? "" : ", and " + request.pdf + " is not written");
+      fmt::print(
+          stderr,
+          "cambio: stopped by {} once the report had run; its print job {} is not kept: "
+          "this root cannot be written{}\n",
+          interruption_name(), job.number,
+          request.pdf.empty() ? "" : ", and " + rt::terminal_text(request.pdf) + " is not written");
     } else {
-      fmt::print(stderr,
-                 "cambio: stopped by {} once the report had run: its print job {} is whole in "
-                 "the queue (`cambio queue show {}`){}\n",
-                 interruption_name(), job.number, job.number,
-                 request.pdf.empty() ? "" : "; " + request.pdf + " is not written");
+      fmt::print(
+          stderr,
+          "cambio: stopped by {} once the report had run: its print job {} is whole in "
+          "the queue (`cambio queue show {}`){}\n",
+          interruption_name(), job.number, job.number,
+          request.pdf.empty() ? "" : "; " + rt::terminal_text(request.pdf) + " is not written");
     }
     return interrupted_exit_code();
   }
@@ -148,18 +152,20 @@ int run_position_report(const ReportRequest& request) {
     const q::JobPrint print =
         q::read_job(session.common(), std::string(1, job.run_mode), job.number);
     if (print.outcome != q::Outcome::kDone) {
-      fmt::print(stderr, "cambio: {}\n", print.problem);
+      fmt::print(stderr, "cambio: {}\n", rt::terminal_text(print.problem));
       return 1;
     }
     const std::vector<q::PrintedPage> pages = q::printed_pages(print.lines);
     std::string problem;
     if (!write_job_pdf_file(pages, host::host_text_to_utf8(print.job.title), request.pdf,
                             problem)) {
-      fmt::print(stderr, "cambio: {} cannot be written: {}; print job {} {}\n", request.pdf,
-                 problem, job.number, apart ? "is not kept" : "is in the queue");
+      fmt::print(stderr, "cambio: {} cannot be written: {}; print job {} {}\n",
+                 rt::terminal_text(request.pdf), rt::terminal_text(problem), job.number,
+                 apart ? "is not kept" : "is in the queue");
       return interrupted() ? interrupted_exit_code() : 1;
     }
-    fmt::print("print job {} written to {} ({} pages)\n", job.number, request.pdf, pages.size());
+    fmt::print("print job {} written to {} ({} pages)\n", job.number,
+               rt::terminal_text(request.pdf), pages.size());
     return 0;
   }
   return show_queue_job(job.number, std::string(1, job.run_mode));
@@ -171,7 +177,8 @@ int run_day_close(const std::string& date_option) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
-    fmt::print(stderr, "cambio: {} cannot be made: {}\n", folder.string(), error.message());
+    fmt::print(stderr, "cambio: {} cannot be made: {}\n", rt::terminal_text(folder.string()),
+               error.message());
     return 1;
   }
   if (check_day_not_closed(date) != 0) return 1;

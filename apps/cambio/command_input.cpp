@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "cambio/runtime.h"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
 namespace {
@@ -65,7 +66,8 @@ std::string transaction_refusal(const std::string& text) {
     return {};
   }
   return fmt::format(
-      "'{}' is no transaction: a transaction is six digits, such as --transaction 100001", text);
+      "'{}' is no transaction: a transaction is six digits, such as --transaction 100001",
+      rt::terminal_text(text));
 }
 
 std::string period_refusal(const std::string& from, const std::string& to) {

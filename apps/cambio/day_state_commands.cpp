@@ -12,6 +12,7 @@
 #include "host/operations/closed_days.hpp"
 #include "records/exchange_amounts.hpp"
 #include "runtime/clock.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
 namespace {
@@ -44,7 +45,7 @@ int check_day_not_closed(const std::string& date) {
   bool closed = false;
   std::string problem;
   if (host::closed_days::day_closed(nullptr, config->branch_code, date, &closed, &problem) != 0) {
-    fmt::print(stderr, "cambio: {}\n", problem);
+    fmt::print(stderr, "cambio: {}\n", rt::terminal_text(problem));
     return 1;
   }
   if (closed) {
@@ -65,7 +66,7 @@ int mark_day_closed(const std::string& date, const std::string& report) {
   std::string problem;
   if (host::closed_days::set_day(session.common(), config->branch_code, date, true, now_stamp(),
                                  &problem) != 0) {
-    fmt::print(stderr, "cambio: the day {} is not closed: {}\n", date, problem);
+    fmt::print(stderr, "cambio: the day {} is not closed: {}\n", date, rt::terminal_text(problem));
     return 1;
   }
   if (operations == 0) {
@@ -80,7 +81,7 @@ int mark_day_closed(const std::string& date, const std::string& report) {
 int run_day_reopen(const std::string& date_option) {
   const std::string date = date_option.empty() ? today() : date_option;
   if (!is_date(date)) {
-    fmt::print(stderr, "cambio: the date '{}' is no date YYYYMMDD\n", date);
+    fmt::print(stderr, "cambio: the date '{}' is no date YYYYMMDD\n", rt::terminal_text(date));
     return 2;
   }
   const std::optional<BranchConfig> config = root_branch_config();
@@ -90,7 +91,7 @@ int run_day_reopen(const std::string& date_option) {
   std::string problem;
   if (host::closed_days::day_closed(session.common(), config->branch_code, date, &closed,
                                     &problem) != 0) {
-    fmt::print(stderr, "cambio: {}\n", problem);
+    fmt::print(stderr, "cambio: {}\n", rt::terminal_text(problem));
     return 1;
   }
   if (!closed) {
@@ -99,7 +100,7 @@ int run_day_reopen(const std::string& date_option) {
   }
   if (host::closed_days::set_day(session.common(), config->branch_code, date, false, now_stamp(),
                                  &problem) != 0) {
-    fmt::print(stderr, "cambio: the day {} stays closed: {}\n", date, problem);
+    fmt::print(stderr, "cambio: the day {} stays closed: {}\n", date, rt::terminal_text(problem));
     return 1;
   }
   fmt::print(

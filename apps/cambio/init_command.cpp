@@ -23,7 +23,9 @@
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "host/locations/location_table.hpp"
+#include "host/printing/code_page.hpp"
 #include "runtime/host_path.hpp"
+#include "runtime/terminal_text.hpp"
 
 // The host's usage trace goes to the files now, not when the process ends.
 extern "C" int cambio_host_flush(void);
@@ -201,12 +203,12 @@ class BranchBuild {
 int run_init(const std::string& root, const std::string& config_path) {
   const ParsedBranch parsed = read_branch_config(config_path);
   if (!parsed.config) {
-    fmt::print(stderr, "cambio init: {}\n", parsed.problem);
+    fmt::print(stderr, "cambio init: {}\n", rt::terminal_text(parsed.problem));
     return 1;
   }
   const BranchConfig& config = *parsed.config;
   if (std::string refused = refuse_used_root(root); !refused.empty()) {
-    fmt::print(stderr, "cambio init: {}\n", refused);
+    fmt::print(stderr, "cambio init: {}\n", rt::terminal_text(refused));
     return 1;
   }
   // A signal waits for the branch to be whole or given up: either way the root is as it was
@@ -219,8 +221,8 @@ int run_init(const std::string& root, const std::string& config_path) {
     const bool full =
         why.find("the disk is full") == std::string::npos &&
         disk_full(build.building().empty() ? build.root().parent_path() : build.building());
-    fmt::print(stderr, "cambio init: {}{}; nothing is made in {}\n", why,
-               full ? ": the disk is full" : "", root);
+    fmt::print(stderr, "cambio init: {}{}; nothing is made in {}\n", rt::terminal_text(why),
+               full ? ": the disk is full" : "", rt::terminal_text(root));
     if (on_empty_server) remove_server_files();
     return interrupted() ? interrupted_exit_code() : 1;
   };
@@ -237,7 +239,7 @@ int run_init(const std::string& root, const std::string& config_path) {
       fmt::print(stderr,
                  "cambio init: the server of {} keeps {} record files already; a branch is made "
                  "on a server that holds none\n",
-                 root, paths.size());
+                 rt::terminal_text(root), paths.size());
       return 1;
     }
     on_empty_server = true;
@@ -274,8 +276,9 @@ int run_init(const std::string& root, const std::string& config_path) {
   if (std::string why = build.put_in_place(); !why.empty()) return fail(why);
   // What the run writes at its end (the trace) goes to the root where the branch now is.
   rt_set_root(root.c_str());
-  fmt::print("branch {} {} made in {}: {} counters, {} currencies\n", config.branch_code,
-             config.branch_name, root, config.counters.size(), config.currencies.size());
+  fmt::print("branch {} {} made in {}: {} counters, {} currencies\n",
+             rt::terminal_text(config.branch_code), host::host_text_to_utf8(config.branch_name),
+             rt::terminal_text(root), config.counters.size(), config.currencies.size());
   return 0;
 }
 
@@ -283,12 +286,12 @@ std::optional<BranchConfig> root_branch_config() {
   const std::string path = (fs::path(rt::data_root()) / kBranchConfigPath).string();
   if (!fs::exists(path)) {
     fmt::print(stderr, "cambio: {} holds no {}: make the branch with `cambio init`\n",
-               rt::data_root(), kBranchConfigPath);
+               rt::terminal_text(rt::data_root()), kBranchConfigPath);
     return std::nullopt;
   }
   ParsedBranch parsed = read_branch_config(path);
   if (!parsed.config) {
-    fmt::print(stderr, "cambio: {}\n", parsed.problem);
+    fmt::print(stderr, "cambio: {}\n", rt::terminal_text(parsed.problem));
     return std::nullopt;
   }
   return parsed.config;
@@ -297,7 +300,8 @@ std::optional<BranchConfig> root_branch_config() {
 int run_config_show() {
   const std::optional<BranchConfig> config = root_branch_config();
   if (!config) return 1;
-  fmt::print("# {} in {}\n{}", kBranchConfigPath, rt::data_root(), branch_config_text(*config));
+  fmt::print("# {} in {}\n{}", kBranchConfigPath, rt::terminal_text(rt::data_root()),
+             branch_config_text(*config));
   return 0;
 }
 

@@ -21,6 +21,7 @@
 #include "records/exchange_amounts.hpp"
 #include "records/movement.hpp"
 #include "runtime/fields/fields.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
 namespace {

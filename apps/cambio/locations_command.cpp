@@ -9,6 +9,7 @@
 #include "host/locations/configuration_file.hpp"
 #include "host/locations/location_table.hpp"
 #include "host/system/record_manager_names.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
 namespace {
@@ -42,9 +43,9 @@ int list_locations() {
   }
   fmt::print("{}\n", row("routine", "record", "page", "first location", "second location"));
   for (const fl::Entry& entry : listing.entries) {
-    fmt::print("{}\n",
-               row(entry.routine, std::to_string(entry.record_length),
-                   std::to_string(entry.page_size), entry.first_location, entry.second_location));
+    fmt::print("{}\n", rt::terminal_text(row(entry.routine, std::to_string(entry.record_length),
+                                             std::to_string(entry.page_size), entry.first_location,
+                                             entry.second_location)));
   }
   fmt::print("{} {} in {}\n", listing.entries.size(),
              listing.entries.size() == 1 ? "entry" : "entries", fl::kTablePath);
@@ -59,7 +60,7 @@ int load_locations() {
   }
   if (!load.ok()) {
     fmt::print(stderr, "cambio: the file-location table is not loaded: {}; {} is left as it was\n",
-               load.problem, fl::kTablePath);
+               rt::terminal_text(load.problem), fl::kTablePath);
     return 1;
   }
   fmt::print("{} {} loaded from {} into {}\n", load.entries,

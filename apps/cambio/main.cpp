@@ -30,6 +30,7 @@
 #include "apps/cambio/till_command.hpp"
 #include "apps/cambio/unfinished_restore.hpp"
 #include "cambio/runtime.h"
+#include "runtime/terminal_text.hpp"
 
 namespace {
 
@@ -65,8 +66,9 @@ void apply(const Settings& settings) {
 int run_check() {
   bool all_loaded = true;
   for (const auto& library : cambio::app::check_installation()) {
-    fmt::print("{}: {}\n", library.file_name,
-               library.loaded ? "loaded from " + library.located : "not found");
+    fmt::print(
+        "{}: {}\n", library.file_name,
+        library.loaded ? "loaded from " + cambio::rt::terminal_text(library.located) : "not found");
     all_loaded = all_loaded && library.loaded;
     int found = 0;
     for (const auto& routine : library.routines) {
@@ -402,7 +404,7 @@ std::vector<Command> add_commands(CLI::App& app, const Settings& settings) {
                         const CLI::App* named =
                             cambio::app::command_named(app, *help_words, &problem);
                         if (named == nullptr) {
-                          fmt::print(stderr, "cambio: {}\n", problem);
+                          fmt::print(stderr, "cambio: {}\n", cambio::rt::terminal_text(problem));
                           return kUsageError;
                         }
                         fmt::print("{}", cambio::app::help_text(*named));
@@ -493,7 +495,7 @@ std::vector<Command> add_commands(CLI::App& app, const Settings& settings) {
                         const std::string refused = cambio::app::prepare_demo_root(
                             cambio::app::data_root(settings.root), *fresh);
                         if (!refused.empty()) {
-                          fmt::print(stderr, "cambio: {}\n", refused);
+                          fmt::print(stderr, "cambio: {}\n", cambio::rt::terminal_text(refused));
                           return 1;
                         }
                         return run_demo();
@@ -525,7 +527,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& version) {
     return app.exit(version);
   } catch (const CLI::ParseError& error) {
-    fmt::print(stderr, "cambio: {}\n", cambio::app::usage_problem(app, error));
+    fmt::print(stderr, "cambio: {}\n",
+               cambio::rt::terminal_text(cambio::app::usage_problem(app, error)));
     return kUsageError;
   }
   if (app.get_subcommands().empty()) {
@@ -542,7 +545,7 @@ int main(int argc, char** argv) {
       const std::string refused =
           cambio::app::refuse_unfinished_restore(cambio::app::data_root(settings.root));
       if (!refused.empty()) {
-        fmt::print(stderr, "cambio: {}\n", refused);
+        fmt::print(stderr, "cambio: {}\n", cambio::rt::terminal_text(refused));
         return 1;
       }
     }
@@ -566,7 +569,7 @@ int main(int argc, char** argv) {
       const std::string refused =
           cambio::app::check_cambio_root(cambio::app::data_root(settings.root));
       if (!refused.empty()) {
-        fmt::print(stderr, "cambio: {}\n", refused);
+        fmt::print(stderr, "cambio: {}\n", cambio::rt::terminal_text(refused));
         return 1;
       }
     }

@@ -16,6 +16,7 @@
 #include "cambio/runtime.h"
 #include "records/common_area.hpp"
 #include "runtime/host_path.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
 namespace {
@@ -72,7 +73,7 @@ int merge_transfer_file(const std::string& host_path) {
   if (host_path.size() > 44 || !rt::map_host_path(host_path).ok()) {
     fmt::print(stderr,
                "cambio merge: {} is no host path below the data root (44 characters at most)\n",
-               host_path);
+               rt::terminal_text(host_path));
     return 2;
   }
   if (rt_load_library("keplservice.dll") == nullptr ||
@@ -89,7 +90,8 @@ int merge_transfer_file(const std::string& host_path) {
   }
   const long long transfer_records = records_of(host_path);
   if (transfer_records < 0) {
-    fmt::print(stderr, "cambio merge: {} is no record file that can be opened\n", host_path);
+    fmt::print(stderr, "cambio merge: {} is no record file that can be opened\n",
+               rt::terminal_text(host_path));
     return 1;
   }
   const std::string operations = "C:\\CAMBIO\\DATA\\ZUVOA02.DAT";
@@ -102,7 +104,7 @@ int merge_transfer_file(const std::string& host_path) {
     fmt::print(stderr,
                "cambio merge: {} is the operations file itself; it is never merged into "
                "itself\n",
-               host_path);
+               rt::terminal_text(host_path));
     return 2;
   }
   const long long before = records_of(operations);
@@ -111,7 +113,8 @@ int merge_transfer_file(const std::string& host_path) {
   const fields::Record area(session.common(), ca::kLength);
   fields::write(area, ca::transfer_mode, "T");
   fields::write(area, ca::transfer_file_path, host_path);
-  fmt::print("merging {} records of {} into the operations file\n", transfer_records, host_path);
+  fmt::print("merging {} records of {} into the operations file\n", transfer_records,
+             rt::terminal_text(host_path));
   g_inserted = 0;
   rt_register("RECMGR", reinterpret_cast<void*>(&counting_record_manager));
   char unused[1] = {' '};
@@ -127,13 +130,14 @@ int merge_transfer_file(const std::string& host_path) {
   const bool removed = records_of(host_path) < 0;
   if (removed && after >= 0) {
     fmt::print("merged {} records; the operations file holds {} (was {}); {} removed\n",
-               after - (before < 0 ? 0 : before), after, before < 0 ? 0 : before, host_path);
+               after - (before < 0 ? 0 : before), after, before < 0 ? 0 : before,
+               rt::terminal_text(host_path));
     return 0;
   }
   fmt::print(
       "not merged: the operations file is as it was ({} records) and {} stays; see "
       "HOST\\ERRORS.LOG\n",
-      before < 0 ? 0 : before, host_path);
+      before < 0 ? 0 : before, rt::terminal_text(host_path));
   return 1;
 }
 

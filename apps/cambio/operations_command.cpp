@@ -19,6 +19,7 @@
 #include "host/printing/code_page.hpp"
 #include "records/exchange_amounts.hpp"
 #include "runtime/fields/fields.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
 namespace {
@@ -90,7 +91,7 @@ std::string currency_shown(const BranchConfig& config, const std::string& code) 
 
 int run_operations(const OperationsQuery& query) {
   if (const std::string refused = period_refusal(query.from, query.to); !refused.empty()) {
-    fmt::print(stderr, "cambio: {}\n", refused);
+    fmt::print(stderr, "cambio: {}\n", rt::terminal_text(refused));
     return 2;
   }
   if (const std::string refused =
@@ -111,7 +112,8 @@ int run_operations(const OperationsQuery& query) {
   if (!query.currency.empty()) {
     const CurrencyConfig* currency = config.currency(query.currency);
     if (currency == nullptr) {
-      fmt::print(stderr, "cambio: the branch changes no currency '{}'\n", query.currency);
+      fmt::print(stderr, "cambio: the branch changes no currency '{}'\n",
+                 rt::terminal_text(query.currency));
       return 1;
     }
     filters.currency_code = currency->code;
@@ -119,7 +121,7 @@ int run_operations(const OperationsQuery& query) {
   if (!query.teller.empty()) {
     const TellerChoice chosen = choose_teller(config, query.teller);
     if (chosen.counter == nullptr) {
-      fmt::print(stderr, "cambio: {}\n", chosen.refusal);
+      fmt::print(stderr, "cambio: {}\n", rt::terminal_text(chosen.refusal));
       return 2;
     }
     filters.teller = chosen.counter;
@@ -171,8 +173,9 @@ int run_operations(const OperationsQuery& query) {
       fmt::print(stderr,
                  "cambio: the reversal {} of {} reversed the operation {} of {}, which the "
                  "operations file does not hold as reversed: its row shows what is known\n",
-                 reversal.transaction, reversal.date, reversal.reversed_transaction,
-                 reversal.reversed_date);
+                 rt::terminal_text(reversal.transaction), rt::terminal_text(reversal.date),
+                 rt::terminal_text(reversal.reversed_transaction),
+                 rt::terminal_text(reversal.reversed_date));
     }
     if (!filters.keeps(reversal.date, reversal.transaction, operation ? &*operation : nullptr,
                        counter)) {

@@ -14,6 +14,7 @@
 #include "host/queue/printed_pages.hpp"
 #include "host/queue/queue_reader.hpp"
 #include "host/system/error_log_line.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
 namespace {
@@ -54,7 +55,7 @@ int list_queue() {
     return 0;
   }
   if (listing.outcome != q::Outcome::kDone) {
-    fmt::print(stderr, "cambio: {}\n", listing.problem);
+    fmt::print(stderr, "cambio: {}\n", rt::terminal_text(listing.problem));
     return 1;
   }
   fmt::print("{:<8}  {:<4}  {:<10}  {:<5}  {:>5}  {:>6}  {}\n", "job", "mode", "date", "time",
@@ -74,7 +75,7 @@ int show_queue_job(const std::string& job, const std::string& run_mode) {
   if (!record_files_readable()) return 1;
   const q::JobPrint print = q::read_job(nullptr, run_mode, job);
   if (print.outcome != q::Outcome::kDone) {
-    fmt::print(stderr, "cambio: {}\n", print.problem);
+    fmt::print(stderr, "cambio: {}\n", rt::terminal_text(print.problem));
     return 1;
   }
   const q::Job& found = print.job;
@@ -103,7 +104,7 @@ int write_queue_pdf(const std::string& job, const std::string& run_mode) {
   if (!record_files_readable()) return 1;
   const q::JobPrint print = q::read_job(nullptr, run_mode, job);
   if (print.outcome != q::Outcome::kDone) {
-    fmt::print(stderr, "cambio: {}\n", print.problem);
+    fmt::print(stderr, "cambio: {}\n", rt::terminal_text(print.problem));
     return 1;
   }
   const std::vector<q::PrintedPage> pages = q::printed_pages(print.lines);
@@ -114,7 +115,7 @@ int write_queue_pdf(const std::string& job, const std::string& run_mode) {
   }
   std::string problem;
   if (!write_job_pdf(pages, host::host_text_to_utf8(print.job.title), stdout, problem)) {
-    fmt::print(stderr, "cambio: the PDF could not be written: {}\n", problem);
+    fmt::print(stderr, "cambio: the PDF could not be written: {}\n", rt::terminal_text(problem));
     return 1;
   }
   return 0;

@@ -10,6 +10,7 @@
 #include "host/queue/job_purge.hpp"
 #include "host/queue/queue_reader.hpp"
 #include "host/system/error_log_line.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
 namespace {
@@ -40,7 +41,7 @@ int purge_queue(const std::string& before) {
     return 0;
   }
   if (listing.outcome != q::Outcome::kDone) {
-    fmt::print(stderr, "cambio: {}\n", listing.problem);
+    fmt::print(stderr, "cambio: {}\n", rt::terminal_text(listing.problem));
     return 1;
   }
   const std::int64_t first_kept = std::stoll(before);
@@ -53,16 +54,17 @@ int purge_queue(const std::string& before) {
       fmt::print(stderr,
                  "cambio: job {} of run mode {} is not purged: {}; it is kept whole, and {} {} "
                  "purged before it\n",
-                 host::printable(job.number), job.run_mode, purge.problem, purged,
-                 purged == 1 ? "job was" : "jobs were");
+                 host::printable(job.number), host::printable(std::string(1, job.run_mode)),
+                 rt::terminal_text(purge.problem), purged, purged == 1 ? "job was" : "jobs were");
       return 1;
     }
     ++purged;
-    fmt::print("purged job {} of run mode {} ({:08})\n", host::printable(job.number), job.run_mode,
-               *job.date);
+    fmt::print("purged job {} of run mode {} ({:08})\n", host::printable(job.number),
+               host::printable(std::string(1, job.run_mode)), *job.date);
     if (purge.lines_file_there) {
       if (const std::string left = remove_lines_file(job.lines_file); !left.empty()) {
-        fmt::print(stderr, "cambio: job {} is purged, but {}\n", host::printable(job.number), left);
+        fmt::print(stderr, "cambio: job {} is purged, but {}\n", host::printable(job.number),
+                   rt::terminal_text(left));
         return 1;
       }
     }

@@ -9,6 +9,7 @@
 #include "cambio/recmgr.h"
 #include "host/locations/location_table.hpp"
 #include "runtime/host_path.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
 
@@ -35,7 +36,7 @@ bool record_files_readable() {
              "with write access to {}, which this user lacks (record manager status 46, "
              "read-only); read a read-only mount or copy of the root instead, which is read "
              "without locks, or give this user write access to those files\n",
-             root, files);
+             rt::terminal_text(root), rt::terminal_text(files));
   return false;
 }
 

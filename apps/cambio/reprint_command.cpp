@@ -14,6 +14,7 @@
 #include "host/printing/unprinted_vouchers.hpp"
 #include "records/common_area.hpp"
 #include "runtime/fields/copy.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
 namespace {
@@ -40,7 +41,7 @@ int print_kept_voucher(const std::string& branch, const std::string& business_da
     fmt::print(stderr,
                "cambio: no reprint: the voucher of transaction {} still cannot be "
                "written: {}\n",
-               transaction, printed.problem);
+               rt::terminal_text(transaction), rt::terminal_text(printed.problem));
     return 1;
   }
   const int marked =
@@ -49,7 +50,8 @@ int print_kept_voucher(const std::string& branch, const std::string& business_da
   for (const std::string& document : printed.documents) {
     documents += (documents.empty() ? "" : ", ") + document;
   }
-  fmt::print("printed to {}: the voucher its posting could not write\n", documents);
+  fmt::print("printed to {}: the voucher its posting could not write\n",
+             rt::terminal_text(documents));
   if (marked != 0) {
     fmt::print(stderr, "cambio: the voucher is printed, but {} still holds it as waiting\n",
                uv::kFile.host_path);
@@ -77,11 +79,11 @@ int reprint(const std::string& typed_branch, const std::string& business_date,
   const host::Reprint reprint =
       host::reprint_voucher(nullptr, branch, business_date, transaction, narrow);
   if (reprint.outcome != host::ReprintOutcome::kDone) {
-    fmt::print(stderr, "cambio: no reprint: {}\n", reprint.problem);
+    fmt::print(stderr, "cambio: no reprint: {}\n", rt::terminal_text(reprint.problem));
     return 1;
   }
-  fmt::print("reprinted to {}, {} {}\n", reprint.spool_path, reprint.lines.size(),
-             reprint.lines.size() == 1 ? "line" : "lines");
+  fmt::print("reprinted to {}, {} {}\n", rt::terminal_text(reprint.spool_path),
+             reprint.lines.size(), reprint.lines.size() == 1 ? "line" : "lines");
   for (const std::string& line : reprint.lines) fmt::print("{}\n", host::host_text_to_utf8(line));
   return 0;
 }

@@ -40,6 +40,7 @@
 #include "apps/cambio/snapshot_save.hpp"
 #include "apps/cambio/unfinished_restore.hpp"
 #include "cambio/recmgr.h"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
 namespace {
@@ -91,22 +92,22 @@ class Restore {
       verify();
       mark_restore_finished(root_);
     } catch (const std::exception& failure) {
-      fmt::print(stderr, "cambio: {}\n", failure.what());
+      fmt::print(stderr, "cambio: {}\n", rt::terminal_text(failure.what()));
       if (touched_) {
         fmt::print(stderr,
                    "cambio: the restore stopped with {} of {} and {} of {} restored in {}; the "
                    "root is not used until a restore has finished: run it again with --force{}\n",
                    restored_record_files_,
                    files::counted(manifest_.record_files.size(), "record file"), restored_plain_,
-                   files::counted(manifest_.plain_files.size(), "plain file"), root_,
-                   interrupted() ? "" : " once the cause is mended");
+                   files::counted(manifest_.plain_files.size(), "plain file"),
+                   rt::terminal_text(root_), interrupted() ? "" : " once the cause is mended");
       } else if (interrupted()) {
         fmt::print(stderr, "cambio: nothing restored, the root is as it was\n");
       }
       return interrupted() ? interrupted_exit_code() : kFailed;
     }
-    fmt::print("restored {} from {} into {}, each verified{}\n", backup_contents(manifest_), dir_,
-               root_,
+    fmt::print("restored {} from {} into {}, each verified{}\n", backup_contents(manifest_),
+               rt::terminal_text(dir_), rt::terminal_text(root_),
                narrowed_modes_ == 0 ? ""
                : narrowed_modes_ == 1
                    ? "; the mode of 1 plain file was narrowed to what a root's files may have"
@@ -195,7 +196,9 @@ class Restore {
       try {
         read();
       } catch (const files::Failure& failure) {
-        if (told.insert(failure.what()).second) fmt::print(stderr, "cambio: {}\n", failure.what());
+        if (told.insert(failure.what()).second) {
+          fmt::print(stderr, "cambio: {}\n", rt::terminal_text(failure.what()));
+        }
         bad.push_back(name);
       }
     };
@@ -317,7 +320,7 @@ class Restore {
       stop_if_interrupted();
       const RecordFileEntry& entry = manifest_.record_files[n];
       fmt::print(stderr, "restoring {} of {}: {}\n", n + 1, manifest_.record_files.size(),
-                 entry.host_path);
+                 rt::terminal_text(entry.host_path));
       files::LoadOptions options;
       options.file = entry.host_path;
       options.in_path = in_backup(entry.save_file);
@@ -373,7 +376,7 @@ class Restore {
               entry.host_path, files::counted(tally.records(), "record"), tally.crc(),
               files::counted(entry.records, "record"), entry.crc));
       } catch (const files::Failure& failure) {
-        fmt::print(stderr, "cambio: {}\n", failure.what());
+        fmt::print(stderr, "cambio: {}\n", rt::terminal_text(failure.what()));
         bad.push_back(entry.host_path);
       }
     }
@@ -384,7 +387,7 @@ class Restore {
           throw files::Failure(fmt::format("{}: does not read back as the backup holds it",
                                            in_root(entry.path).shown()));
       } catch (const files::Failure& failure) {
-        fmt::print(stderr, "cambio: {}\n", failure.what());
+        fmt::print(stderr, "cambio: {}\n", rt::terminal_text(failure.what()));
         bad.push_back(entry.path);
       }
     }
@@ -416,7 +419,7 @@ int run_restore(const std::string& dir, bool force) {
   }
   if (lies_within(dir, root) || lies_within(root, dir)) {
     fmt::print(stderr, "cambio: {}: the backup and the data root {} lie one inside the other{}\n",
-               dir, root, kNothingRestored);
+               rt::terminal_text(dir), rt::terminal_text(root), kNothingRestored);
     return kUnusableFolder;
   }
   take_interruptions();

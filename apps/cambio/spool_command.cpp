@@ -6,6 +6,7 @@
 #include "host/printing/spool_folder.hpp"
 #include "host/printing/spool_name.hpp"
 #include "host/system/error_log_line.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
 
@@ -14,7 +15,8 @@ namespace sp = host::spool;
 int list_spool() {
   const sp::SpoolListing listing = sp::list_spool_files();
   if (!listing.ok) {
-    fmt::print(stderr, "cambio: the spool cannot be listed: {}\n", listing.problem);
+    fmt::print(stderr, "cambio: the spool cannot be listed: {}\n",
+               rt::terminal_text(listing.problem));
     return 1;
   }
   fmt::print("{:<44} {:>5}  {}\n", "file", "lines", "document");
@@ -30,7 +32,7 @@ int list_spool() {
 int show_spool(const std::string& file) {
   const sp::SpoolText text = sp::read_spool_file(file);
   if (!text.ok) {
-    fmt::print(stderr, "cambio: {}\n", text.problem);
+    fmt::print(stderr, "cambio: {}\n", rt::terminal_text(text.problem));
     return 1;
   }
   for (const std::string& line : text.lines) fmt::print("{}\n", host::host_text_to_utf8(line));

@@ -26,6 +26,7 @@
 #include "records/common_area.hpp"
 #include "records/exchange_amounts.hpp"
 #include "runtime/fields/copy.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
 namespace {
@@ -62,7 +63,7 @@ std::optional<std::string> host_text(const std::string& what, const std::string&
   std::string host = host::utf8_to_host_text(utf8, &bad);
   if (host.empty() && !utf8.empty()) {
     fmt::print(stderr, "cambio: the {} holds '{}', which the host's code page cannot hold\n", what,
-               bad);
+               rt::terminal_text(bad));
     return std::nullopt;
   }
   if (host.size() > width) {
@@ -97,14 +98,16 @@ int post_and_answer(Teller& teller, const CounterOperation& operation, const std
   const PostingResult result = act.post(operation);
   switch (result.status) {
     case PostingStatus::kRefused:
-      fmt::print(stderr, "cambio: {} refused: {}; nothing was stored\n", what, result.reason);
+      fmt::print(stderr, "cambio: {} refused: {}; nothing was stored\n", what,
+                 rt::terminal_text(result.reason));
       return 1;
     case PostingStatus::kNotPosted:
     case PostingStatus::kBusy:
-      fmt::print(stderr, "cambio: {} not posted: {}; nothing was stored\n", what, result.reason);
+      fmt::print(stderr, "cambio: {} not posted: {}; nothing was stored\n", what,
+                 rt::terminal_text(result.reason));
       return 1;
     case PostingStatus::kCommitFailed:
-      fmt::print(stderr, "cambio: {} not posted: {}\n", what, result.reason);
+      fmt::print(stderr, "cambio: {} not posted: {}\n", what, rt::terminal_text(result.reason));
       return 1;
     case PostingStatus::kPosted:
     case PostingStatus::kVoucherNotPrinted:
@@ -129,13 +132,13 @@ int post_and_answer(Teller& teller, const CounterOperation& operation, const std
     fmt::print(stderr,
                "cambio: transaction {} is posted; its voucher could not be written: {}; print it "
                "again with `cambio reprint {} {} {}`\n",
-               result.transaction, result.reason, teller.config.branch_code, today(),
-               result.transaction);
+               result.transaction, rt::terminal_text(result.reason), teller.config.branch_code,
+               today(), result.transaction);
   } else {
     fmt::print(stderr,
                "cambio: transaction {} is posted; its voucher could not be written: {}; nor "
                "could it be kept to be printed again (see HOST\\ERRORS.LOG)\n",
-               result.transaction, result.reason);
+               result.transaction, rt::terminal_text(result.reason));
   }
   return kPostedWithoutVoucher;
 }
@@ -162,7 +165,7 @@ std::optional<std::string> document_code(const std::string& typed) {
   fmt::print(stderr,
              "cambio: the document type '{}' is neither two letters (CI, CE, PA...) nor one of "
              "DNI, CEDULA, PASAPORTE, PAS, RUC\n",
-             typed);
+             rt::terminal_text(typed));
   return std::nullopt;
 }
 
@@ -204,14 +207,15 @@ int run_rates_set(const RateRequest& request) {
   if (!teller) return 1;
   const CurrencyConfig* currency = teller->config.currency(request.currency);
   if (currency == nullptr) {
-    fmt::print(stderr, "cambio: the branch changes no currency '{}'\n", request.currency);
+    fmt::print(stderr, "cambio: the branch changes no currency '{}'\n",
+               rt::terminal_text(request.currency));
     return 1;
   }
   const std::string date = request.date.empty() ? today() : request.date;
   for (const auto& [what, text] :
        {std::pair{"buying rate", request.buy}, std::pair{"selling rate", request.sell}}) {
     if (std::string refused = check_amount(what, text, 10, 5); !refused.empty()) {
-      fmt::print(stderr, "cambio: {}\n", refused);
+      fmt::print(stderr, "cambio: {}\n", rt::terminal_text(refused));
       return 1;
     }
   }
@@ -221,13 +225,13 @@ int run_rates_set(const RateRequest& request) {
     fmt::print(stderr,
                "cambio: the buying rate {} is above the selling rate {}: the branch buys at the "
                "lower one\n",
-               request.buy, request.sell);
+               rt::terminal_text(request.buy), rt::terminal_text(request.sell));
     return 1;
   }
   if (!request.accounting.empty()) {
     if (std::string refused = check_amount("accounting rate", request.accounting, 8, 6);
         !refused.empty()) {
-      fmt::print(stderr, "cambio: {}\n", refused);
+      fmt::print(stderr, "cambio: {}\n", rt::terminal_text(refused));
       return 1;
     }
   }
@@ -293,11 +297,12 @@ int run_exchange(const ExchangeRequest& request) {
   if (!teller) return 1;
   const CurrencyConfig* currency = teller->config.currency(request.currency);
   if (currency == nullptr) {
-    fmt::print(stderr, "cambio: the branch changes no currency '{}'\n", request.currency);
+    fmt::print(stderr, "cambio: the branch changes no currency '{}'\n",
+               rt::terminal_text(request.currency));
     return 1;
   }
   if (std::string refused = check_amount("amount", request.amount, 13, 2); !refused.empty()) {
-    fmt::print(stderr, "cambio: {}\n", refused);
+    fmt::print(stderr, "cambio: {}\n", rt::terminal_text(refused));
     return 1;
   }
   std::string rate = request.rate;
@@ -319,7 +324,7 @@ int run_exchange(const ExchangeRequest& request) {
     }
     rate = (request.sale ? of_day->sell : of_day->buy).rescaled(5).to_string();
   } else if (std::string refused = check_amount("rate", rate, 10, 5); !refused.empty()) {
-    fmt::print(stderr, "cambio: {}\n", refused);
+    fmt::print(stderr, "cambio: {}\n", rt::terminal_text(refused));
     return 1;
   }
   const auto customer = host_text("customer's name", request.customer, 30);
@@ -357,7 +362,7 @@ int run_reverse(const ReversalRequest& request) {
     fmt::print(stderr,
                "cambio: this root is branch {}: an operation of branch {} is reversed at its own "
                "branch\n",
-               teller->config.branch_code, branch_code(request.branch));
+               teller->config.branch_code, rt::terminal_text(branch_code(request.branch)));
     return 1;
   }
   // The operation by its key (branch, currency, date, transaction), in each of the branch's

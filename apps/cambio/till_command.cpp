@@ -11,6 +11,7 @@
 #include "apps/cambio/teller_choice.hpp"
 #include "apps/cambio/till.hpp"
 #include "host/printing/code_page.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
 namespace {
@@ -42,7 +43,7 @@ int run_till(const TillQuery& query) {
   } else {
     const TellerChoice chosen = choose_teller(config, query.teller);
     if (chosen.counter == nullptr) {
-      fmt::print(stderr, "cambio: {}\n", chosen.refusal);
+      fmt::print(stderr, "cambio: {}\n", rt::terminal_text(chosen.refusal));
       return 2;
     }
     counters.push_back(chosen.counter);

@@ -8,6 +8,7 @@
 #include "host/system/error_log_line.hpp"
 #include "host/system/host_file.hpp"
 #include "host/system/plain_file.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::host {
 namespace {
@@ -26,7 +27,7 @@ void report(const void* common, std::string_view routine, const std::string& sai
   last_reported() = said_of;
   for (const std::string& problem : problems) {
     const std::string text = fmt::format("{} {}", kSettingsPath, problem);
-    fmt::print(stderr, "cambio: {}\n", text);
+    fmt::print(stderr, "cambio: {}\n", rt::terminal_text(text));
     write_error_log_line(common, routine, text);
   }
 }

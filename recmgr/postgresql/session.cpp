@@ -9,6 +9,7 @@
 
 #include "recmgr/postgresql/catalogue.hpp"
 #include "recmgr/process_generation.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::recmgr::postgresql {
 namespace {
@@ -44,7 +45,7 @@ void tell(const std::string& message) {
   static auto* told = new std::string;
   if (message == *told) return;
   *told = message;
-  std::fprintf(stderr, "RECMGR: PostgreSQL: %s\n", message.c_str());
+  std::fprintf(stderr, "RECMGR: PostgreSQL: %s\n", rt::terminal_text(message).c_str());
 }
 
 std::string trimmed(const char* message) {

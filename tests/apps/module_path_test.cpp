@@ -25,7 +25,8 @@ TEST(ModulePathTest, ARelativeFolderIsRefusedAndItsLibrariesAreNotLoaded) {
   }
   const fs::path test_folder = fs::current_path();
   fs::current_path(started_in.path());
-  const ToolRun by_setting = cambio::testing::run_cambio({"check"}, {{"CAMBIO_MODULE_PATH", "modules"}});
+  const ToolRun by_setting =
+      cambio::testing::run_cambio({"check"}, {{"CAMBIO_MODULE_PATH", "modules"}});
   const ToolRun by_option = cambio::testing::run_cambio({"--module-path", "modules", "check"});
   fs::current_path(test_folder);
   for (const ToolRun* run : {&by_setting, &by_option}) {
