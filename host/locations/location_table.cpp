@@ -8,6 +8,7 @@
 #include "host/locations/configuration_file.hpp"
 #include "host/locations/location_configuration.hpp"
 #include "runtime/cancel.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::host::file_location {
 
@@ -39,7 +40,7 @@ int make_missing_table(void* common) {
   const TableLoad load = load_table(common, false);
   if (!load.ok()) {
     fmt::print(stderr, "cambio: the file-location table {} is missing and cannot be made: {}\n",
-               kTablePath, load.problem);
+               kTablePath, rt::terminal_text(load.problem));
   } else if (load.wrote_default) {
     fmt::print(stderr, "cambio: {} was missing; the default configuration was written there\n",
                kConfigurationPath);

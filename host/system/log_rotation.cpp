@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/terminal_text.hpp"
+
 namespace cambio::host {
 namespace {
 
@@ -66,7 +68,7 @@ void tell(const std::string& problem) {
   static auto* told = new std::string;
   if (*told == problem) return;
   *told = problem;
-  fmt::print(stderr, "cambio: a log is kept past its limit: {}\n", problem);
+  fmt::print(stderr, "cambio: a log is kept past its limit: {}\n", rt::terminal_text(problem));
 }
 
 bool write_all(int fd, std::string_view bytes) {
