@@ -4,12 +4,11 @@
 // module path, in order, first as written and then in lower case. Only absolute directories are
 // searched: a relative one (`modules`, `.`) is refused with a message on stderr naming it, and
 // an empty one is skipped, so no library is ever loaded from the folder a process happens to be
-// started in. A modules.txt in a directory
-// may map a library name to the shared object there that provides it. A name found nowhere
-// loads nothing, silently, and the miss is remembered until the module path changes. Every
-// answer is remembered by the exact name asked for, so loading a library again is one table
-// lookup. Libraries stay loaded for the life of the process; a routine's entry point, once
-// cached by a call site, stays valid.
+// started in. A modules.txt in a directory may map a library name to the shared object there
+// that provides it. A name found nowhere loads nothing, silently, and the miss is remembered
+// until the module path changes. Every answer is remembered by the exact name asked for, so
+// loading a library again is one table lookup. Libraries stay loaded for the life of the
+// process; a routine's entry point, once cached by a call site, stays valid.
 #ifndef CAMBIO_RUNTIME_LOADER_HPP_
 #define CAMBIO_RUNTIME_LOADER_HPP_
 

@@ -48,7 +48,9 @@ TEST(ListingCellsTest, FormulasAreWrittenAsTextAndControlsNeverReachTheTerminal)
       {"A,B", "A,B", "\"A,B\"", "{\"cell\": \"A,B\"}"},
       {"\x1b]0;owned\x07\x1b[2J", "\\x1b]0;owned\\x07\\x1b[2J", "\\x1b]0;owned\\x07\\x1b[2J",
        "{\"cell\": \"\\u001b]0;owned\\u0007\\u001b[2J\"}"},
-      {"\xc2\x9b" "31mRED", "\\xc2\\x9b31mRED", "\\xc2\\x9b31mRED", "{\"cell\": \"\\u009b31mRED\"}"},
+      {"\xc2\x9b"
+       "31mRED",
+       "\\xc2\\x9b31mRED", "\\xc2\\x9b31mRED", "{\"cell\": \"\\u009b31mRED\"}"},
       {"ANA P\xc3\x89REZ", "ANA PÉREZ", "ANA PÉREZ", "{\"cell\": \"ANA PÉREZ\"}"},
   };
   for (const auto& c : kCases) {
@@ -110,7 +112,10 @@ TEST_F(TerminalOutputTest, AC1ControlOfTheCodePageNeverReachesTheListing) {
     EXPECT_EQ(run->err, "");
   }
   // Nor may an operator's text bring one in.
-  const ToolRun refused = post("buy", "10.00", "\xc2\x9b" "2J", "1", latin1);
+  const ToolRun refused = post("buy", "10.00",
+                               "\xc2\x9b"
+                               "2J",
+                               "1", latin1);
   EXPECT_EQ(refused.exit_code, 1);
   EXPECT_EQ(refused.err,
             "cambio: the customer's name holds '\\xc2\\x9b', which the host's code page cannot "
@@ -138,7 +143,9 @@ TEST_F(TerminalOutputTest, ErrorMessagesShowOutsideTextWithItsControlsEscaped) {
        2,
        "cambio merge: C:\\\\x1b[2J\\x07.DAT is no host path below the data root (44 characters at "
        "most)\n"},
-      {{"operations", "--currency", "\xc2\x9b" "31m"},
+      {{"operations", "--currency",
+        "\xc2\x9b"
+        "31m"},
        false,
        1,
        "cambio: the branch changes no currency '\\xc2\\x9b31m'\n"},
