@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "recmgr/postgresql/connection_check.hpp"
 #include "runtime/host_path.hpp"
 
 namespace cambio::recmgr {
@@ -18,18 +19,6 @@ bool plain_identifier(const std::string& name) {
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
   }
   return name.rfind("pg_", 0) != 0;
-}
-
-// Whether a libpq connection string names a password (key=value or a URI's user:password@).
-bool names_password(const std::string& connection) {
-  std::string lower;
-  for (const char c : connection) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  if (lower.find("password") != std::string::npos) return true;
-  const auto scheme = lower.find("://");
-  if (scheme == std::string::npos) return false;
-  const auto at = lower.find('@', scheme);
-  const auto colon = lower.find(':', scheme + 3);
-  return at != std::string::npos && colon != std::string::npos && colon < at;
 }
 
 StorageChoice unusable(std::string problem) {
@@ -104,10 +93,9 @@ StorageChoice parse_storage_choice(const std::string& text, const std::string& n
     return unusable(name + ": [storage] schema '" + choice.schema +
                     "' must be 1 to 63 of a-z, 0-9 and _, starting with a letter or _, not pg_");
   }
-  if (names_password(choice.connection)) {
-    return unusable(name +
-                    ": [storage] connection names a password; keep it in libpq's password file "
-                    "(~/.pgpass or PGPASSFILE) instead");
+  const std::string connection_problem = postgresql::connection_string_problem(choice.connection);
+  if (!connection_problem.empty()) {
+    return unusable(name + ": [storage] connection " + connection_problem);
   }
   return choice;
 }

@@ -50,6 +50,47 @@ TEST(StorageChoiceTest, SettingsChooseABackendOrSayWhyTheyCannotBeUsed) {
        "[storage]\nbackend = \"postgresql\"\nschema = \"b\"\nconnection = "
        "\"postgresql://teller:secret@db/cambio\"\n",
        Backend::unusable, "password file"},
+      // libpq reads the string, as it will when it connects: a password found wherever it would
+      // take one from, percent-encoded or empty, and only that.
+      {"password percent-encoded in a URI's query",
+       "[storage]\nbackend = \"postgresql\"\nschema = \"b\"\nconnection = "
+       "\"postgresql://branch_a@db/cambio?pass%77ord=secret\"\n",
+       Backend::unusable, "password file"},
+      {"password of upper-case letters percent-encoded",
+       "[storage]\nbackend = \"postgresql\"\nschema = \"b\"\nconnection = "
+       "\"postgresql://db/cambio?%70%41ssword=secret\"\n",
+       Backend::unusable, "not a connection string"},
+      {"empty password",
+       "[storage]\nbackend = \"postgresql\"\nschema = \"b\"\nconnection = "
+       "\"host=db password=\"\n",
+       Backend::unusable, "password file"},
+      {"password quoted among other settings",
+       "[storage]\nbackend = \"postgresql\"\nschema = \"b\"\nconnection = "
+       "\"dbname=cambio   password = 'sec ret' sslmode=verify-full\"\n",
+       Backend::unusable, "password file"},
+      {"a password file",
+       "[storage]\nbackend = \"postgresql\"\nschema = \"b\"\nconnection = "
+       "\"host=db passfile=/etc/cambio/pgpass sslmode=verify-full\"\n",
+       Backend::postgresql, ""},
+      {"a word that only looks like one",
+       "[storage]\nbackend = \"postgresql\"\nschema = \"b\"\n"
+       "connection = \"host=db dbname=password user=passwords\"\n",
+       Backend::postgresql, ""},
+      // What libpq quotes of a string it cannot read may be a password: only keywords stay.
+      {"a URI libpq cannot read",
+       "[storage]\nbackend = \"postgresql\"\nschema = \"b\"\nconnection = "
+       "\"postgresql://teller:sec%zzret@db/cambio\"\n",
+       Backend::unusable,
+       "connection is not a connection string libpq can read: invalid "
+       "percent-encoded token: \"...\""},
+      {"a word without a value",
+       "[storage]\nbackend = \"postgresql\"\nschema = \"b\"\nconnection = "
+       "\"host=db user=teller secret\"\n",
+       Backend::unusable, "missing \"=\" after \"...\""},
+      {"an unknown keyword",
+       "[storage]\nbackend = \"postgresql\"\nschema = \"b\"\nconnection = "
+       "\"hots=db\"\n",
+       Backend::unusable, "invalid connection option \"hots\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
