@@ -30,18 +30,12 @@ std::string table_statements(const std::string& table, std::int64_t file_no, con
 
 }  // namespace
 
-std::string catalogue_set_up(const std::string& quoted_schema) {
-  // Sessions that set up the same schema at once take turns.
-  return "BEGIN; SELECT pg_advisory_xact_lock(hashtext('cambio-recmgr catalogue'));"
-         "CREATE SCHEMA IF NOT EXISTS " +
-         quoted_schema +
-         ";"
-         "CREATE TABLE IF NOT EXISTS " +
-         quoted_schema +
+std::string catalogue_statements(const std::string& quoted_schema) {
+  return "CREATE TABLE IF NOT EXISTS " + quoted_schema +
          ".recmgr_files (path bytea PRIMARY KEY, file_no bigint NOT NULL UNIQUE, "
-         "specification bytea NOT NULL);"
+         "specification bytea NOT NULL); "
          "CREATE SEQUENCE IF NOT EXISTS " +
-         quoted_schema + ".recmgr_file_numbers; COMMIT";
+         quoted_schema + ".recmgr_file_numbers; ";
 }
 
 std::int64_t open_lock_key(std::uint32_t table_oid) {

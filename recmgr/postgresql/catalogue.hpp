@@ -24,8 +24,9 @@
 
 namespace cambio::recmgr::postgresql {
 
-// The statements that make a schema's catalogue when it is missing.
-std::string catalogue_set_up(const std::string& quoted_schema);
+// The statements that make the catalogue in a schema, or what is missing of it
+// (root_schema.hpp says when).
+std::string catalogue_statements(const std::string& quoted_schema);
 
 struct CatalogueEntry {
   std::int64_t file_no = 0;

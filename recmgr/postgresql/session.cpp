@@ -7,7 +7,7 @@
 #include <map>
 #include <mutex>
 
-#include "recmgr/postgresql/catalogue.hpp"
+#include "recmgr/postgresql/root_schema.hpp"
 #include "recmgr/process_generation.hpp"
 #include "runtime/terminal_text.hpp"
 
@@ -39,15 +39,6 @@ bool& transaction_lost() {
   return lost;
 }
 
-// A server's complaint is told once on stderr, so an operator sees why files do not open
-// without a log flooded by retries. libpq's messages never hold the password.
-void tell(const std::string& message) {
-  static auto* told = new std::string;
-  if (message == *told) return;
-  *told = message;
-  std::fprintf(stderr, "RECMGR: PostgreSQL: %s\n", rt::terminal_text(message).c_str());
-}
-
 std::string trimmed(const char* message) {
   std::string text = message != nullptr ? message : "";
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -55,6 +46,13 @@ std::string trimmed(const char* message) {
 }
 
 }  // namespace
+
+void tell(const std::string& message) {
+  static auto* told = new std::string;
+  if (message == *told) return;
+  *told = message;
+  std::fprintf(stderr, "RECMGR: PostgreSQL: %s\n", rt::terminal_text(message).c_str());
+}
 
 Result& Result::operator=(Result&& other) noexcept {
   if (this != &other) {
@@ -169,10 +167,10 @@ void Session::let_go_inherited() {
 Status Session::set_up_schema() {
   // Statements are short: a lock held by someone else's transaction is waited for as long as a
   // writer waits for a file's writer lock, then the call answers 84.
-  Status status = run_plain("SET lock_timeout = '" + std::to_string(kLockWaitMs) +
-                            "ms'; SET application_name = 'cambio-recmgr " +
-                            std::to_string(::getpid()) + "'; SET client_min_messages = warning");
-  if (status == Status::ok) status = run_plain(catalogue_set_up(quoted_schema_));
+  const Status status = ready_root_schema(
+      *this, "SET lock_timeout = '" + std::to_string(kLockWaitMs) +
+                 "ms'; SET application_name = 'cambio-recmgr " + std::to_string(::getpid()) +
+                 "'; SET client_min_messages = warning; ");
   if (status != Status::ok) lost_ = true;
   return status;
 }

@@ -141,6 +141,11 @@ class Session {
   std::vector<const char*> pending_;
 };
 
+// A server's complaint, or the record manager's about the server, told once on stderr
+// ("RECMGR: PostgreSQL: ..."), so an operator sees why files do not open without a log flooded
+// by retries. libpq's messages never hold the password.
+void tell(const std::string& message);
+
 // Whether the process's transaction is active (Begin Transaction answered 0 and no End or
 // Abort since).
 bool transaction_wanted();
