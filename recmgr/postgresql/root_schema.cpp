@@ -16,11 +16,11 @@ struct SchemaFacts {
   std::string role;
   std::string database;
   bool anyone_may_connect = false;
-  long long others = 0;     // other login roles that may connect
+  long long others = 0;      // other login roles that may connect
   std::string others_named;  // the first of them
   bool there = false;
   std::string owner;
-  bool owned = false;  // the owner is the connecting role
+  bool owned = false;      // the owner is the connecting role
   bool usable = false;     // USAGE on the schema
   bool catalogue = false;  // recmgr_files and its sequence are in the schema
   bool may_make_schema = false;

@@ -90,8 +90,10 @@ int sessions_of_process(long process_id, std::string* problem) {
       process_id, "SELECT count(*) FROM pg_stat_activity WHERE application_name = $1", problem);
 }
 
-bool run_on_test_server(const std::string& sql, std::string* problem) {
-  PGconn* admin = PQconnectdb("");
+bool run_on_test_server(const std::string& sql, std::string* problem, const std::string& database) {
+  const char* keys[] = {"dbname", nullptr};
+  const char* values[] = {database.c_str(), nullptr};
+  PGconn* admin = database.empty() ? PQconnectdb("") : PQconnectdbParams(keys, values, 0);
   if (PQstatus(admin) != CONNECTION_OK) {
     *problem = PQerrorMessage(admin);
     PQfinish(admin);

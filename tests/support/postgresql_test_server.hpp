@@ -37,9 +37,11 @@ int end_sessions_of_process(long process_id, std::string* problem);
 // *problem, when the server could not be asked.
 int sessions_of_process(long process_id, std::string* problem);
 
-// Runs SQL on the test server from a connection of its own, as an administrator would: true when
-// it ran; false, with the server's message in *problem, when it did not.
-bool run_on_test_server(const std::string& sql, std::string* problem);
+// Runs SQL on the test server from a connection of its own, as an administrator would, in the
+// tests' database or the one named: true when it ran; false, with the server's message in
+// *problem, when it did not.
+bool run_on_test_server(const std::string& sql, std::string* problem,
+                        const std::string& database = "");
 
 }  // namespace cambio::testing
 
