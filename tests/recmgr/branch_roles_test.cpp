@@ -65,6 +65,7 @@ class BranchRolesTest : public RecmgrTest {
   }
 
   void TearDown() override {
+    if (!on_server()) return;
     std::string problem;
     end_sessions_of_this_process(&problem);
     for (const std::string& database : databases_)
@@ -111,7 +112,8 @@ class BranchRolesTest : public RecmgrTest {
   // The relations in a schema of a database, as the superuser sees them; "no schema" when it is
   // not there.
   static std::set<std::string> relations(const std::string& database, const std::string& schema) {
-    RoleSession superuser(std::getenv("PGUSER"), database);
+    const char* user = std::getenv("PGUSER");
+    RoleSession superuser(user != nullptr ? user : "", database);
     if (superuser.column("SELECT 1 FROM pg_namespace WHERE nspname = '" + schema + "'").empty())
       return {"no schema"};
     const std::vector<std::string> names = superuser.column(
