@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
+
+#include "runtime/fixed_clock_root.hpp"
+#include "runtime/host_path.hpp"
 
 namespace cambio::rt {
 namespace {
@@ -31,7 +35,10 @@ const std::string* fixed_instant() {
   static auto* from_environment = new std::string;
   const char* value = std::getenv("CAMBIO_CLOCK");
   if (value == nullptr || *value == '\0') return nullptr;
-  if (*from_environment == value) return from_environment;  // checked when first read
+  if (*from_environment == value) {  // checked when first read
+    admit_environment_clock(configured_data_root());
+    return from_environment;
+  }
   if (!is_valid_clock(value)) {
     static bool warned = false;
     if (!warned) {
@@ -43,6 +50,7 @@ const std::string* fixed_instant() {
     return nullptr;
   }
   *from_environment = value;
+  admit_environment_clock(configured_data_root());
   return from_environment;
 }
 
@@ -100,6 +108,28 @@ bool set_fixed_clock(std::string_view text) {
 }
 
 void clear_fixed_clock() { fixed_clock().reset(); }
+
+void admit_environment_clock(const std::string& root) {
+  const char* value = std::getenv("CAMBIO_CLOCK");
+  if (value == nullptr || *value == '\0' || fixed_clock()) return;
+  if (!is_valid_clock(value)) return;  // not used: the system clock is read, and stderr says so
+  static auto* guard = new std::mutex;
+  static auto* admitted_root = new std::string;
+  static auto* admitted_clock = new std::string;
+  const std::lock_guard<std::mutex> lock(*guard);
+  if (*admitted_clock == value && *admitted_root == root) return;
+  const std::string given = std::string("CAMBIO_CLOCK=") + value;
+  const std::string refusal = is_root_for_demo_and_tests(root) ? log_fixed_clock_use(root, given)
+                                                               : fixed_clock_refusal(root, given);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "cambio: %s; the run ends\n", refusal.c_str());
+    // Nothing below the root is read or written, at the end of the run either.
+    std::fflush(nullptr);
+    std::_Exit(RT_EXIT_CLOCK_REFUSED);
+  }
+  *admitted_root = root;
+  *admitted_clock = value;
+}
 
 void current_date(char* yyyymmdd) {
   char now[16];

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/clock.hpp"
+
 namespace cambio::rt {
 namespace {
 
@@ -41,11 +43,17 @@ std::string_view describe(PathError error) {
   return "unknown path error";
 }
 
-std::string data_root() {
+std::string configured_data_root() {
   if (root_override()) return *root_override();
   const char* root = std::getenv("CAMBIO_ROOT");
   if (root != nullptr && *root != '\0') return root;
   return "./cambio-data";
+}
+
+std::string data_root() {
+  std::string root = configured_data_root();
+  admit_environment_clock(root);
+  return root;
 }
 
 void set_data_root(const char* directory) {

@@ -45,8 +45,12 @@ struct MappedPath {
   bool ok() const { return error == PathError::kNone; }
 };
 
-// The data root as set (rt_set_root), else CAMBIO_ROOT, else "./cambio-data".
+// The data root as set (rt_set_root), else CAMBIO_ROOT, else "./cambio-data". Every use of the
+// root asks for it here first, so a clock given by CAMBIO_CLOCK is checked against it before
+// anything below it is read or written (runtime/clock.hpp).
 CAMBIO_RT_API std::string data_root();
+// The same without that check, for the clock's own.
+std::string configured_data_root();
 void set_data_root(const char* directory);
 
 CAMBIO_RT_API MappedPath map_host_path(std::string_view host_path);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cambio/recmgr.h"
+#include "runtime/fixed_clock_root.hpp"
 
 namespace cambio::app {
 
@@ -73,6 +74,12 @@ std::string clear_server_files() {
   return {};
 }
 
+// The root made ready, and marked as one for demonstration and tests; empty, or why not.
+std::string ready(const std::string& root) {
+  if (std::string problem = writable(root); !problem.empty()) return problem;
+  return rt::mark_root_for_demo_and_tests(root);
+}
+
 bool holds_nothing_but_settings(const std::string& root) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(root, error)) {
@@ -86,21 +93,21 @@ bool holds_nothing_but_settings(const std::string& root) {
 std::string prepare_demo_root(const std::string& root, bool fresh) {
   std::error_code error;
   const fs::file_status status = fs::status(root, error);
-  if (!fs::exists(status)) return writable(root);
+  if (!fs::exists(status)) return ready(root);
   if (!fs::is_directory(status)) {
     return fmt::format("the data root {} is not a folder", root);
   }
   if (holds_nothing_but_settings(root)) {
     std::vector<std::string> paths;
     if (!server_files(&paths)) return "the record files on the root's server cannot be listed";
-    if (paths.empty()) return writable(root);
+    if (paths.empty()) return ready(root);
     if (!fresh) {
       return fmt::format(
           "the data root {} keeps {} record files on its server already; --fresh clears them", root,
           paths.size());
     }
     if (std::string problem = clear_server_files(); !problem.empty()) return problem;
-    return writable(root);
+    return ready(root);
   }
   if (!fresh) {
     return fmt::format(
@@ -115,14 +122,18 @@ std::string prepare_demo_root(const std::string& root, bool fresh) {
         root);
   }
   for (const auto& entry : fs::directory_iterator(root, error)) {
-    if (entry.path().filename() == kStorageSettings) continue;
+    // The storage settings are the administrator's; the log of fixed clocks stays whole.
+    if (entry.path().filename() == kStorageSettings ||
+        entry.path().filename() == rt::kFixedClockLogName) {
+      continue;
+    }
     fs::remove_all(entry.path(), error);
     if (error)
       return fmt::format("{} cannot be cleared: {}", entry.path().string(), error.message());
   }
   if (error) return fmt::format("{} cannot be cleared: {}", root, error.message());
   if (std::string problem = clear_server_files(); !problem.empty()) return problem;
-  return writable(root);
+  return ready(root);
 }
 
 std::string check_cambio_root(const std::string& root) {

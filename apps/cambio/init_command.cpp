@@ -24,6 +24,7 @@
 #include "cambio/runtime.h"
 #include "host/locations/location_table.hpp"
 #include "host/printing/code_page.hpp"
+#include "runtime/fixed_clock_root.hpp"
 #include "runtime/host_path.hpp"
 #include "runtime/terminal_text.hpp"
 
@@ -200,7 +201,16 @@ class BranchBuild {
 
 }  // namespace
 
-int run_init(const std::string& root, const std::string& config_path) {
+int run_init(const std::string& root, const std::string& config_path, bool for_demo_and_tests,
+             const std::optional<GivenClock>& clock) {
+  if (clock && !for_demo_and_tests) {
+    fmt::print(stderr,
+               "cambio init: a fixed clock ({}) is refused: it is for roots made for "
+               "demonstration or tests only, and a branch's own root keeps the real time; "
+               "`cambio init ROOT --config branch.toml --for-demo-and-tests` makes such a root\n",
+               clock->given);
+    return 2;
+  }
   const ParsedBranch parsed = read_branch_config(config_path);
   if (!parsed.config) {
     fmt::print(stderr, "cambio init: {}\n", rt::terminal_text(parsed.problem));
@@ -227,6 +237,16 @@ int run_init(const std::string& root, const std::string& config_path) {
     return interrupted() ? interrupted_exit_code() : 1;
   };
   if (std::string why = build.begin(); !why.empty()) return fail(why);
+  if (for_demo_and_tests) {
+    // Before anything else is written: a fixed clock is taken in such a root only.
+    if (std::string why = rt::mark_root_for_demo_and_tests(build.building().string());
+        !why.empty()) {
+      return fail(why);
+    }
+    if (std::string why = log_clock_use(clock, build.building().string()); !why.empty()) {
+      return fail(why);
+    }
+  }
   rt_set_root(build.building().c_str());
   if (recmgr_files_on_server() == 1) {
     std::vector<std::string> paths;

@@ -7,13 +7,17 @@
 #include <string>
 
 #include "apps/cambio/branch_config.hpp"
+#include "apps/cambio/fixed_clock_use.hpp"
 
 namespace cambio::app {
 
 // Where a root keeps the configuration it was made from, as a host path below it.
 inline constexpr const char* kBranchConfigPath = "HOST/BRANCH.TOML";
 
-int run_init(const std::string& root, const std::string& config_path);
+// for_demo_and_tests marks the root as one for demonstration and tests, the one kind that takes
+// a fixed clock; given one, init makes no other kind, and logs the clock's use in the new root.
+int run_init(const std::string& root, const std::string& config_path, bool for_demo_and_tests,
+             const std::optional<GivenClock>& clock);
 int run_config_show();
 
 // The configuration of the current root; nullopt with the reason said on stderr.

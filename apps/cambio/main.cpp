@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "apps/cambio/command_line_help.hpp"
 #include "apps/cambio/day_state_commands.hpp"
 #include "apps/cambio/demo_root.hpp"
+#include "apps/cambio/fixed_clock_use.hpp"
 #include "apps/cambio/init_command.hpp"
 #include "apps/cambio/installation.hpp"
 #include "apps/cambio/journal_command.hpp"
@@ -43,6 +45,7 @@ struct Settings {
   std::string module_path;
   std::string clock;
   int counter = 0;  // --counter before the command: 0 when not given
+  std::optional<cambio::app::GivenClock> fixed_clock;  // --clock, else CAMBIO_CLOCK
 };
 
 void apply(const Settings& settings) {
@@ -59,7 +62,8 @@ void apply(const Settings& settings) {
     }
     rt_set_module_path(beside.c_str());
   }
-  if (!settings.clock.empty()) rt_set_clock(settings.clock.c_str());
+  // CAMBIO_CLOCK too is fixed here, once it is checked against the root with --clock.
+  if (settings.fixed_clock) rt_set_clock(settings.fixed_clock->value.c_str());
 }
 
 // Lists what the installation provides; nonzero when a library cannot be loaded at all.
@@ -165,6 +169,7 @@ void add_listing_flags(CLI::App* command, Listing& listing) {
 void add_branch_commands(CLI::App& app, std::vector<Command>& commands, const Settings& settings) {
   struct Init {
     std::string root, config;
+    bool for_demo_and_tests = false;
   };
   auto init = std::make_shared<Init>();
   auto* init_command =
@@ -172,8 +177,14 @@ void add_branch_commands(CLI::App& app, std::vector<Command>& commands, const Se
   init_command->add_option("ROOT", init->root, "the new data root (an empty folder)")->required();
   init_command->add_option("--config", init->config, "the branch's configuration (TOML)")
       ->required();
-  commands.push_back(
-      {init_command, [init] { return cambio::app::run_init(init->root, init->config); }});
+  init_command->add_flag("--for-demo-and-tests", init->for_demo_and_tests,
+                         "a root for demonstration and tests only, which takes a fixed clock "
+                         "(--clock, CAMBIO_CLOCK); a branch's own root never does");
+  commands.push_back({init_command, [init, &settings] {
+                        return cambio::app::run_init(init->root, init->config,
+                                                     init->for_demo_and_tests,
+                                                     settings.fixed_clock);
+                      }});
 
   auto* config = app.add_subcommand("config", "the branch's configuration");
   config->require_subcommand(1, 1);
@@ -492,8 +503,16 @@ std::vector<Command> add_commands(CLI::App& app, const Settings& settings) {
 
   commands.push_back({check, run_check});
   commands.push_back({demo, [fresh, &settings] {
-                        const std::string refused = cambio::app::prepare_demo_root(
-                            cambio::app::data_root(settings.root), *fresh);
+                        const std::string root = cambio::app::data_root(settings.root);
+                        if (const int refused =
+                                cambio::app::admit_clock_for_demo(settings.fixed_clock, root);
+                            refused != 0) {
+                          return refused;
+                        }
+                        std::string refused = cambio::app::prepare_demo_root(root, *fresh);
+                        if (refused.empty()) {
+                          refused = cambio::app::log_clock_use(settings.fixed_clock, root);
+                        }
                         if (!refused.empty()) {
                           fmt::print(stderr, "cambio: {}\n", cambio::rt::terminal_text(refused));
                           return 1;
@@ -514,7 +533,9 @@ int main(int argc, char** argv) {
   app.add_option("--root", settings.root, "data root (default: CAMBIO_ROOT, else ./cambio-data)");
   app.add_option("--module-path", settings.module_path,
                  "folders of module libraries, ':'-separated (default: CAMBIO_MODULE_PATH)");
-  app.add_option("--clock", settings.clock, "fixed clock YYYYMMDDHHMMSScc (default: CAMBIO_CLOCK)")
+  app.add_option("--clock", settings.clock,
+                 "fixed clock YYYYMMDDHHMMSScc, in a root for demonstration and tests only "
+                 "(default: CAMBIO_CLOCK)")
       ->check(CLI::Validator(check_clock, "YYYYMMDDHHMMSScc"));
   app.add_option("--counter", settings.counter,
                  "the counter buy, sell and reverse post at, 1 to 9 (after the command too)")
@@ -537,9 +558,17 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
 
+  settings.fixed_clock = cambio::app::given_clock(settings.clock);
   apply(settings);
   for (const Command& command : commands) {
     if (!command.command->parsed()) continue;
+    // A fixed clock only in a root for demonstration and tests, before anything is read there.
+    if (const int refused =
+            cambio::app::admit_clock(settings.fixed_clock, cambio::app::data_root(settings.root),
+                                     cambio::app::command_path(*command.command));
+        refused != 0) {
+      return refused;
+    }
     // A root a restore left incomplete is used by nothing but a restore (init makes its own).
     if (const std::string name = command.command->get_name(); name != "restore" && name != "init") {
       const std::string refused =

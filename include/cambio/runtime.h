@@ -40,6 +40,10 @@ extern "C" {
 #define RT_EXIT_UNRESOLVED_CALL 70
 /* Exit code of a run the module ends on a failure it reported, when the report gave none. */
 #define RT_EXIT_FAILED_RUN 71
+/* Exit code of a run given CAMBIO_CLOCK in a data root that is not for demonstration and tests
+ * (or whose log of fixed clocks cannot be written): it ends before it reads or writes anything
+ * below the root. */
+#define RT_EXIT_CLOCK_REFUSED 2
 
 /* Routines in this process. A later registration of a name replaces the earlier one. */
 CAMBIO_RT_API int rt_register(const char* name, void* entry);
@@ -74,7 +78,10 @@ CAMBIO_RT_API void rt_set_module_path(const char* directories);
 
 /* Clock. rt_set_clock fixes date and time to the 16 digits YYYYMMDDHHMMSScc; a malformed value
  * is refused with a message on stderr and changes nothing. rt_clear_clock returns to
- * CAMBIO_CLOCK when that is set, else to the system clock. */
+ * CAMBIO_CLOCK when that is set, else to the system clock. CAMBIO_CLOCK is taken only in a data
+ * root made for demonstration or tests, and each use is logged in its FIXED-CLOCK.LOG; in any
+ * other root the run ends (RT_EXIT_CLOCK_REFUSED) the first time it reads the clock or uses the
+ * root. A host that takes a fixed clock from its user for rt_set_clock checks the root alike. */
 CAMBIO_RT_API void rt_set_clock(const char* yyyymmddhhmmsscc);
 CAMBIO_RT_API void rt_clear_clock(void);
 CAMBIO_RT_API void rt_date(char yyyymmdd[8]);

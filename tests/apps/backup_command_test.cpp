@@ -208,7 +208,7 @@ TEST_F(BackupCommandTest, ARootThatHoldsDataIsRestoredIntoOnlyWhenForced) {
 
   const ToolRun refused = restore(target_, backup_dir());
   EXPECT_EQ(refused.exit_code, 1);
-  EXPECT_NE(refused.err.find("holds data already (32 record files and 18 other files)"),
+  EXPECT_NE(refused.err.find("holds data already (32 record files and 20 other files)"),
             std::string::npos)
       << refused.err;
   EXPECT_EQ(refused.err.find("restoring"), std::string::npos);
@@ -295,7 +295,7 @@ TEST_F(BackupCommandTest, ADamagedBackupIsRefusedBeforeTheRootIsTouched) {
          text.replace(text.find("record-file 3 "), 14, "record-file 4 ");
          write_file(dir / "MANIFEST", text);
        },
-       "MANIFEST: damaged: line 50: its checksum does not match the lines before it"},
+       "MANIFEST: damaged: line 52: its checksum does not match the lines before it"},
       {"a plain file that climbs out of the root",
        manifest_with("HOST/ALERTS.LOG", "HOST/../../ALERTS.LOG"),
        "the plain file 'HOST/../../ALERTS.LOG' cannot be restored: it climbs out of its folder"},

@@ -1,5 +1,6 @@
 // A fixture for the commands through the real `cambio` binary: a root of the test's own, made by
-// `cambio init` from docs/branch.example.toml, and every command run in it at a fixed clock.
+// `cambio init --for-demo-and-tests` from docs/branch.example.toml, and every command run in it
+// at a fixed clock.
 #ifndef CAMBIO_TESTS_APPS_EXAMPLE_BRANCH_ROOT_HPP_
 #define CAMBIO_TESTS_APPS_EXAMPLE_BRANCH_ROOT_HPP_
 
@@ -29,11 +30,13 @@ class ExampleBranchRootTest : public ::testing::Test {
     return run_cambio(command_line(std::move(words), in_root));
   }
 
-  // The arguments of `cambio words...` as cambio() runs it.
+  // The arguments of `cambio words...` as cambio() runs it; a root it makes is one for tests,
+  // which takes the fixed clock.
   std::vector<std::string> command_line(std::vector<std::string> words, bool in_root = true) {
     std::vector<std::string> all{"--clock", "2026122210000000"};
     if (in_root) all.insert(all.begin(), {"--root", root_.path().string()});
     all.insert(all.end(), words.begin(), words.end());
+    if (!words.empty() && words.front() == "init") all.push_back("--for-demo-and-tests");
     return all;
   }
 

@@ -76,8 +76,8 @@ struct Moment {
 TEST_F(InterruptionTest, ABackupStoppedBySignalKeepsNothingAndTheNextOneIsTaken) {
   const Moment moments[] = {
       {"while the record files are saved", "backing up 3 of 31:", SIGINT},
-      {"while the plain files are copied", "backing up 3017 plain files", SIGINT},
-      {"SIGTERM while the plain files are copied", "backing up 3017 plain files", SIGTERM},
+      {"while the plain files are copied", "backing up 3019 plain files", SIGINT},
+      {"SIGTERM while the plain files are copied", "backing up 3019 plain files", SIGTERM},
   };
   int n = 0;
   for (const Moment& moment : moments) {
@@ -145,7 +145,10 @@ TEST(ReportInterruptionTest, AReportStoppedBySignalLeavesAWholePdfOrNone) {
   TempRoot elsewhere;
   const std::string root = branch.path().string();
   const std::string config = std::string(CAMBIO_SOURCE_DIR) + "/docs/branch.example.toml";
-  ASSERT_EQ(run_cambio({"--clock", kClock, "init", root, "--config", config}).exit_code, 0);
+  ASSERT_EQ(
+      run_cambio({"--clock", kClock, "init", root, "--config", config, "--for-demo-and-tests"})
+          .exit_code,
+      0);
   ASSERT_EQ(run_cambio({"--root", root, "--clock", kClock, "rates", "set", "USD", "--buy", "3.741",
                         "--sell", "3.756"})
                 .exit_code,

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "runtime/fixed_clock_root.hpp"
+
 namespace cambio::testing {
 namespace {
 
@@ -116,6 +118,7 @@ ToolRun run_cambio(const std::vector<std::string>& arguments,
 void make_cambio_root(const std::string& root) {
   const ToolRun made = run_cambio({"--root", root, "locations", "load"});
   EXPECT_EQ(made.exit_code, 0) << made.err;
+  EXPECT_EQ(rt::mark_root_for_demo_and_tests(root), "");
 }
 
 }  // namespace cambio::testing

@@ -47,7 +47,8 @@ std::string err_so_far(const StartedTool& tool);
 bool signal_at(StartedTool& tool, const std::string& moment, int signal_number);
 
 // Makes root a cambio root as an operator does first (`cambio locations load`: the default
-// file-location configuration and table); fails the test when it cannot.
+// file-location configuration and table), for tests: it takes a fixed clock. Fails the test
+// when it cannot.
 void make_cambio_root(const std::string& root);
 
 }  // namespace cambio::testing

@@ -66,7 +66,8 @@ class CobolCallerTest : public ::testing::Test {
     }
     ASSERT_EQ(
         cambio::testing::run_cambio({"--clock", kClock, "init", root_.string(), "--config",
-                                     std::string(CAMBIO_SOURCE_DIR) + "/docs/branch.example.toml"})
+                                     std::string(CAMBIO_SOURCE_DIR) + "/docs/branch.example.toml",
+                                     "--for-demo-and-tests"})
             .exit_code,
         0);
     cambio::testing::write_copybooks(copybooks_);

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "cambio/runtime.h"
+#include "runtime/fixed_clock_root.hpp"
+#include "tests/support/temp_root.hpp"
 
 namespace {
 
@@ -29,12 +31,17 @@ bool all_digits(const std::string& text) {
   return text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// In a root for tests, which takes CAMBIO_CLOCK.
 class ClockTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    ASSERT_EQ(cambio::rt::mark_root_for_demo_and_tests(root_.path().string()), "");
+  }
   void TearDown() override {
     rt_clear_clock();
     ::unsetenv("CAMBIO_CLOCK");
   }
+  cambio::testing::TempRoot root_;
 };
 
 TEST_F(ClockTest, FixedClockGivesDateAndTimeWithHundredths) {
