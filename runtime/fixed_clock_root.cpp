@@ -56,6 +56,7 @@ std::string reason(int error) {
       return "the disk is full";
     case ELOOP:   // a link
     case ENXIO:   // a FIFO no one reads, a device
+    case EISDIR:  // a folder
     case EINVAL:  // anything else that is no plain file
       return "it is no plain file";
     default:
@@ -89,9 +90,9 @@ std::size_t printable_character(std::string_view text) {
 // anything that is no printable text as \xNN.
 void append_argument(std::string& line, std::string_view argument) {
   const bool plain =
-      !argument.empty() && argument.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop"
-                                                      "qrstuvwxyz0123456789_@%+=:,./-") ==
-                               std::string_view::npos;
+      !argument.empty() && argument.find_first_not_of(
+                               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop"
+                               "qrstuvwxyz0123456789_@%+=:,./-") == std::string_view::npos;
   if (!plain) line += '\'';
   while (!argument.empty()) {
     const std::size_t length = printable_character(argument);
@@ -206,16 +207,17 @@ std::string fixed_clock_refusal(const std::string& root, std::string_view given)
 }
 
 std::string log_fixed_clock_use(const std::string& root, std::string_view given) {
-  std::string line = real_time() + " user=" + user_of(::getuid()) +
-                     " uid=" + std::to_string(::getuid());
+  std::string line =
+      real_time() + " user=" + user_of(::getuid()) + " uid=" + std::to_string(::getuid());
   if (::geteuid() != ::getuid()) line += " euid=" + std::to_string(::geteuid());
   line += " ";
   line += given;
   line += " command: " + command_line() + "\n";
   const std::string path = below(root, kFixedClockLogName);
   const auto unlogged = [&](int error) {
-    return "a fixed clock (" + std::string(given) + ") is refused: its use cannot be logged: " +
-           path + " cannot be written: " + reason(error);
+    return "a fixed clock (" + std::string(given) +
+           ") is refused: its use cannot be logged: " + path +
+           " cannot be written: " + reason(error);
   };
   const int fd = open_plain(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
   if (fd < 0) return unlogged(errno);

@@ -20,10 +20,10 @@ constexpr int kNotDone = 1;
 
 // The commands that only read the root: they run where their user cannot write.
 constexpr std::array<std::string_view, 14> kReadingCommands = {
-    "cambio operations",   "cambio till",  "cambio journal",    "cambio balances",
-    "cambio ledger",       "cambio rates show", "cambio spool", "cambio spool show",
-    "cambio queue",        "cambio queue show", "cambio queue pdf", "cambio config show",
-    "cambio locations",    "cambio report position"};
+    "cambio operations", "cambio till",           "cambio journal",   "cambio balances",
+    "cambio ledger",     "cambio rates show",     "cambio spool",     "cambio spool show",
+    "cambio queue",      "cambio queue show",     "cambio queue pdf", "cambio config show",
+    "cambio locations",  "cambio report position"};
 
 // The commands that use no root, and those that check the clock in the root they make.
 constexpr std::array<std::string_view, 4> kCommandsOfTheirOwn = {"cambio help", "cambio check",

@@ -48,8 +48,8 @@ class EnvironmentClockTest : public ::testing::Test {
 
   std::string root() const { return root_.path().string(); }
   std::string refusal() const {
-    return "cambio: a fixed clock (CAMBIO_CLOCK=" + std::string(kClock) + ") is refused: " +
-           root() +
+    return "cambio: a fixed clock (CAMBIO_CLOCK=" + std::string(kClock) +
+           ") is refused: " + root() +
            " was not made for demonstration or tests, and any other root keeps the real time; "
            "such a root is made by `cambio init ROOT --config branch.toml --for-demo-and-tests` "
            "(or `cambio demo`); the run ends\n";
@@ -115,7 +115,8 @@ TEST_F(EnvironmentClockTest, OnlyAPlainMarkIsAMarkAndOnlyAPlainLogTakesTheUse) {
       {"a link to a mark", [&] { fs::create_symlink(elsewhere.path() / mark.filename(), mark); }},
       {"a folder", [&] { fs::create_directory(mark); }},
       {"another text", [&] { std::ofstream(mark) << "fixed-clock = allowed\n"; }},
-      {"the line without its end", [&] { std::ofstream(mark) << cambio::rt::kDemoAndTestsMarkLine; }},
+      {"the line without its end",
+       [&] { std::ofstream(mark) << cambio::rt::kDemoAndTestsMarkLine; }},
   };
   for (const auto& no_mark : kNoMarks) {
     SCOPED_TRACE(no_mark.what);
@@ -140,9 +141,9 @@ TEST_F(EnvironmentClockTest, OnlyAPlainMarkIsAMarkAndOnlyAPlainLogTakesTheUse) {
       },
       ::testing::ExitedWithCode(RT_EXIT_CLOCK_REFUSED),
       whole("cambio: a fixed clock (CAMBIO_CLOCK=" + std::string(kClock) +
-                           ") is refused: its use cannot be logged: " + root() + "/" +
-                           cambio::rt::kFixedClockLogName +
-                           " cannot be written: it is no plain file; the run ends\n"));
+            ") is refused: its use cannot be logged: " + root() + "/" +
+            cambio::rt::kFixedClockLogName +
+            " cannot be written: it is no plain file; the run ends\n"));
 }
 
 }  // namespace
