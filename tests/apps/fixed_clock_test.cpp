@@ -26,11 +26,13 @@ constexpr const char* kClock = "2026122210000000";
 constexpr const char* kNoOperations =
     "date,transaction,type,currency,amount,rate,local,state,customer,time,teller,reverses\n";
 
-std::string example_config() { return std::string(CAMBIO_SOURCE_DIR) + "/docs/branch.example.toml"; }
+std::string example_config() {
+  return std::string(CAMBIO_SOURCE_DIR) + "/docs/branch.example.toml";
+}
 
 std::vector<std::string> buy_words() {
-  return {"buy",       "--currency",      "USD", "--amount",   "100.00",
-          "--customer", "ANA PÉREZ",       "--document-type", "DNI", "--document", "4711"};
+  return {"buy",       "--currency",      "USD", "--amount",   "100.00", "--customer",
+          "ANA PÉREZ", "--document-type", "DNI", "--document", "4711"};
 }
 
 // Every file below the root with its size and time of change: what a run wrote shows there.
@@ -103,13 +105,16 @@ TEST_F(FixedClockTest, ABranchsOwnRootRefusesAFixedClockBeforeAnythingIsReadOrWr
   } kCases[] = {
       {"buy --clock", with_clock(buy_words()), {}, by_option},
       {"buy with CAMBIO_CLOCK", buy_words(), {{"CAMBIO_CLOCK", kClock}}, by_environment},
-      {"sell --clock", with_clock({"sell", "--currency", "USD", "--amount", "1.00", "--customer",
-                                   "ANA", "--document-type", "DNI", "--document", "4711"}),
+      {"sell --clock",
+       with_clock({"sell", "--currency", "USD", "--amount", "1.00", "--customer", "ANA",
+                   "--document-type", "DNI", "--document", "4711"}),
        {},
        by_option},
       {"day reopen --clock", with_clock({"day", "reopen", "--date", "20261222"}), {}, by_option},
       {"operations --clock", with_clock({"operations", "--csv"}), {}, by_option},
-      {"demo --fresh with CAMBIO_CLOCK", {"demo", "--fresh"}, {{"CAMBIO_CLOCK", kClock}},
+      {"demo --fresh with CAMBIO_CLOCK",
+       {"demo", "--fresh"},
+       {{"CAMBIO_CLOCK", kClock}},
        by_environment},
   };
   const std::string before = files_of(branch.path());
@@ -125,8 +130,8 @@ TEST_F(FixedClockTest, ABranchsOwnRootRefusesAFixedClockBeforeAnythingIsReadOrWr
 
   // Nor does init make a branch's root at a fixed clock.
   const fs::path made = branch.path().parent_path() / (branch.path().filename().string() + "-2");
-  const ToolRun init = run_cambio(
-      with_clock({"init", made.string(), "--config", example_config()}));
+  const ToolRun init =
+      run_cambio(with_clock({"init", made.string(), "--config", example_config()}));
   EXPECT_EQ(init.exit_code, 2);
   EXPECT_EQ(init.err, "cambio init: a fixed clock (--clock " + std::string(kClock) +
                           ") is refused: it is for roots made for demonstration or tests only, "
@@ -139,9 +144,10 @@ TEST_F(FixedClockTest, ARootForTestsTakesTheClockAndLogsEveryUse) {
   TempRoot for_tests;
   make_branch(for_tests, true);
   EXPECT_FALSE(fs::exists(for_tests.path() / "FIXED-CLOCK.LOG")) << "init had no fixed clock";
-  ASSERT_EQ(in(for_tests, with_clock({"rates", "set", "USD", "--buy", "3.7410", "--sell", "3.7560"}))
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      in(for_tests, with_clock({"rates", "set", "USD", "--buy", "3.7410", "--sell", "3.7560"}))
+          .exit_code,
+      0);
   const ToolRun bought = in(for_tests, with_clock(buy_words()));
   EXPECT_EQ(bought.exit_code, 0) << bought.err;
   const ToolRun later = in(for_tests, buy_words(), {{"CAMBIO_CLOCK", "2026122211000000"}});
@@ -161,10 +167,11 @@ TEST_F(FixedClockTest, ARootForTestsTakesTheClockAndLogsEveryUse) {
     std::string command_ends;
   } kLines[] = {
       {"--clock 2026122210000000",
-       "cambio --root " + root + " --clock 2026122210000000 rates set USD --buy 3.7410 --sell "
-                                 "3.7560"},
-      {"--clock 2026122210000000", "cambio --root " + root + " --clock 2026122210000000 " +
-                                       bought_words},
+       "cambio --root " + root +
+           " --clock 2026122210000000 rates set USD --buy 3.7410 --sell "
+           "3.7560"},
+      {"--clock 2026122210000000",
+       "cambio --root " + root + " --clock 2026122210000000 " + bought_words},
       {"CAMBIO_CLOCK=2026122211000000", "cambio --root " + root + " " + bought_words},
   };
   for (std::size_t n = 0; n < lines.size(); ++n) {
@@ -172,9 +179,9 @@ TEST_F(FixedClockTest, ARootForTestsTakesTheClockAndLogsEveryUse) {
     // The real time, not the clock given: this machine's day.
     EXPECT_EQ(lines[n].substr(0, 10), today());
     EXPECT_NE(lines[n].find(" user="), std::string::npos);
-    EXPECT_NE(lines[n].find(" uid=" + std::to_string(::getuid()) + " " + kLines[n].given +
-                            " command: "),
-              std::string::npos);
+    EXPECT_NE(
+        lines[n].find(" uid=" + std::to_string(::getuid()) + " " + kLines[n].given + " command: "),
+        std::string::npos);
     EXPECT_TRUE(lines[n].ends_with("/" + kLines[n].command_ends));
   }
   struct stat info {};
@@ -188,9 +195,10 @@ TEST_F(FixedClockTest, ARootForTestsTakesTheClockAndLogsEveryUse) {
 TEST_F(FixedClockTest, WhereTheUseCannotBeLoggedOnlyACommandThatReadsGoesOn) {
   TempRoot for_tests;
   make_branch(for_tests, true);
-  ASSERT_EQ(in(for_tests, with_clock({"rates", "set", "USD", "--buy", "3.7410", "--sell", "3.7560"}))
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      in(for_tests, with_clock({"rates", "set", "USD", "--buy", "3.7410", "--sell", "3.7560"}))
+          .exit_code,
+      0);
   fs::remove(for_tests.path() / "FIXED-CLOCK.LOG");
   fs::create_directory(for_tests.path() / "FIXED-CLOCK.LOG");
 
@@ -199,10 +207,11 @@ TEST_F(FixedClockTest, WhereTheUseCannotBeLoggedOnlyACommandThatReadsGoesOn) {
   EXPECT_NE(listed.out.find("20261222"), std::string::npos) << listed.out;
   const ToolRun refused = in(for_tests, with_clock(buy_words()));
   EXPECT_EQ(refused.exit_code, 1);
-  EXPECT_EQ(refused.err, "cambio: a fixed clock (--clock 2026122210000000) is refused: its use "
-                         "cannot be logged: " +
-                             for_tests.path().string() +
-                             "/FIXED-CLOCK.LOG cannot be written: it is no plain file\n");
+  EXPECT_EQ(refused.err,
+            "cambio: a fixed clock (--clock 2026122210000000) is refused: its use "
+            "cannot be logged: " +
+                for_tests.path().string() +
+                "/FIXED-CLOCK.LOG cannot be written: it is no plain file\n");
   EXPECT_EQ(in(for_tests, {"operations", "--csv"}).out, kNoOperations);
 }
 

@@ -93,9 +93,11 @@ class CobolCallerTest : public ::testing::Test {
     return program;
   }
 
-  // Runs a program with arguments (already quoted for the shell); its output.
-  std::string run(const fs::path& program, const std::string& arguments) {
-    std::string environment = "CAMBIO_ROOT='" + root_.string() + "' CAMBIO_CLOCK=" + kClock +
+  // Runs a program in a root (the test's branch unless named) with arguments (already quoted for
+  // the shell); its output.
+  std::string run(const fs::path& program, const std::string& arguments, fs::path root = {}) {
+    if (root.empty()) root = root_;
+    std::string environment = "CAMBIO_ROOT='" + root.string() + "' CAMBIO_CLOCK=" + kClock +
                               " CAMBIO_MODULE_PATH='" + CAMBIO_MODULE_DIR + "' COB_LIBRARY_PATH='" +
                               CAMBIO_MODULE_DIR +
                               "' COB_PRE_LOAD=trevandolimaxeur-01:libcambio-host";
@@ -188,6 +190,34 @@ TEST_F(CobolCallerTest, ACounterProgramInCobolStoresWhatCambioBuyStores) {
   const ToolRun queue = cambio({"queue"});
   EXPECT_NE(queue.out.find("1 job in"), std::string::npos) << queue.out;
   EXPECT_GE(spool_files(), vouchers_before + 2) << "a voucher of each operation";
+}
+
+// CAMBIO_CLOCK is taken in a root for demonstration and tests only: the bank's own program run
+// with it in a branch's root ends before it reads or posts anything.
+TEST_F(CobolCallerTest, AProgramGivenAFixedClockInABranchsOwnRootEndsBeforeItPostsAnything) {
+  cambio::testing::TempRoot elsewhere;
+  const fs::path branch = elsewhere.path() / "branch";
+  if (fs::exists(elsewhere.path() / "recmgr.toml")) {
+    fs::create_directories(branch);
+    fs::copy_file(elsewhere.path() / "recmgr.toml", branch / "recmgr.toml");
+  }
+  ASSERT_EQ(
+      cambio::testing::run_cambio({"init", branch.string(), "--config",
+                                   std::string(CAMBIO_SOURCE_DIR) + "/docs/branch.example.toml"})
+          .exit_code,
+      0);
+  const fs::path program = build("postbuy", {"POSTBUY.cob", "BIXUR03R.cob"});
+  ASSERT_FALSE(program.empty());
+  EXPECT_EQ(run(program, "900001 840 1234.56 3.741 CI 4711 'ANA PEREZ' 20261222 2>&1; echo exit $?",
+                branch),
+            "cambio: a fixed clock (CAMBIO_CLOCK=" + std::string(kClock) +
+                ") is refused: " + branch.string() +
+                " was not made for demonstration or tests, and any other root keeps the real "
+                "time; such a root is made by `cambio init ROOT --config branch.toml "
+                "--for-demo-and-tests` (or `cambio demo`); the run ends\n"
+                "exit 2\n");
+  EXPECT_TRUE(operations_of(branch).empty());
+  EXPECT_FALSE(fs::exists(branch / "FIXED-CLOCK.LOG"));
 }
 
 }  // namespace
