@@ -137,7 +137,10 @@ TEST_F(PostingFullDiskTest, PurchasesOnADiskThatFillsUpAreOnFileWholeOrNotAtAll)
             : run.exit_code == 3
                 ? run.err.find("is posted; its voucher could not be written") != std::string::npos
             : run.exit_code == 1
-                ? run.out.empty() && run.err.find("not posted: ") != std::string::npos &&
+                // Not posted; or the test's fixed clock refused, as its use cannot be logged.
+                ? run.out.empty() &&
+                      (run.err.find("not posted: ") != std::string::npos ||
+                       run.err.find("is refused: its use cannot be logged") != std::string::npos) &&
                       (run.err.find("disk full") != std::string::npos ||
                        run.err.find("the disk is full") != std::string::npos)
                 : false;
