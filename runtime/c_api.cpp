@@ -12,6 +12,7 @@
 #include "runtime/resolver.hpp"
 #include "runtime/routine_name.hpp"
 #include "runtime/run_control.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace {
 
@@ -76,9 +77,8 @@ void rt_set_module_path(const char* directories) {
 void rt_set_clock(const char* yyyymmddhhmmsscc) {
   const auto value = bounded(yyyymmddhhmmsscc, 17);
   if (!cambio::rt::set_fixed_clock(value)) {
-    std::fprintf(stderr,
-                 "cambio: rt_set_clock: \"%.*s\" is not YYYYMMDDHHMMSScc; clock unchanged\n",
-                 static_cast<int>(value.size()), value.data());
+    std::fprintf(stderr, "cambio: rt_set_clock: \"%s\" is not YYYYMMDDHHMMSScc; clock unchanged\n",
+                 cambio::rt::terminal_text(value).c_str());
   }
 }
 

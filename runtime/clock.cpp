@@ -11,6 +11,7 @@
 
 #include "runtime/fixed_clock_root.hpp"
 #include "runtime/host_path.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::rt {
 namespace {
@@ -44,7 +45,7 @@ const std::string* fixed_instant() {
     if (!warned) {
       std::fprintf(stderr,
                    "cambio: CAMBIO_CLOCK=%s is not YYYYMMDDHHMMSScc; using the system clock\n",
-                   value);
+                   terminal_text(value).c_str());
       warned = true;
     }
     return nullptr;

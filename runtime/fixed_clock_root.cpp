@@ -13,6 +13,8 @@
 #include <ctime>
 #include <string>
 
+#include "runtime/terminal_text.hpp"
+
 namespace cambio::rt {
 namespace {
 
@@ -200,7 +202,7 @@ std::string mark_root_for_demo_and_tests(const std::string& root) {
 }
 
 std::string fixed_clock_refusal(const std::string& root, std::string_view given) {
-  return "a fixed clock (" + std::string(given) + ") is refused: " + root +
+  return "a fixed clock (" + terminal_text(given) + ") is refused: " + terminal_text(root) +
          " was not made for demonstration or tests, and any other root keeps the real time; "
          "such a root is made by `cambio init ROOT --config branch.toml --for-demo-and-tests` "
          "(or `cambio demo`)";
