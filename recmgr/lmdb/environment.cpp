@@ -1,6 +1,7 @@
 #include "recmgr/lmdb/environment.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -40,6 +41,26 @@ constexpr std::size_t kLeastPageSize = 4096;
 // Disk room reserved ahead of a file's writes: an eighth of the file, within these bounds.
 constexpr std::size_t kLeastReserve = std::size_t{256} << 10;
 constexpr std::size_t kMostReserve = std::size_t{64} << 20;
+// A transaction's map follows its disk's room within a step of a sixteenth of it, within these
+// bounds, and is never larger than the last.
+constexpr std::size_t kLeastMapStep = std::size_t{1} << 20;
+constexpr std::size_t kMostMapStep = std::size_t{64} << 20;
+constexpr std::size_t kMostMapSize = std::size_t{1} << 44;
+
+// The largest map, from wanted down to least, that the process has the address space for now:
+// LMDB lets the old map go before it makes the new one, and a map that cannot be made leaves
+// the file without one.
+std::size_t mappable(std::size_t wanted, std::size_t least) {
+  for (std::size_t size = wanted; size > least; size = std::max(least, size / 2)) {
+    void* probe =
+        ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (probe != MAP_FAILED) {
+      ::munmap(probe, size);
+      return size;
+    }
+  }
+  return least;
+}
 
 using Key = std::pair<dev_t, ino_t>;
 
@@ -517,6 +538,59 @@ int Environment::grow_map() {
   return mdb_env_set_mapsize(env_, info.me_mapsize * 2);
 }
 
+Status Environment::map_for_transaction() {
+  if (read_only_medium_ || written_map_) return Status::ok;
+  MDB_envinfo info;
+  MDB_stat stat;
+  int fd = -1;
+  struct stat file {};
+  if (mdb_env_info(env_, &info) != MDB_SUCCESS || mdb_env_stat(env_, &stat) != MDB_SUCCESS ||
+      mdb_env_get_fd(env_, &fd) != MDB_SUCCESS || ::fstat(fd, &file) != 0) {
+    return Status::io_error;
+  }
+  // What the file holds or has room reserved for already, and what the disk has besides: the
+  // map reaches that far, so that a transaction that needs more than the disk can give answers
+  // 18 at the write that needs it, before it is committed.
+  const std::size_t page = stat.ms_psize;
+  const std::size_t used = (info.me_last_pgno + 1) * page;
+  const std::size_t held = std::max({used, static_cast<std::size_t>(file.st_size), reserved_});
+  const std::uint64_t room = storage_io().disk_room(path_);
+  const std::size_t reach =
+      (static_cast<std::size_t>(std::min<std::uint64_t>(held + room, kMostMapSize)) + page - 1) /
+      page * page;
+  // The disk's room changes with every file on it: the file is mapped anew only when the map is
+  // off by more than a step.
+  const std::size_t step = std::clamp(reach / 16, kLeastMapStep, kMostMapStep);
+  const std::size_t map = info.me_mapsize;
+  if (reach <= map ? map - reach <= step : reach - map <= step) return Status::ok;
+  const std::size_t size = reach < map ? reach : mappable(reach, map);
+  if (size == map) return Status::ok;
+  drop_snapshots();
+  if (mdb_env_set_mapsize(env_, size) != MDB_SUCCESS) {
+    // The old map is gone and the new one could not be made: nothing more is read or written
+    // through this environment; an Open maps the file afresh.
+    mark_broken();
+    return Status::io_error;
+  }
+  return Status::ok;
+}
+
+int Environment::adopt_grown_map() {
+  drop_snapshots();
+  if (!written_map_) return mdb_env_set_mapsize(env_, 0);
+  MDB_envinfo info;
+  MDB_stat stat;
+  int fd = -1;
+  struct stat file {};
+  if (mdb_env_info(env_, &info) != MDB_SUCCESS || mdb_env_stat(env_, &stat) != MDB_SUCCESS ||
+      mdb_env_get_fd(env_, &fd) != MDB_SUCCESS || ::fstat(fd, &file) != 0) {
+    return EIO;
+  }
+  const std::size_t used = (info.me_last_pgno + 1) * stat.ms_psize;
+  return mdb_env_set_mapsize(
+      env_, std::max({used * 2, used + kLeastReserve, static_cast<std::size_t>(file.st_size)}));
+}
+
 Status Environment::make_room() {
   // Grow before a write can meet a full map: a write transaction that fills it is lost.
   MDB_envinfo info;
@@ -552,8 +626,7 @@ bool Environment::disk_nearly_full() const { return storage_io().disk_nearly_ful
 int Environment::begin_read(MDB_txn** txn) {
   int result = begin_read_transaction(env_, txn);
   if (result == MDB_MAP_RESIZED) {
-    drop_snapshots();
-    mdb_env_set_mapsize(env_, 0);
+    adopt_grown_map();
     result = begin_read_transaction(env_, txn);
   }
   return result;
@@ -562,8 +635,7 @@ int Environment::begin_read(MDB_txn** txn) {
 int Environment::renew_read(MDB_txn* txn) {
   int result = mdb_txn_renew(txn);
   if (result == MDB_MAP_RESIZED) {
-    drop_snapshots();
-    mdb_env_set_mapsize(env_, 0);
+    adopt_grown_map();
     result = mdb_txn_renew(txn);
   }
   return result;
@@ -599,8 +671,7 @@ Status Environment::begin_write(MDB_txn** txn) {
   }
   int result = mdb_txn_begin(env_, nullptr, 0, txn);
   if (result == MDB_MAP_RESIZED) {
-    drop_snapshots();
-    mdb_env_set_mapsize(env_, 0);
+    adopt_grown_map();
     result = mdb_txn_begin(env_, nullptr, 0, txn);
   }
   if (result != MDB_SUCCESS) {

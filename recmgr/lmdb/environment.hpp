@@ -94,6 +94,11 @@ class Environment {
   // Doubles the map, after every snapshot of it in this process has been let go. An LMDB
   // result.
   int grow_map();
+  // Before the process's transaction first writes the file (mapped plainly): a write
+  // transaction cannot grow the map while it runs, so the map is made to hold everything the
+  // file's disk can still give it. The disk, not the map, then bounds what the transaction can
+  // write. The map costs address space only; it is made no larger than the process can map.
+  Status map_for_transaction();
 
   void add_holder(SnapshotHolder* holder);
   void remove_holder(SnapshotHolder* holder);
@@ -141,6 +146,10 @@ class Environment {
   // Whether the file holds a synced write, as txn sees it (remembered once it does).
   bool marked_synced(MDB_txn* txn);
   Status make_room();  // 18 when the disk cannot give the room
+  // After another process grew the file past this map: the map that process recorded, or for
+  // a file written through its map one twice what the file holds (as remap makes it), since
+  // such a file is made as long as its map. An LMDB result.
+  int adopt_grown_map();
   // The data file as stat sees it now, with the last committed transaction.
   bool file_state(WriterGate::CheckedState* state) const;
   // Whether the last whole check of the pages left the file in this state (writer_gate.hpp).

@@ -51,17 +51,30 @@ int StorageIo::put_in_place(const std::string& from, const std::string& to) {
 
 int StorageIo::commit(MDB_txn* txn) { return mdb_txn_commit(txn); }
 
+namespace {
+
+// The disk that holds path, or the disk of its folder for a file not made yet.
+bool disk_of(const std::string& path, struct statvfs* disk) {
+  if (::statvfs(path.c_str(), disk) == 0) return true;
+  const auto slash = path.rfind('/');
+  return slash != std::string::npos && ::statvfs(path.substr(0, slash).c_str(), disk) == 0;
+}
+
+}  // namespace
+
 bool StorageIo::disk_nearly_full(const std::string& path) {
   constexpr std::uint64_t kLeastRoom = std::uint64_t{256} << 10;
   struct statvfs disk {};
-  if (::statvfs(path.c_str(), &disk) != 0) {
-    // A file not made yet: the disk of its folder.
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos || ::statvfs(path.substr(0, slash).c_str(), &disk) != 0) {
-      return false;
-    }
-  }
+  if (!disk_of(path, &disk)) return false;
   return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize < kLeastRoom;
+}
+
+std::uint64_t StorageIo::disk_room(const std::string& path) {
+  // The blocks a file system keeps for the superuser are room for a process of the superuser.
+  struct statvfs disk {};
+  if (!disk_of(path, &disk)) return 0;
+  const auto blocks = ::geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
+  return static_cast<std::uint64_t>(blocks) * disk.f_frsize;
 }
 
 std::size_t StorageIo::least_map_size() { return std::size_t{256} << 20; }

@@ -15,6 +15,7 @@
 #include <lmdb.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 
 namespace cambio::recmgr {
@@ -41,10 +42,11 @@ class StorageIo {
   // Whether the disk that holds path has less room left than one more write may need; a write
   // that failed with an I/O error then answers 18.
   virtual bool disk_nearly_full(const std::string& path);
-  // The smallest map a file is given (the map then grows with the file). A write transaction
-  // of the process's transaction cannot grow the map, so this also bounds what one such
-  // transaction can write.
+  // The smallest map a file is given (the map then grows with the file, and before the
+  // process's transaction writes it, to what its disk can still give it).
   virtual std::size_t least_map_size();
+  // The free room, in bytes, on the disk that holds path (0 when it cannot be asked).
+  virtual std::uint64_t disk_room(const std::string& path);
 };
 
 StorageIo& storage_io();

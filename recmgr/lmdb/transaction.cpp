@@ -90,8 +90,10 @@ Status Transaction::write_txn(const std::shared_ptr<Environment>& environment, M
     *txn = found;
     return Status::ok;
   }
-  // The transaction's commits are synced: the file is mapped plainly for them.
+  // The transaction's commits are synced: the file is mapped plainly for them, with a map that
+  // holds all its disk can give it.
   Status status = environment->map_for_synced_writes();
+  if (status == Status::ok) status = environment->map_for_transaction();
   if (status != Status::ok) return status;
   status = environment->begin_write(txn);
   if (status == Status::ok) files_.emplace_back(environment, *txn);

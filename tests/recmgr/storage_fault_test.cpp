@@ -1,6 +1,7 @@
 // The record manager on storage that fails: a full disk (reserved room refused, a commit cut
-// short, Create with no room), a read-only medium, and links planted where the record manager
-// makes or opens files. Faults are injected through the storage seam; where the machine lets a
+// short, Create with no room, a transaction larger than its disk), a read-only medium, and links
+// planted where the record manager makes or opens files; and a transaction larger than the map
+// its file began with. Faults are injected through the storage seam; where the machine lets a
 // test make a mount of its own (a small tmpfs, a read-only bind mount, in a child process with
 // a private mount namespace), the same is tried on a real file system.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "cambio/runtime.h"
 #include "recmgr/lmdb/storage_io.hpp"
 #include "tests/recmgr/child_process.hpp"
 #include "tests/recmgr/layouts.hpp"
@@ -36,6 +38,7 @@ class FaultyIo : public StorageIo {
   int commit_error = 0;
   int build_folder_error = 0;
   bool disk_full = false;
+  std::size_t least_map = 0;  // the smallest map a file is given; 0: the real one
 
   int reserve(int fd, off_t length) override {
     return reserve_error != 0 ? reserve_error : StorageIo::reserve(fd, length);
@@ -55,7 +58,36 @@ class FaultyIo : public StorageIo {
     return {};
   }
   bool disk_nearly_full(const std::string&) override { return disk_full; }
+  std::size_t least_map_size() override {
+    return least_map != 0 ? least_map : StorageIo::least_map_size();
+  }
 };
+
+// Records of 60,000 bytes, keyed by their first 8: a few fill a map of a megabyte.
+constexpr int kLargeLength = 60000;
+
+Layout large_layout() {
+  Layout layout;
+  layout.record_length = kLargeLength;
+  layout.keys = {{{1, 8, 0}}};
+  return layout;
+}
+
+Bytes large_record(int n) {
+  Bytes bytes = std::to_string(10000000 + n);
+  bytes.resize(kLargeLength, static_cast<char>('a' + n % 26));
+  return bytes;
+}
+
+// A root of its own below folder, keeping its files as layout says ("files", "one-store"), set
+// as the run-time's root.
+fs::path root_with_layout(const fs::path& folder, const std::string& layout) {
+  const fs::path root = folder / layout;
+  fs::create_directories(root);
+  std::ofstream(root / "recmgr.toml") << "[storage]\nlayout = \"" << layout << "\"\n";
+  rt_set_root(root.c_str());
+  return root;
+}
 
 class StorageFaultTest : public RecmgrTest {
  protected:
@@ -296,6 +328,93 @@ TEST_F(StorageFaultTest, AFullTmpfsAnswers18AndKeepsEveryRecordWritten) {
       }
       // Moved, without its lock file, on the full disk: the file opens and reads, and a write
       // answers 18 while the disk has no room for the writer lock.
+    }
+    return 0;
+  });
+}
+
+// A transaction cannot grow its file's map while it runs: before it first writes a file, the map
+// is made to reach as far as the file's disk. A transaction many times larger than the map its
+// file began with (a megabyte here; the root's store four) ends whole, or is undone whole.
+TEST_F(StorageFaultTest, ATransactionLargerThanTheMapItsFileBeganWithEndsOrIsUndoneWhole) {
+  io_.least_map = std::size_t{1} << 20;
+  constexpr int kRecords = 200;  // 12 MB
+  for (const char* layout : {"files", "one-store"}) {
+    for (const int closing : {RECMGR_OP_END_TRANSACTION, RECMGR_OP_ABORT_TRANSACTION}) {
+      const bool end = closing == RECMGR_OP_END_TRANSACTION;
+      SCOPED_TRACE(std::string(layout) + (end ? ", End" : ", Abort"));
+      root_with_layout(root_.path() / (end ? "END" : "ABORT"), layout);
+      RecordFile file(large_layout());
+      ASSERT_EQ(file.create("C:\\DATA\\LARGE.DAT"), kOk);
+      ASSERT_EQ(file.open("C:\\DATA\\LARGE.DAT"), kOk);
+      ASSERT_EQ(file.insert(large_record(0)), kOk);
+      ASSERT_EQ(file.call(RECMGR_OP_BEGIN_TRANSACTION), kOk);
+      for (int n = 1; n <= kRecords; ++n) ASSERT_EQ(file.insert(large_record(n)), kOk) << n;
+      EXPECT_EQ(file.call(closing), kOk);
+      ASSERT_EQ(file.close(), kOk);
+      ASSERT_EQ(file.open("C:\\DATA\\LARGE.DAT"), kOk);
+      const std::vector<Bytes> kept = walk(file, 0);
+      ASSERT_EQ(kept.size(), end ? kRecords + 1u : 1u);
+      EXPECT_EQ(kept.back(), large_record(end ? kRecords : 0));
+      EXPECT_EQ(file.close(), kOk);
+    }
+  }
+  rt_set_root(root_.path().c_str());
+}
+
+// A transaction that needs more than its disk can give answers 18 at the write that needs the
+// room, before it has written twice the disk's size, and is undone whole: every write after it
+// answers 36, End 36 (Abort 0), and the file stays healthy and as it was before it.
+TEST_F(StorageFaultTest, ATransactionLargerThanItsDiskAnswers18AndIsUndoneWhole) {
+  cambio::recmgr::set_storage_io(nullptr);
+  const fs::path disk = root_.path() / "DISK";
+  fs::create_directories(disk);
+  in_private_mounts([&disk](Channel& channel) {
+    constexpr int kDiskBytes = 8 << 20;
+    constexpr int kMost = 2 * kDiskBytes / kLargeLength;
+    for (const char* layout : {"files", "one-store"}) {
+      for (const int closing : {RECMGR_OP_END_TRANSACTION, RECMGR_OP_ABORT_TRANSACTION}) {
+        const bool end = closing == RECMGR_OP_END_TRANSACTION;
+        const std::string name = std::string(layout) + (end ? ", End: " : ", Abort: ");
+        ::umount2(disk.c_str(), MNT_DETACH);
+        if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8m") != 0) {
+          channel.send(std::string("mount: ") + std::strerror(errno));
+          return 1;
+        }
+        root_with_layout(disk, layout);
+        RecordFile file(large_layout());
+        RecordFile other(one_key_layout());
+        if (file.create("C:\\DATA\\LARGE.DAT") != kOk || file.open("C:\\DATA\\LARGE.DAT") != kOk ||
+            file.insert(large_record(0)) != kOk || other.create(kOneKeyPath) != kOk ||
+            other.open(kOneKeyPath) != kOk) {
+          channel.send(name + "the files cannot be made");
+          return 1;
+        }
+        file.call(RECMGR_OP_BEGIN_TRANSACTION);
+        int status = kOk;
+        int written = 1;
+        while (status == kOk && written < kMost) status = file.insert(large_record(written++));
+        if (status != RECMGR_STATUS_DISK_FULL) {
+          channel.send(name + "after " + std::to_string(written) +
+                       " records: " + std::to_string(status));
+        }
+        if (file.insert(large_record(written)) != RECMGR_STATUS_TRANSACTION_ERROR ||
+            other.insert(one_key_record("ACC", "in the transaction")) !=
+                RECMGR_STATUS_TRANSACTION_ERROR) {
+          channel.send(name + "a write after the 18 did not answer 36");
+        }
+        if (file.call(closing) != (end ? RECMGR_STATUS_TRANSACTION_ERROR : kOk)) {
+          channel.send(name + "the transaction's end answered otherwise");
+        }
+        file.close();
+        other.close();
+        if (file.open("C:\\DATA\\LARGE.DAT") != kOk || stat_count(file) != 1 ||
+            file.insert(large_record(1)) != kOk || stat_count(file) != 2) {
+          channel.send(name + "the file is not as it was, or takes no write");
+        }
+        file.close();
+        file.call(RECMGR_OP_RESET);
+      }
     }
     return 0;
   });

@@ -162,45 +162,6 @@ TEST_F(TransactionTest, ResetAbortsTheTransactionAndClosesEveryFile) {
   EXPECT_EQ(exclusive.open(kOperationsPath, RECMGR_MODE_EXCLUSIVE), kOk);
 }
 
-// A transaction that outgrows its room answers 18 and is undone whole: every write after it
-// answers 36, End answers 36 (Abort 0), and the file stays healthy and as it was before.
-TEST_F(TransactionTest, ATransactionThatRunsOutOfRoomIsUndoneWhole) {
-  if (on_server()) GTEST_SKIP() << "a transaction on a server has no map to outgrow";
-  constexpr int kLength = 60000;
-  Layout layout;
-  layout.record_length = kLength;
-  layout.keys = {{{1, 8, 0}}};
-  const auto record = [](int n) {
-    Bytes bytes = std::to_string(10000000 + n);
-    bytes.resize(kLength, static_cast<char>('a' + n % 26));
-    return bytes;
-  };
-  for (const int closing : {kEnd, kAbort}) {
-    SCOPED_TRACE(closing == kEnd ? "End" : "Abort");
-    RecordFile file(layout);
-    ASSERT_EQ(file.create("C:\\DATA\\LARGE.DAT"), kOk);
-    ASSERT_EQ(file.open("C:\\DATA\\LARGE.DAT"), kOk);
-    ASSERT_EQ(file.insert(record(0)), kOk);
-    ASSERT_EQ(file.call(kBegin), kOk);
-    int status = kOk;
-    int written = 1;
-    // The root's one store has a larger map than a file of its own.
-    const int most = in_store() ? 40000 : 10000;
-    while (status == kOk && written < most) status = file.insert(record(written++));
-    ASSERT_EQ(status, RECMGR_STATUS_DISK_FULL) << "after " << written << " records";
-    EXPECT_EQ(file.insert(record(written)), RECMGR_STATUS_TRANSACTION_ERROR);
-    EXPECT_EQ(accounts_.insert(account_), RECMGR_STATUS_TRANSACTION_ERROR) << "another file";
-    EXPECT_EQ(file.call(closing), closing == kEnd ? RECMGR_STATUS_TRANSACTION_ERROR : kOk);
-    EXPECT_EQ(stat_count(file), 1);
-    EXPECT_EQ(file.close(), kOk);
-    ASSERT_EQ(file.open("C:\\DATA\\LARGE.DAT"), kOk) << "the file is healthy";
-    EXPECT_EQ(file.insert(record(1)), kOk);
-    EXPECT_EQ(stat_count(file), 2);
-    EXPECT_EQ(file.close(), kOk);
-  }
-  expect_files({before_}, {});
-}
-
 // A process forked while it reads and writes in a transaction: the handles the child inherits
 // answer 3006 and open again on the child's own map, which sees what was committed; the
 // parent's snapshot and transaction are the parent's and go on as if there were no child.
