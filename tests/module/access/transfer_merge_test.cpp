@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -63,8 +64,13 @@ class File {
     RECMGR(&op, &status, scratch.data(), spec.data(), &length, path.data(), &key, &arg, &arg);
     return status;
   }
-  int open() { return call(RECMGR_OP_OPEN, path_.data()); }
+  int open(std::int16_t mode = RECMGR_MODE_NORMAL) {
+    return call(RECMGR_OP_OPEN, path_.data(), nullptr, static_cast<std::int16_t>(ea::kLength),
+                mode);
+  }
   int insert(std::string record) { return call(RECMGR_OP_INSERT, record.data(), record.data()); }
+  // Begin, End or Abort Transaction.
+  int transaction(std::int16_t op) { return call(op, nullptr); }
   // The file's specification as Stat shows it: record length, key count, segments.
   std::string stat() {
     std::string image(1024, '\0');
@@ -83,8 +89,9 @@ class File {
 
  private:
   int call(std::int16_t op, char* key, char* data = nullptr,
-           std::int16_t length = static_cast<std::int16_t>(ea::kLength)) {
-    std::int16_t status = -1, key_number = 0, arg = 0;
+           std::int16_t length = static_cast<std::int16_t>(ea::kLength),
+           std::int16_t key_number = 0) {
+    std::int16_t status = -1, arg = 0;
     std::string scratch(ea::kLength, ' ');
     RECMGR(&op, &status, block_.data(), data ? data : scratch.data(), &length,
            key ? key : scratch.data(), &key_number, &arg, &arg);
@@ -149,7 +156,9 @@ class TransferMergeTest : public ::testing::Test {
     File file(kTransferPath);
     ASSERT_EQ(file.create(), 0);
     ASSERT_EQ(file.open(), 0);
+    ASSERT_EQ(file.transaction(RECMGR_OP_BEGIN_TRANSACTION), 0);
     for (const std::string& r : records) ASSERT_EQ(file.insert(r), 0);
+    ASSERT_EQ(file.transaction(RECMGR_OP_END_TRANSACTION), 0);
   }
   bool transfer_exists() const {
     return std::filesystem::exists(root_.path() / "C" / "TRANSFER" / "OPS.TRF");
@@ -240,6 +249,29 @@ TEST_F(TransferMergeTest, FailedMergeLeavesBothFilesAsTheyWereAndARetryMergesOnc
   forward_record_manager();
   merge();
   EXPECT_EQ(operations().size(), 4u) << "every record exactly once";
+  EXPECT_FALSE(transfer_exists());
+}
+
+// The merge's transaction cannot grow the operations file's map while it runs. Here the file
+// began with a small map: another handle of the process has it open accelerated, which maps it
+// at about twice what it holds. The merge adds every record all the same.
+TEST_F(TransferMergeTest, AMergeLargerThanTheMapTheOperationsFileBeganWithAddsEveryRecord) {
+  constexpr int kRecords = 3000;  // about 1.5 MB in the operations file, its map 300 KB
+  std::vector<std::string> records;
+  for (int n = 0; n < kRecords; ++n) {
+    char key[22];
+    std::snprintf(key, sizeof key, "00012026%02d%02d84001%04d", n / 250 + 1, n % 28 + 1, n);
+    records.push_back(operation(key, "CLIENTE DE PRUEBA"));
+  }
+  transfer_file(records);
+  File held(kOperationsPath);
+  ASSERT_EQ(held.create(), 0);
+  ASSERT_EQ(held.open(RECMGR_MODE_ACCELERATED), 0);
+  ASSERT_EQ(held.insert(operation("000120261201840010009", "ANTES")), 0);
+
+  merge();
+  EXPECT_EQ(host_.call_count("KEPLR31"), 0u) << "no failure reported";
+  EXPECT_EQ(operations().size(), kRecords + 1u);
   EXPECT_FALSE(transfer_exists());
 }
 
