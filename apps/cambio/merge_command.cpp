@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "apps/cambio/interruption.hpp"
+#include "apps/cambio/merge_room.hpp"
 #include "apps/cambio/progress_ticker.hpp"
 #include "apps/cambio/session.hpp"
 #include "cambio/recmgr.h"
@@ -27,43 +29,62 @@ using RecordManager = int (*)(void*, void*, void*, void*, void*, void*, void*, v
 
 RecordManager g_record_manager = nullptr;
 std::uint64_t g_inserted = 0;
+bool g_disk_full = false;    // a call of the merge answered 18
+bool g_end_refused = false;  // End Transaction did not answer 0
 
 // Stands in for RECMGR while the merge runs: every call goes on to the record manager; the
-// Inserts are counted and shown.
+// Inserts are counted and shown, and a full disk is noted.
 int counting_record_manager(void* op, void* status, void* block, void* data, void* length,
                             void* key, void* key_number, void* arg_8, void* arg_9) {
   const int result =
       g_record_manager(op, status, block, data, length, key, key_number, arg_8, arg_9);
   std::int16_t code = 0;
   std::memcpy(&code, op, 2);
+  if (result == RECMGR_STATUS_DISK_FULL) g_disk_full = true;
+  if (code == RECMGR_OP_END_TRANSACTION && result != RECMGR_STATUS_OK) g_end_refused = true;
   if (code == RECMGR_OP_INSERT && result == RECMGR_STATUS_OK && ++g_inserted % 10000 == 0) {
     std::fprintf(stderr, "\rmerging: %llu records", static_cast<unsigned long long>(g_inserted));
   }
   return result;
 }
 
-// The number of records of a record file, or -1.
-long long records_of(const std::string& host_path) {
+// What Stat tells of a record file, or nullopt when it cannot be opened.
+std::optional<RecordFileFacts> facts_of(const std::string& host_path) {
   std::array<char, RECMGR_POSITION_BLOCK_SIZE> block{};
   std::string path = host_path;
   path.resize(44, ' ');
   std::string data(4096, '\0');
   std::int16_t op = RECMGR_OP_OPEN, status = -1, length = 0, key = RECMGR_MODE_READ_ONLY, arg = 0;
   RECMGR(&op, &status, block.data(), data.data(), &length, path.data(), &key, &arg, &arg);
-  if (status != 0) return -1;
+  if (status != 0) return std::nullopt;
   op = RECMGR_OP_STAT;
   length = static_cast<std::int16_t>(data.size());
   key = 0;
   RECMGR(&op, &status, block.data(), data.data(), &length, path.data(), &key, &arg, &arg);
-  long long count = -1;
+  std::optional<RecordFileFacts> facts;
   if (status == 0) {
-    std::uint32_t n = 0;
-    std::memcpy(&n, data.data() + 6, 4);
-    count = n;
+    facts = facts_of_specification(data.substr(0, static_cast<std::size_t>(length)));
   }
   op = RECMGR_OP_CLOSE;
   RECMGR(&op, &status, block.data(), data.data(), &length, path.data(), &key, &arg, &arg);
-  return count;
+  return facts;
+}
+
+// The number of records of a record file, or -1.
+long long records_of(const std::string& host_path) {
+  const auto facts = facts_of(host_path);
+  return facts ? static_cast<long long>(facts->records) : -1;
+}
+
+// The disk the operations file's records are written to: that of the file itself when it is a
+// file of its own, else that of the root's one store. nullopt on a server.
+std::optional<DiskRoom> operations_disk(const std::string& operations_place) {
+  if (!records_on_the_roots_disk()) return std::nullopt;
+  std::error_code error;
+  if (recmgr_files_on_server() == 1 && !std::filesystem::is_regular_file(operations_place, error)) {
+    return disk_room_of((std::filesystem::path(rt::data_root()) / "recmgr.mdb").string());
+  }
+  return disk_room_of(operations_place);
 }
 
 }  // namespace
@@ -88,12 +109,13 @@ int merge_transfer_file(const std::string& host_path) {
     fmt::print(stderr, "cambio merge: ZUVOR11 or RECMGR cannot be found\n");
     return 1;
   }
-  const long long transfer_records = records_of(host_path);
-  if (transfer_records < 0) {
+  const std::optional<RecordFileFacts> transfer = facts_of(host_path);
+  if (!transfer) {
     fmt::print(stderr, "cambio merge: {} is no record file that can be opened\n",
                rt::terminal_text(host_path));
     return 1;
   }
+  const auto transfer_records = static_cast<long long>(transfer->records);
   const std::string operations = "C:\\CAMBIO\\DATA\\ZUVOA02.DAT";
   // The same place below the root, or the same file on disk reached through a link.
   std::error_code same_error;
@@ -108,6 +130,18 @@ int merge_transfer_file(const std::string& host_path) {
     return 2;
   }
   const long long before = records_of(operations);
+  const auto not_merged = [&](std::string_view see) {
+    fmt::print("not merged: the operations file is as it was ({} records) and {} stays{}\n",
+               before < 0 ? 0 : before, rt::terminal_text(host_path), see);
+    return 1;
+  };
+  // A disk that cannot hold even the records' bytes is said so before anything is written.
+  const MergeRoom room = merge_room(*transfer);
+  const std::optional<DiskRoom> disk = operations_disk(operations_place);
+  if (disk && disk->free < room.least) {
+    fmt::print(stderr, "cambio merge: {}\n", disk_room_words(*disk, room));
+    return not_merged("");
+  }
 
   Session session;
   const fields::Record area(session.common(), ca::kLength);
@@ -116,6 +150,8 @@ int merge_transfer_file(const std::string& host_path) {
   fmt::print("merging {} records of {} into the operations file\n", transfer_records,
              rt::terminal_text(host_path));
   g_inserted = 0;
+  g_disk_full = false;
+  g_end_refused = false;
   rt_register("RECMGR", reinterpret_cast<void*>(&counting_record_manager));
   char unused[1] = {' '};
   {
@@ -134,11 +170,15 @@ int merge_transfer_file(const std::string& host_path) {
                rt::terminal_text(host_path));
     return 0;
   }
-  fmt::print(
-      "not merged: the operations file is as it was ({} records) and {} stays; see "
-      "HOST\\ERRORS.LOG\n",
-      before < 0 ? 0 : before, rt::terminal_text(host_path));
-  return 1;
+  // The record manager answers 18 for a full disk; a commit the disk could not take ends the
+  // transaction with 36, on a disk that has less room left than the merge's records take.
+  if (disk) {
+    const std::optional<DiskRoom> now = operations_disk(operations_place);
+    if (g_disk_full || (g_end_refused && now && now->free < room.least)) {
+      fmt::print(stderr, "cambio merge: {}\n", disk_room_words(*disk, room));
+    }
+  }
+  return not_merged("; see HOST\\ERRORS.LOG");
 }
 
 }  // namespace cambio::app
