@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "cambio/recmgr.h"
@@ -42,10 +43,10 @@ constexpr std::size_t kLeastPageSize = 4096;
 constexpr std::size_t kLeastReserve = std::size_t{256} << 10;
 constexpr std::size_t kMostReserve = std::size_t{64} << 20;
 // A transaction's map follows its disk's room within a step of a sixteenth of it, within these
-// bounds, and is never larger than the last.
+// bounds, and is never larger than the last (1 TiB: a process keeps several files mapped).
 constexpr std::size_t kLeastMapStep = std::size_t{1} << 20;
 constexpr std::size_t kMostMapStep = std::size_t{64} << 20;
-constexpr std::size_t kMostMapSize = std::size_t{1} << 44;
+constexpr std::size_t kMostMapSize = std::size_t{1} << 40;
 
 // The largest map, from wanted down to least, that the process has the address space for now:
 // LMDB lets the old map go before it makes the new one, and a map that cannot be made leaves
@@ -554,9 +555,10 @@ Status Environment::map_for_transaction() {
   const std::size_t page = stat.ms_psize;
   const std::size_t used = (info.me_last_pgno + 1) * page;
   const std::size_t held = std::max({used, static_cast<std::size_t>(file.st_size), reserved_});
-  const std::uint64_t room = storage_io().disk_room(path_);
+  const std::optional<std::uint64_t> room = storage_io().disk_room(path_);
+  if (!room) return Status::ok;  // the map stays as it is
   const std::size_t reach =
-      (static_cast<std::size_t>(std::min<std::uint64_t>(held + room, kMostMapSize)) + page - 1) /
+      (static_cast<std::size_t>(std::min<std::uint64_t>(held + *room, kMostMapSize)) + page - 1) /
       page * page;
   // The disk's room changes with every file on it: the file is mapped anew only when the map is
   // off by more than a step.

@@ -69,10 +69,10 @@ bool StorageIo::disk_nearly_full(const std::string& path) {
   return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize < kLeastRoom;
 }
 
-std::uint64_t StorageIo::disk_room(const std::string& path) {
+std::optional<std::uint64_t> StorageIo::disk_room(const std::string& path) {
   // The blocks a file system keeps for the superuser are room for a process of the superuser.
   struct statvfs disk {};
-  if (!disk_of(path, &disk)) return 0;
+  if (!disk_of(path, &disk)) return std::nullopt;
   const auto blocks = ::geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
   return static_cast<std::uint64_t>(blocks) * disk.f_frsize;
 }

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace cambio::recmgr {
@@ -45,8 +46,8 @@ class StorageIo {
   // The smallest map a file is given (the map then grows with the file, and before the
   // process's transaction writes it, to what its disk can still give it).
   virtual std::size_t least_map_size();
-  // The free room, in bytes, on the disk that holds path (0 when it cannot be asked).
-  virtual std::uint64_t disk_room(const std::string& path);
+  // The free room, in bytes, on the disk that holds path; nullopt when it cannot be asked.
+  virtual std::optional<std::uint64_t> disk_room(const std::string& path);
 };
 
 StorageIo& storage_io();
