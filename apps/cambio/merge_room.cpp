@@ -11,6 +11,7 @@
 
 #include "cambio/recmgr.h"
 #include "runtime/host_path.hpp"
+#include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
 namespace {
@@ -104,10 +105,10 @@ std::string disk_room_words(const DiskRoom& disk, const MergeRoom& room) {
   const std::string free = megabytes(disk.free, false);
   if (room.about <= disk.free) {
     return fmt::format("the disk holding {} has {} MB free; the merge needs more than that",
-                       disk.folder, free);
+                       rt::terminal_text(disk.folder), free);
   }
-  return fmt::format("the disk holding {} has {} MB free; the merge needs about {} MB", disk.folder,
-                     free, megabytes(room.about, true));
+  return fmt::format("the disk holding {} has {} MB free; the merge needs about {} MB",
+                     rt::terminal_text(disk.folder), free, megabytes(room.about, true));
 }
 
 }  // namespace cambio::app

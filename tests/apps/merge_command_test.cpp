@@ -162,8 +162,9 @@ TEST(MergeOnASmallDiskTest, IsRefusedWithTheDisksRoomAndLeavesBothFilesAsTheyWer
                                make_operations(kTransfer, c.transfer, 1, 2);
         rm::RecordFile().call(RECMGR_OP_RESET);
         fill_disk(disk, c.room);
-        const cambio::testing::ToolRun run = cambio::testing::run_cambio(
-            {"--root", root.string(), "--clock", "2026122210000000", "merge", kTransfer});
+        // The system's clock: a fixed one would want the root marked and room for its log.
+        const cambio::testing::ToolRun run =
+            cambio::testing::run_cambio({"--root", root.string(), "merge", kTransfer});
         if (run.exit_code != 1) problems += "exit " + std::to_string(run.exit_code) + "; ";
         if (run.err.find("the disk holding " + root.string() + " has ") == std::string::npos ||
             run.err.find(c.words) == std::string::npos) {
