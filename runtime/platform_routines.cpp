@@ -1,11 +1,10 @@
 // The run-time's routines that modules call by name: RT_TOUPPER, RT_CREATE_DIR, RT_TEXT_FILE.
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "cambio/runtime.h"
 #include "runtime/host_path.hpp"
+#include "runtime/root_files.hpp"
 #include "runtime/text_file.hpp"
 
 namespace {
@@ -41,9 +40,7 @@ extern "C" int RT_CREATE_DIR(void* path) {
       cambio::rt::host_path_in_field(static_cast<const char*>(path), kCreateDirFieldLength);
   const auto mapped = cambio::rt::map_host_path(host_path);
   if (!mapped.ok()) return 1;
-  std::error_code error;
-  std::filesystem::create_directories(mapped.path, error);
-  return std::filesystem::is_directory(mapped.path, error) ? 0 : 2;
+  return cambio::rt::make_folders(mapped.path) == 0 ? 0 : 2;
 }
 
 extern "C" int RT_TEXT_FILE(void* function, void* handle, void* buffer, void* length,

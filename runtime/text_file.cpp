@@ -10,6 +10,7 @@
 
 #include "cambio/runtime.h"
 #include "runtime/host_path.hpp"
+#include "runtime/root_files.hpp"
 
 namespace cambio::rt {
 namespace {
@@ -59,8 +60,7 @@ int text_open_output(char* handle, std::string_view host_path) {
   if (find(handle) != nullptr) return RT_TEXT_ALREADY_OPEN;
   const MappedPath mapped = map_host_path(host_path);
   if (!mapped.ok()) return RT_TEXT_PATH_REFUSED;
-  const int fd =
-      ::open(mapped.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const int fd = open_output(mapped.path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) return RT_TEXT_IO_ERROR;
   std::FILE* stream = ::fdopen(fd, "w");
   if (stream == nullptr) {

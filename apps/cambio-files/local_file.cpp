@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "apps/cambio-files/failure.hpp"
+#include "runtime/root_files.hpp"
 
 namespace cambio::files {
 namespace {
@@ -30,11 +31,13 @@ ReplacingFile::ReplacingFile(std::string path, bool replace)
                        std::filesystem::file_type::not_found) {
     throw Failure(fmt::format("{}: is there already; --force replaces it", path_));
   }
-  std::string pattern = path_ + ".partial-XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) throw Failure(fmt::format("{}: cannot be written: {}", path_, system_reason()));
+  // The new file is its owner's (or, below a data root, has the root's file mode), whatever
+  // the umask: a save file holds every record of its file.
+  const int fd = rt::open_temporary_output(path_, &temporary_);
+  if (fd < 0) {
+    throw Failure(fmt::format("{}: cannot be written: {}", path_, rt::output_error_text(errno)));
+  }
   ::close(fd);
-  temporary_ = pattern;
   stream_.open(temporary_, std::ios::binary | std::ios::trunc);
   if (!stream_) {
     std::remove(temporary_.c_str());
@@ -61,8 +64,11 @@ void ReplacingFile::commit() {
   if (fd >= 0) ::close(fd);
   if (!synced) throw Failure(fmt::format("{}: cannot be synced: {}", path_, system_reason()));
   if (replace_) {
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0)
-      throw Failure(fmt::format("{}: cannot be put in place: {}", path_, system_reason()));
+    // A link at its name is not replaced, nor written through.
+    if (const int error = rt::put_output_in_place(temporary_, path_); error != 0) {
+      throw Failure(
+          fmt::format("{}: cannot be put in place: {}", path_, rt::output_error_text(error)));
+    }
   } else {
     // Never over a file that appeared while this one was written.
     if (::link(temporary_.c_str(), path_.c_str()) != 0) {

@@ -24,6 +24,7 @@
 #include "apps/cambio/root_plain_files.hpp"
 #include "apps/cambio/root_state_hold.hpp"
 #include "apps/cambio/snapshot_save.hpp"
+#include "runtime/root_files.hpp"
 #include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
@@ -82,13 +83,19 @@ class Backup {
  private:
   std::string in_backup(std::string_view relative) const { return app::in_backup(dir_, relative); }
 
+  // The folders a backup makes are its owner's only (0700), whatever the umask: a backup holds
+  // every customer of the root.
   void make_folder() {
     std::error_code error;
-    made_folder_ = fs::create_directories(dir_, error);
+    made_folder_ = !fs::exists(fs::symlink_status(dir_, error));
+    int made = rt::make_folders(dir_);
     for (std::string_view folder : {kSaveFolder, kPlainFolder}) {
-      if (!error) fs::create_directory(in_backup(std::string(folder)), error);
+      if (made == 0) made = rt::make_folders(in_backup(std::string(folder)));
     }
-    if (error) throw files::Failure(fmt::format("{}: cannot be made: {}", dir_, error.message()));
+    if (made != 0) {
+      throw files::Failure(
+          fmt::format("{}: cannot be made: {}", dir_, rt::output_error_text(made)));
+    }
   }
 
   void failed(const std::string& what, const std::string& why) {

@@ -36,6 +36,7 @@
 #include "records/posting_line.hpp"
 #include "runtime/fields/copy.hpp"
 #include "runtime/host_path.hpp"
+#include "runtime/root_files.hpp"
 #include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
@@ -174,11 +175,9 @@ int run_position_report(const ReportRequest& request) {
 int run_day_close(const std::string& date_option) {
   const std::string date = date_option.empty() ? today() : date_option;
   const std::filesystem::path folder = std::filesystem::path(rt::data_root()) / "HOST" / "REPORTS";
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) {
+  if (const int error = rt::make_folders(folder.string()); error != 0) {
     fmt::print(stderr, "cambio: {} cannot be made: {}\n", rt::terminal_text(folder.string()),
-               error.message());
+               rt::output_error_text(error));
     return 1;
   }
   if (check_day_not_closed(date) != 0) return 1;
@@ -186,6 +185,12 @@ int run_day_close(const std::string& date_option) {
   request.from = date;
   request.to = date;
   request.pdf = (folder / ("POSITION-" + date + ".PDF")).string();
+  // Said before the report runs: the day is closed only once its PDF is written.
+  if (const int error = rt::check_output_place(request.pdf); error != 0) {
+    fmt::print(stderr, "cambio: {} cannot be written: {}; the day {} is not closed\n", request.pdf,
+               rt::output_error_text(error), date);
+    return 1;
+  }
   const int status = run_position_report(request);
   if (status != 0) return status;
   return mark_day_closed(date, request.pdf);

@@ -180,9 +180,9 @@ CurrencyConfig read_currency(const Reader& r, const toml::table& t) {
 }
 
 BranchConfig read(const Reader& r, const toml::table& root) {
-  r.only(
-      root, "the file",
-      {"institution", "branch", "local_currency", "compliance", "limits", "counter", "currency"});
+  r.only(root, "the file",
+         {"institution", "branch", "local_currency", "compliance", "limits", "files", "counter",
+          "currency"});
   BranchConfig config;
   config.counters.clear();
   config.currencies.clear();
@@ -214,6 +214,18 @@ BranchConfig read(const Reader& r, const toml::table& root) {
   const toml::table& limits = r.table(root, "limits");
   r.only(limits, "[limits]", {"rate_spread_percent"});
   r.decimal(limits, "rate_spread_percent", 5, 2, &config.rate_spread_percent);
+  const toml::table& files = r.table(root, "files");
+  r.only(files, "[files]", {"group"});
+  r.text(files, "group", 32, &config.files_group);
+  if (files.get("group") != nullptr &&
+      (config.files_group.empty() || config.files_group.front() == '-' ||
+       !std::all_of(config.files_group.begin(), config.files_group.end(), [](char c) {
+         return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+       }))) {
+    r.refuse(files.get("group"),
+             "'group' must be the name of a group of this system: letters, digits, '_', '-' "
+             "and '.', not starting with '-'");
+  }
 
   std::set<int> numbers;
   std::set<std::string> stations;
@@ -359,6 +371,7 @@ std::string branch_config_text(const BranchConfig& c) {
   if (!c.rate_spread_percent.empty()) {
     out += fmt::format("\n[limits]\nrate_spread_percent = {}\n", quoted(c.rate_spread_percent));
   }
+  if (!c.files_group.empty()) out += fmt::format("\n[files]\ngroup = {}\n", quoted(c.files_group));
   for (const CounterConfig& k : c.counters) {
     out += fmt::format(
         "\n[[counter]]\nnumber = {}\nstation = {}\nteller = {}\nuser_code = {}\nbox = {}\n"

@@ -61,6 +61,10 @@ struct BranchConfig {
   std::string structuring_share = "90";
   // How far, in percent, a rate the teller types may be from the day's rate; empty: no limit.
   std::string rate_spread_percent;
+  // The group of the branch's operators, who may read the root's files ([files] group): init
+  // gives the root that group, set-group-ID, so every file made below it is 0640 and every
+  // folder 02750 in it. Empty: the root's files are its owner's only.
+  std::string files_group;
   std::vector<CounterConfig> counters;
   std::vector<CurrencyConfig> currencies;
 

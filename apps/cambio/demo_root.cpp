@@ -13,6 +13,7 @@
 
 #include "cambio/recmgr.h"
 #include "runtime/fixed_clock_root.hpp"
+#include "runtime/root_files.hpp"
 
 namespace cambio::app {
 
@@ -27,9 +28,9 @@ std::string data_root(const std::string& root_option) {
 
 // Empty when root can be written (made when missing); else why not, in words.
 std::string writable(const std::string& root) {
-  std::error_code error;
-  fs::create_directories(root, error);
-  if (error) return fmt::format("the data root {} cannot be made: {}", root, error.message());
+  if (const int error = rt::make_folders(root); error != 0) {
+    return fmt::format("the data root {} cannot be made: {}", root, rt::output_error_text(error));
+  }
   if (::access(root.c_str(), W_OK) != 0) {
     return fmt::format("the data root {} cannot be written: {}", root, std::strerror(errno));
   }

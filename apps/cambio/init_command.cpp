@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <grp.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -12,6 +13,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -26,6 +30,7 @@
 #include "host/printing/code_page.hpp"
 #include "runtime/fixed_clock_root.hpp"
 #include "runtime/host_path.hpp"
+#include "runtime/root_files.hpp"
 #include "runtime/terminal_text.hpp"
 
 // The host's usage trace goes to the files now, not when the process ends.
@@ -63,17 +68,46 @@ std::string reason(int error) {
   return error == ENOSPC ? "the disk is full" : std::strerror(error);
 }
 
-// Empty when written whole; else why not.
+// Empty when written whole; else why not. The file and its folders get the modes of their place
+// whatever the umask, and no link is followed below the root.
 std::string write_text(const fs::path& path, const std::string& text) {
-  std::error_code error;
-  fs::create_directories(path.parent_path(), error);
-  if (error) return error.value() == ENOSPC ? reason(ENOSPC) : error.message();
-  errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (out) return {};
-  return errno != 0 ? reason(errno) : "it cannot be written";
+  const int fd = rt::open_output(path.string(), O_WRONLY | O_CREAT | O_TRUNC, true);
+  if (fd < 0) return rt::output_error_text(errno);
+  std::string_view rest = text;
+  int error = 0;
+  while (!rest.empty() && error == 0) {
+    const ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = n < 0 ? errno : ENOSPC;
+    if (n > 0) rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error == 0 ? std::string() : rt::output_error_text(error);
+}
+
+// The whole text of a small file; nullopt when it cannot be read.
+std::optional<std::string> read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return text;
+}
+
+// Gives a folder the operators' group, set-group-ID, readable by the group: every file and
+// folder made below it takes the group, and the root's modes (0640, 02750) follow from it.
+// Empty, or why not.
+std::string give_group(const fs::path& folder, gid_t group, const std::string& group_name) {
+  if (::chown(folder.c_str(), static_cast<uid_t>(-1), group) != 0) {
+    return fmt::format("{} cannot be given the group '{}': {}{}", folder.string(), group_name,
+                       std::strerror(errno),
+                       errno == EPERM ? " (this user is not a member of it)" : "");
+  }
+  if (::chmod(folder.c_str(), rt::kGroupModes.folder) != 0) {
+    return fmt::format("{} cannot be made readable by the group '{}': {}", folder.string(),
+                       group_name, std::strerror(errno));
+  }
+  return {};
 }
 
 // Whether the disk that holds folder has no room left, so that a step the record manager
@@ -120,13 +154,13 @@ class BranchBuild {
   const fs::path& root() const { return root_; }
   const fs::path& building() const { return building_; }
 
-  // Makes the folder beside the root, with the root's storage settings; empty, or why not.
-  std::string begin() {
+  // Makes the folder beside the root (in the operators' group, when given), with the root's
+  // storage settings; empty, or why not.
+  std::string begin(std::optional<gid_t> group, const std::string& group_name) {
     std::error_code error;
-    fs::create_directories(root_.parent_path(), error);
-    if (error)
+    if (const int made = rt::make_folders(root_.parent_path().string()); made != 0)
       return fmt::format("{} cannot be made: {}", root_.parent_path().string(),
-                         error.value() == ENOSPC ? reason(ENOSPC) : error.message());
+                         rt::output_error_text(made));
     // A root that is a file system of its own (a mount point) cannot be replaced by a rename
     // from beside it: the branch is built in a hidden folder inside it, and its entries are moved
     // into the root one by one once it is whole.
@@ -142,12 +176,20 @@ class BranchBuild {
     if (::mkdtemp(pattern.data()) == nullptr)
       return fmt::format("a folder beside {} cannot be made: {}", root_.string(), reason(errno));
     building_ = pattern;
+    group_ = group;
+    group_name_ = group_name;
+    // mkdtemp made it 0700: the root's files are its owner's, unless a group reads them.
+    if (group_) {
+      if (std::string why = give_group(building_, *group_, group_name_); !why.empty()) return why;
+    }
     // Settings an administrator wrote before (a server, or another layout) are kept; else the
     // branch's record files live in the root's one store, so that each posting commits whole.
     const fs::path settings = root_ / "recmgr.toml";
     if (fs::exists(settings, error)) {
-      fs::copy_file(settings, building_ / "recmgr.toml", error);
-      if (error) return fmt::format("{} cannot be copied: {}", settings.string(), error.message());
+      const std::optional<std::string> text = read_text(settings);
+      if (!text) return fmt::format("{} cannot be read", settings.string());
+      if (std::string why = write_text(building_ / "recmgr.toml", *text); !why.empty())
+        return fmt::format("{} cannot be copied: {}", settings.string(), why);
       settings_kept_ = true;
     } else if (std::string why = write_text(building_ / "recmgr.toml", kOneStoreSettings);
                !why.empty()) {
@@ -169,6 +211,10 @@ class BranchBuild {
     }
     std::error_code error;
     if (inside_) {
+      // The root is a mount point of its own: it takes the group itself.
+      if (group_) {
+        if (std::string why = give_group(root_, *group_, group_name_); !why.empty()) return why;
+      }
       for (const auto& entry : fs::directory_iterator(building_, error)) {
         const fs::path name = entry.path().filename();
         if (name == "recmgr.toml" && settings_kept_) continue;  // the root has them
@@ -197,6 +243,8 @@ class BranchBuild {
   fs::path building_;
   bool settings_kept_ = false;
   bool inside_ = false;  // built inside the root, which is a mount point
+  std::optional<gid_t> group_;
+  std::string group_name_;
 };
 
 }  // namespace
@@ -221,6 +269,18 @@ int run_init(const std::string& root, const std::string& config_path, bool for_d
     fmt::print(stderr, "cambio init: {}\n", rt::terminal_text(refused));
     return 1;
   }
+  std::optional<gid_t> group;
+  if (!config.files_group.empty()) {
+    const struct group* found = ::getgrnam(config.files_group.c_str());
+    if (found == nullptr) {
+      fmt::print(stderr,
+                 "cambio init: {}: [files] group '{}' is no group of this system; nothing is made "
+                 "in {}\n",
+                 config_path, config.files_group, root);
+      return 1;
+    }
+    group = found->gr_gid;
+  }
   // A signal waits for the branch to be whole or given up: either way the root is as it was
   // or made.
   take_interruptions();
@@ -236,7 +296,7 @@ int run_init(const std::string& root, const std::string& config_path, bool for_d
     if (on_empty_server) remove_server_files();
     return interrupted() ? interrupted_exit_code() : 1;
   };
-  if (std::string why = build.begin(); !why.empty()) return fail(why);
+  if (std::string why = build.begin(group, config.files_group); !why.empty()) return fail(why);
   if (for_demo_and_tests) {
     // Before anything else is written: a fixed clock is taken in such a root only.
     if (std::string why = rt::mark_root_for_demo_and_tests(build.building().string());

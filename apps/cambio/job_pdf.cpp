@@ -14,6 +14,7 @@
 
 #include "apps/cambio/interruption.hpp"
 #include "host/printing/code_page.hpp"
+#include "runtime/root_files.hpp"
 
 namespace cambio::app {
 namespace {
@@ -101,19 +102,21 @@ bool write_job_pdf(std::span<const host::queue::PrintedPage> pages, std::string_
 
 bool write_job_pdf_file(std::span<const host::queue::PrintedPage> pages, std::string_view title,
                         const std::string& path, std::string& problem) {
-  auto reason = [](int error) {
-    return error == ENOSPC ? "the disk is full" : std::strerror(error);
-  };
-  std::string temporary = path + ".partial-XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
+  auto reason = [](int error) { return rt::output_error_text(error); };
+  // A link at the PDF's name, or among its folders below the root, is never written through:
+  // the report would otherwise land wherever it points.
+  if (const int error = rt::check_output_place(path); error != 0) {
+    problem = reason(error);
+    return false;
+  }
+  // The PDF holds the day's customers: readable as the root's files are (its owner, and the
+  // root's group when it has one), never by others.
+  std::string temporary;
+  const int fd = rt::open_temporary_output(path, &temporary);
   if (fd < 0) {
     problem = reason(errno);
     return false;
   }
-  // The PDF is readable as a file the operator makes is (the temporary name made it private).
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
   std::FILE* out = ::fdopen(fd, "wb");
   if (out == nullptr) {
     problem = reason(errno);
@@ -137,9 +140,11 @@ bool write_job_pdf_file(std::span<const host::queue::PrintedPage> pages, std::st
     problem = Interrupted().what();
     written = false;
   }
-  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    problem = std::string("it cannot be put in place: ") + reason(errno);
-    written = false;
+  if (written) {
+    if (const int error = rt::put_output_in_place(temporary, path); error != 0) {
+      problem = "it cannot be put in place: " + reason(error);
+      written = false;
+    }
   }
   if (!written) ::unlink(temporary.c_str());
   return written;

@@ -16,6 +16,7 @@
 #include "apps/cambio-files/descriptor.hpp"
 #include "apps/cambio-files/failure.hpp"
 #include "apps/cambio-files/new_file_below.hpp"
+#include "runtime/root_files.hpp"
 
 namespace cambio::app {
 namespace {
@@ -80,7 +81,7 @@ std::optional<FileDigest> copy_plain_file(const files::PathBelow& source,
       slash == std::string::npos ? destination.relative : destination.relative.substr(slash + 1);
   const files::Descriptor folder = files::make_folders_below(
       destination.with(slash == std::string::npos ? "" : destination.relative.substr(0, slash)),
-      kCopyFolderMode);
+      static_cast<std::uint32_t>(rt::root_modes().folder));
   files::NewFileBelow out(folder.get(), name, destination_name);
   FileDigest digest;
   files::Crc32 crc;
@@ -108,11 +109,13 @@ std::optional<FileDigest> copy_plain_file(const std::string& source, const std::
                                           std::optional<std::uint32_t> mode) {
   const std::optional<NamedPlace> from = named_place(source);
   if (!from) return std::nullopt;
-  std::error_code error;
-  fs::create_directories(fs::path(destination).parent_path(), error);
-  if (error)
-    throw files::Failure(
-        fmt::format("{}: its folder cannot be made: {}", destination, error.message()));
+  // Folders made with the modes of their place (a backup's its owner's, a root's the root's),
+  // and below a root never through a link.
+  if (const int error = rt::make_folders(fs::path(destination).parent_path().string());
+      error != 0) {
+    throw files::Failure(fmt::format("{}: its folder cannot be made: {}", destination,
+                                     rt::output_error_text(error)));
+  }
   const std::optional<NamedPlace> to = named_place(destination);
   if (!to) throw files::Failure(fmt::format("{}: its folder went away", destination));
   return copy_plain_file(from->path, to->path, mode);

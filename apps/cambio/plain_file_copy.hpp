@@ -24,11 +24,8 @@ struct FileDigest {
   std::uint32_t mode = 0;  // the permission bits of the file read
 };
 
-// The folders a copy makes on its way: open to the owner's group to read, closed to others.
-inline constexpr std::uint32_t kCopyFolderMode = 0750;
-
-// Copies the file at source to destination, making the folders it needs (kCopyFolderMode less
-// the umask), and gives the copy mode when asked (else it stays readable by its owner only).
+// Copies the file at source to destination, making the folders it needs (with the root's
+// folder mode, rt::root_modes(), less the umask), and gives the copy mode when asked (else it stays readable by its owner only).
 // Answers what was copied, or nothing when the source is not there (removed meanwhile). Throws
 // files::Failure naming the file and the cause otherwise; a source that is not a regular file,
 // or lies past a link, is refused without being read.

@@ -15,6 +15,7 @@
 #include "host/printing/spool_sequence.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/host_path.hpp"
+#include "runtime/root_files.hpp"
 
 namespace cambio::host::spool {
 namespace {
@@ -44,11 +45,11 @@ bool SpoolDocument::begin(std::string_view station, std::string_view business_da
         fmt::format("the spool folder {} cannot be used: {}", kFolder, rt::describe(folder.error));
     return false;
   }
-  std::error_code error;
-  std::filesystem::create_directories(folder.path, error);
-  if (error || !std::filesystem::is_directory(folder.path, error)) {
+  // Made, and walked from the root, without following a link: a spool folder that is a link
+  // would put the customers' vouchers wherever it points.
+  if (const int error = rt::make_folders(folder.path); error != 0) {
     problem = fmt::format("the spool folder {} cannot be made: {}", kFolder,
-                          error ? error.message() : "something else is there");
+                          error == ENOTDIR ? "something else is there" : file_error_text(error));
     return false;
   }
   const std::string partial = partial_folder(problem);

@@ -13,12 +13,19 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/system/momentary_lock.hpp"
 #include "runtime/host_path.hpp"
+#include "runtime/root_files.hpp"
 
 namespace cambio::host::spool {
 
 std::string file_error_text(int error) {
-  return error == 0 || error == ENOSPC ? "the disk is full" : std::strerror(error);
+  if (error == 0 || error == ENOSPC) return "the disk is full";
+  if (error == ELOOP) return rt::output_error_text(error);
+  if (error == EWOULDBLOCK) {
+    return fmt::format("another process held it locked for more than {} ms", kMomentaryLockWaitMs);
+  }
+  return std::strerror(error);
 }
 
 bool write_whole(int fd, std::string_view bytes) {
@@ -39,11 +46,9 @@ std::string partial_folder(std::string& problem) {
                           rt::describe(folder.error));
     return {};
   }
-  std::error_code error;
-  std::filesystem::create_directories(folder.path, error);
-  if (error || !std::filesystem::is_directory(folder.path, error)) {
+  if (const int error = rt::make_folders(folder.path); error != 0) {
     problem = fmt::format("the spool folder {} cannot be made: {}", kPartialFolder,
-                          error ? error.message() : "something else is there");
+                          error == ENOTDIR ? "something else is there" : file_error_text(error));
     return {};
   }
   std::string path = folder.path;
@@ -61,14 +66,12 @@ PartialFile make_partial_file(const std::string& folder, std::string_view final_
         fmt::format("{}{} cannot be made: {}", kPartialFolder, final_name, file_error_text(errno));
     return partial;
   }
-  int locked = -1;
-  do {
-    locked = ::flock(fd, LOCK_EX);
-  } while (locked != 0 && errno == EINTR);
-  // mkostemp makes the file readable by its owner only; a spool file is read by every operator.
-  if (locked != 0 || ::fchmod(fd, 0644) != 0) {
+  // mkostemp makes the file its owner's; a root shared with its operators lets them read it.
+  int error = rt::give_file_mode(fd, path);
+  if (error == 0) error = lock_for_a_moment(fd);
+  if (error != 0) {
     problem = fmt::format("{}{} cannot be locked: {}", kPartialFolder, final_name,
-                          file_error_text(errno));
+                          file_error_text(error));
     ::unlink(path.c_str());
     ::close(fd);
     return partial;

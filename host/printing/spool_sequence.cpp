@@ -15,7 +15,9 @@
 
 #include "host/printing/spool_name.hpp"
 #include "host/printing/spool_partial.hpp"
+#include "host/system/momentary_lock.hpp"
 #include "runtime/host_path.hpp"
+#include "runtime/root_files.hpp"
 
 namespace cambio::host::spool {
 namespace {
@@ -58,12 +60,8 @@ bool SequenceLock::take(const std::string& partial_folder, std::string& problem)
     problem = fmt::format("{} cannot be opened: {}", kPartialFolder, file_error_text(errno));
     return false;
   }
-  int locked = -1;
-  do {
-    locked = ::flock(fd, LOCK_EX);
-  } while (locked != 0 && errno == EINTR);
-  if (locked != 0) {
-    problem = fmt::format("{} cannot be locked: {}", kPartialFolder, file_error_text(errno));
+  if (const int error = lock_for_a_moment(fd); error != 0) {
+    problem = fmt::format("{} cannot be locked: {}", kPartialFolder, file_error_text(error));
     ::close(fd);
     return false;
   }
@@ -119,7 +117,8 @@ bool SequenceLock::keep(int number, std::string& problem) const {
   // Not synced: a machine that goes down may leave the new file without its bytes, which reads
   // as no number, and the numbering then goes on from the spool's documents.
   errno = 0;
-  bool kept = ::fchmod(fd, 0644) == 0 && write_whole(fd, fmt::format("{:06}\n", number));
+  bool kept =
+      rt::give_file_mode(fd, temporary) == 0 && write_whole(fd, fmt::format("{:06}\n", number));
   int error = errno;
   if (::close(fd) != 0 && kept) {
     kept = false;

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/system/momentary_lock.hpp"
+#include "runtime/root_files.hpp"
 #include "runtime/terminal_text.hpp"
 
 namespace cambio::host {
@@ -23,13 +25,9 @@ constexpr int kOpenAttempts = 64;
 // be had.
 int open_locked(const std::string& path) {
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = rt::open_output(path, O_WRONLY | O_CREAT | O_APPEND);
     if (fd < 0) return -1;
-    int locked = 0;
-    do {
-      locked = ::flock(fd, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
+    const int locked = lock_for_a_moment(fd);
     struct stat held {};
     struct stat named {};
     if (locked == 0 && ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&

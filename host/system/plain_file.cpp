@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "runtime/root_files.hpp"
+
 namespace cambio::host {
 namespace {
 
@@ -58,13 +60,14 @@ PlainFileText read_plain_file(const std::string& path) {
 std::string place_new_file(const std::string& path, std::string_view bytes) {
   // The folder first: a root that cannot be written says why (a read-only file system, no
   // permission), not that the file's folder is missing.
-  std::error_code folder_error;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), folder_error);
-  if (folder_error) return "its folder cannot be made: " + folder_error.message();
+  if (const int error = rt::make_folders(std::filesystem::path(path).parent_path().string());
+      error != 0) {
+    return "its folder cannot be made: " + std::string(rt::output_error_text(error));
+  }
   const std::string temporary = fmt::format("{}.B{}", path, ::getpid());
   ::unlink(temporary.c_str());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return std::strerror(errno);
+  const int fd = rt::open_output(temporary, O_WRONLY | O_CREAT | O_EXCL);
+  if (fd < 0) return rt::output_error_text(errno);
   const bool written = write_all(fd, bytes) && ::fsync(fd) == 0;
   const int write_error = errno;
   const bool closed = ::close(fd) == 0;

@@ -22,6 +22,7 @@
 #include "recmgr/lmdb/root_store.hpp"
 #include "recmgr/lmdb/storage_io.hpp"
 #include "recmgr/lmdb/transaction.hpp"
+#include "runtime/root_files.hpp"
 
 namespace cambio::recmgr {
 namespace {
@@ -127,7 +128,8 @@ int open_new_environment(const std::string& path, MDB_env** env, OwnedMappings* 
   // Both files are made before LMDB maps them, so that a fault on them (a full disk that cannot
   // give a page room) is known for a fault on the record manager's own files.
   for (const std::string& name : {path, path + "-lock"}) {
-    if (const int error = storage_io().make_side_file(name); error != 0) return error;
+    const mode_t mode = name == path ? rt::modes_at(path).file : kSideFileMode;
+    if (const int error = storage_io().make_side_file(name, mode); error != 0) return error;
     mapped->own(name);
   }
   int result = mdb_env_create(env);
@@ -135,7 +137,7 @@ int open_new_environment(const std::string& path, MDB_env** env, OwnedMappings* 
   mdb_env_set_maxdbs(*env, root_store ? kMaxRootTables : kMaxTables);
   mdb_env_set_maxreaders(*env, kMaxReaders);
   mdb_env_set_mapsize(*env, storage_io().least_map_size());
-  result = mdb_env_open(*env, path.c_str(), MDB_NOSUBDIR | MDB_NOTLS, 0644);
+  result = mdb_env_open(*env, path.c_str(), MDB_NOSUBDIR | MDB_NOTLS, kSideFileMode);
   if (result != MDB_SUCCESS) {
     mdb_env_close(*env);
     *env = nullptr;
@@ -291,7 +293,7 @@ Status Environment::map(const struct stat& info, std::size_t map_size) {
   struct stat table_info {};
   const bool had_reader_table = io.look(reader_table, &table_info) == 0;
   if (had_reader_table && !S_ISREG(table_info.st_mode)) return Status::invalid_file_name;
-  if (const int error = io.make_side_file(reader_table); error == EROFS) {
+  if (const int error = io.make_side_file(reader_table, kSideFileMode); error == EROFS) {
     read_only_medium_ = true;
   } else if (error != 0) {
     return error == ELOOP ? Status::invalid_file_name : status_of(error);
@@ -331,7 +333,7 @@ Status Environment::map(const struct stat& info, std::size_t map_size) {
     // file's pages is a fault on the record manager's own files.
     if (!read_only_medium_) mapped_.own(reader_table);
     mapped_.own(info);
-    result = mdb_env_open(env_, path_.c_str(), flags, 0644);
+    result = mdb_env_open(env_, path_.c_str(), flags, kSideFileMode);
   }
   if (lock_fd_ >= 0) unlock(lock_fd_, kMapOpenByte);
   if (result == MDB_SUCCESS && !read_only_medium_ &&

@@ -20,6 +20,7 @@
 #include "recmgr/lmdb/operations.hpp"
 #include "recmgr/lmdb/root_store.hpp"
 #include "recmgr/lmdb/storage_io.hpp"
+#include "runtime/root_files.hpp"
 
 namespace cambio::recmgr {
 namespace {
@@ -90,8 +91,7 @@ Status create_file(const Request& request) {
       return Status::invalid_file_name;
     }
   }
-  std::error_code error;
-  std::filesystem::create_directories(path.parent_path(), error);
+  rt::make_folders(path.parent_path().string(), rt::FolderLinks::kFollowed);
 
   // Held for the whole Create: no one opens the file while it is being replaced. A lock file
   // this Create made goes again when the Create fails.

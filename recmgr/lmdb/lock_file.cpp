@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+#include "runtime/root_files.hpp"
+
 namespace cambio::recmgr {
 namespace {
 
@@ -30,7 +32,8 @@ bool set_lock(int fd, std::int64_t byte, short type) {
 std::string lock_file_path(const std::string& data_path) { return data_path + "-locks"; }
 
 int open_lock_file(const std::string& data_path) {
-  return ::open(lock_file_path(data_path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  return rt::open_with_mode(AT_FDCWD, lock_file_path(data_path).c_str(),
+                            O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kSideFileMode);
 }
 
 int take_open_lock(const std::string& data_path, std::int64_t byte, LockKind kind, Status* status) {

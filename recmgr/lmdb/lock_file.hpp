@@ -3,6 +3,11 @@
 // they are never waited for here, and they vanish when the descriptor is closed or its process
 // dies, however it ends.
 //
+// The file is its owner's only (kSideFileMode): a descriptor opened just for reading can take a
+// shared lock on any byte of it, and so keep exclusive Opens, set-ups and record locks from
+// being granted. Every wait for one of its locks is bounded (kOpenWaitMs, the writer's bound)
+// and then answers its status.
+//
 // The first page of the file is the writer lock (writer_gate.hpp), held while a write transaction
 // is open on the file.
 // Byte 1: the open lock, shared by every open handle, exclusive for an exclusive open.
@@ -13,6 +18,8 @@
 // Byte kRecordLockBase + id: the lock of record id.
 #ifndef CAMBIO_RECMGR_LMDB_LOCK_FILE_HPP_
 #define CAMBIO_RECMGR_LMDB_LOCK_FILE_HPP_
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
@@ -30,7 +37,11 @@ inline constexpr std::int64_t kRecordLockBase = 1024;
 
 std::string lock_file_path(const std::string& data_path);
 
-// A descriptor on the lock file, created when missing; -1 on failure.
+// The mode of a record file's side files (NAME-lock, NAME-locks), whatever the root's group:
+// a descriptor that may only read them can still take the byte locks every process waits on.
+inline constexpr mode_t kSideFileMode = 0600;
+
+// A descriptor on the lock file, created (kSideFileMode) when missing; -1 on failure.
 int open_lock_file(const std::string& data_path);
 
 enum class LockKind { kShared, kExclusive };

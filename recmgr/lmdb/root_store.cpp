@@ -20,6 +20,7 @@
 #include "recmgr/root_state.hpp"
 #include "recmgr/storage_choice.hpp"
 #include "runtime/host_path.hpp"
+#include "runtime/root_files.hpp"
 
 namespace cambio::recmgr {
 namespace {
@@ -312,8 +313,7 @@ Status create_in_root_store(const Request& request, const std::string& path, con
   const std::string relative = below_root(path);
   if (relative.empty()) return Status::invalid_file_name;
   // The folders stay as a root of files has them: the host finds its folders there.
-  std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  rt::make_folders(std::filesystem::path(path).parent_path().string(), rt::FolderLinks::kFollowed);
   Status status = Status::ok;
   std::shared_ptr<Environment> store = open_root_store(true, &status);
   if (!store) return status;

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "runtime/root_files.hpp"
+
 namespace cambio::recmgr {
 namespace {
 
@@ -22,8 +24,9 @@ int StorageIo::look(const std::string& path, struct stat* info) {
   return ::lstat(path.c_str(), info) == 0 ? 0 : errno;
 }
 
-int StorageIo::make_side_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+int StorageIo::make_side_file(const std::string& path, mode_t mode) {
+  const int fd =
+      rt::open_with_mode(AT_FDCWD, path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return errno;
   struct stat info {};
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);

@@ -6,6 +6,10 @@
 // the commit that ends a write. Tests put a fault-injecting StorageIo in place (disk full, I/O
 // error) to reach the branches that handle those failures.
 //
+// Modes: a record file has the file mode of its place below the root (runtime/root_files.hpp);
+// its side files NAME-lock and NAME-locks are its owner's only, whatever the root's group, since
+// whoever may read them may take the byte locks every process waits on.
+//
 // Links: a link as the last part of a record file's path, or of a side file's (NAME-lock,
 // NAME-locks), is never followed; the path is refused with 11. Links in the folders above are
 // followed, as everywhere below the data root.
@@ -26,8 +30,9 @@ class StorageIo {
   virtual ~StorageIo() = default;
   // lstat: 0, or errno.
   virtual int look(const std::string& path, struct stat* info);
-  // Makes a side file when it is missing, never through a link: 0, or errno (ELOOP for a link).
-  virtual int make_side_file(const std::string& path);
+  // Makes a side file with mode when it is missing (whatever the umask), never through a link:
+  // 0, or errno (ELOOP for a link). One that is there keeps its mode.
+  virtual int make_side_file(const std::string& path, mode_t mode);
   // Reserves disk room for the file of fd up to length bytes without changing its size: 0, or
   // errno (ENOSPC, EDQUOT; EOPNOTSUPP where the file system cannot).
   virtual int reserve(int fd, off_t length);

@@ -9,6 +9,7 @@
 #include "recmgr/postgresql/operations.hpp"
 #include "recmgr/request_checks.hpp"
 #include "runtime/host_path.hpp"
+#include "runtime/root_files.hpp"
 
 namespace cambio::recmgr::postgresql {
 namespace {
@@ -108,8 +109,7 @@ Status create_on_server(const Request& request, const StorageChoice& choice) {
   if (status != Status::ok) return status;
   // The file's folder is made below the root as for a file on disk: Set Directory and the
   // host's own files beside it find it there.
-  std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  rt::make_folders(std::filesystem::path(path).parent_path().string(), rt::FolderLinks::kFollowed);
   return Status::ok;
 }
 
