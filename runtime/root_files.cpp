@@ -257,8 +257,8 @@ int open_temporary_output(const std::string& path, std::string* temporary, std::
     if (fd >= 0) {
       const std::string whole = trimmed(path);
       const auto slash = whole.rfind('/');
-      *temporary = (slash == std::string::npos ? std::string() : whole.substr(0, slash + 1)) +
-                   candidate;
+      *temporary =
+          (slash == std::string::npos ? std::string() : whole.substr(0, slash + 1)) + candidate;
     }
     errno = error;
     return fd;
@@ -275,7 +275,7 @@ int check_output_place(const std::string& path) {
   struct stat info {};
   int error = 0;
   if (::fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    error = S_ISLNK(info.st_mode) ? ELOOP
+    error = S_ISLNK(info.st_mode)   ? ELOOP
             : S_ISDIR(info.st_mode) ? EISDIR
             : S_ISREG(info.st_mode) ? 0
                                     : ENXIO;

@@ -7,14 +7,35 @@
 #include <vector>
 
 #include "cambio/recmgr.h"
+#include "host/files/retry_pause.hpp"
 #include "host/locations/location_table.hpp"
+#include "host/system/record_manager_names.hpp"
 #include "runtime/host_path.hpp"
 #include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
 
+namespace {
+
+// false, with the reason on stderr, for a status that says another process holds the files.
+bool not_held(int status) {
+  if (status != RECMGR_STATUS_FILE_LOCKED && status != RECMGR_STATUS_RECORD_LOCKED) return true;
+  fmt::print(stderr,
+             "cambio: the record files of {} are held by another process: {} answered record "
+             "manager status {} through {} ms of tries; nothing was done: try again once that "
+             "process lets go of them\n",
+             rt::data_root(), host::file_location::kTablePath, host::status_with_name(status),
+             host::kBusyBound.count());
+  return false;
+}
+
+}  // namespace
+
+bool record_files_not_held() { return not_held(host::file_location::list_table(nullptr).status); }
+
 bool record_files_readable() {
   const int status = host::file_location::list_table(nullptr).status;
+  if (!not_held(status)) return false;
   if (status != RECMGR_STATUS_READ_ONLY) return true;
   const std::string root = rt::data_root();
   const std::string store = root + "/" + RECMGR_ROOT_STORE_NAME;

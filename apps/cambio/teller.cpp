@@ -16,7 +16,9 @@ using Prepare = int (*)(void*);
 }  // namespace
 
 std::optional<Teller> open_teller(int number, TellerUse use) {
-  if (use == TellerUse::kReading && !record_files_readable()) return std::nullopt;
+  if (use == TellerUse::kReading ? !record_files_readable() : !record_files_not_held()) {
+    return std::nullopt;
+  }
   std::optional<BranchConfig> config = root_branch_config();
   if (!config) return std::nullopt;
   // No number: the branch's first counter.

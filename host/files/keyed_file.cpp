@@ -130,11 +130,7 @@ int KeyedFile::read_locked(void* common, std::span<char> record, int key) {
     return RECMGR_STATUS_INVALID_KEY_NUMBER;
   }
   const std::string key_value = key_of(layout_, static_cast<std::size_t>(key), record);
-  for (;;) {
-    const int status =
-        get_from(common, RECMGR_OP_GET_EQUAL + RECMGR_LOCK_SINGLE_NOWAIT, key, key_value, record);
-    if (status != RECMGR_STATUS_RECORD_LOCKED) return status;
-  }
+  return get_from(common, RECMGR_OP_GET_EQUAL + RECMGR_LOCK_SINGLE_NOWAIT, key, key_value, record);
 }
 
 int KeyedFile::get_from(void* common, int operation, int key, std::string_view key_value,

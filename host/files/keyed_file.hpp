@@ -69,8 +69,9 @@ class KeyedFile {
   int read(void* common, std::span<char> record, int key = 0);
   // The same read, taking the record's lock (kept by this file's handle until the record is
   // updated, another record is read locked, or the file is closed). A record another handle
-  // holds locked is waited for, however long it takes: the holder is between its read and its
-  // write.
+  // holds locked is waited for within the busy bound (retry_pause.hpp), the holder being between
+  // its read and its write; one held longer answers 84, so that a holder that never lets go (a
+  // process stopped in a debugger) cannot stop this one.
   int read_locked(void* common, std::span<char> record, int key = 0);
   // The record whose key `key` equals key_value, into `record`.
   int read_equal(void* common, int key, std::string_view key_value, std::span<char> record);

@@ -10,8 +10,7 @@
 namespace cambio::host {
 namespace {
 
-constexpr long kLongestPauseUs = 100'000;
-constexpr long kTotalWaitUs = 1'000'000;
+constexpr std::chrono::microseconds kLongestPause{100'000};
 
 }  // namespace
 
@@ -19,14 +18,18 @@ bool is_busy_status(int status) {
   return status == RECMGR_STATUS_RECORD_LOCKED || status == RECMGR_STATUS_FILE_LOCKED;
 }
 
+RetryPause::RetryPause() : until_(std::chrono::steady_clock::now() + kBusyBound) {}
+
 bool RetryPause::operator()() {
-  if (waited_us_ >= kTotalWaitUs) return false;
-  const long pause = std::min(next_us_, kTotalWaitUs - waited_us_);
-  timespec nap{0, pause * 1000};
+  const auto now = std::chrono::steady_clock::now();
+  if (now >= until_) return false;
+  const auto pause =
+      std::min(next_, std::chrono::duration_cast<std::chrono::microseconds>(until_ - now));
+  timespec nap{static_cast<time_t>(pause.count() / 1'000'000),
+               static_cast<long>(pause.count() % 1'000'000) * 1000};
   while (::nanosleep(&nap, &nap) != 0 && errno == EINTR) {
   }
-  waited_us_ += pause;
-  next_us_ = std::min(next_us_ * 2, kLongestPauseUs);
+  next_ = std::min(next_ * 2, kLongestPause);
   return true;
 }
 
