@@ -182,6 +182,8 @@ class BranchBuild {
     if (group_) {
       if (std::string why = give_group(building_, *group_, group_name_); !why.empty()) return why;
     }
+    // Everything from here on is made in the branch's root-to-be, with its modes.
+    rt_set_root(building_.c_str());
     // Settings an administrator wrote before (a server, or another layout) are kept; else the
     // branch's record files live in the root's one store, so that each posting commits whole.
     const fs::path settings = root_ / "recmgr.toml";
@@ -307,7 +309,6 @@ int run_init(const std::string& root, const std::string& config_path, bool for_d
       return fail(why);
     }
   }
-  rt_set_root(build.building().c_str());
   if (recmgr_files_on_server() == 1) {
     std::vector<std::string> paths;
     recmgr_list_files(

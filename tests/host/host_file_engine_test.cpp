@@ -14,6 +14,7 @@
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "host/files/access_routine.hpp"
+#include "host/files/keyed_file.hpp"
 #include "records/common_area.hpp"
 #include "runtime/private_data.hpp"
 #include "tests/recmgr/child_process.hpp"
@@ -283,6 +284,13 @@ TEST(HostFileEngineLockTest, ARecordLockedElsewhereIsWaitedForAndThenReported) {
   std::string record = probe("A0000001");
   EXPECT_EQ(call(common.data(), "00005", record).status, "0000000") << "a plain read goes by";
   EXPECT_EQ(record, ana);
+  // A read that takes the record's lock is answered as well, never retried without end.
+  {
+    cambio::host::KeyedFile file(kAccounts);
+    ASSERT_EQ(file.open(common.data(), RECMGR_MODE_NORMAL), RECMGR_STATUS_OK);
+    std::string held = probe("A0000001");
+    EXPECT_EQ(file.read_locked(common.data(), held), RECMGR_STATUS_RECORD_LOCKED);
+  }
 
   holder.channel().send("let go");
   EXPECT_EQ(call(common.data(), "00003", later).status, "0000000") << "a short lock is waited out";
