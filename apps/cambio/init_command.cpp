@@ -178,9 +178,12 @@ class BranchBuild {
     building_ = pattern;
     group_ = group;
     group_name_ = group_name;
-    // mkdtemp made it 0700: the root's files are its owner's, unless a group reads them.
+    // The root's files are its owner's, unless a group reads them; mkdtemp's 0700 is narrowed
+    // by the umask, so the mode is set.
     if (group_) {
       if (std::string why = give_group(building_, *group_, group_name_); !why.empty()) return why;
+    } else if (::chmod(building_.c_str(), rt::kOwnerModes.folder) != 0) {
+      return fmt::format("{} cannot be made private: {}", building_.string(), reason(errno));
     }
     // Everything from here on is made in the branch's root-to-be, with its modes.
     rt_set_root(building_.c_str());

@@ -45,6 +45,8 @@ std::string StorageIo::make_build_folder(const std::string& path) {
   std::string pattern = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
                         ".recmgr-build-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return {};
+  // Private whatever the umask: the umask may take even the owner's bits away.
+  ::chmod(pattern.c_str(), 0700);
   return pattern;
 }
 

@@ -52,9 +52,9 @@ class Umask {
   mode_t before_;
 };
 
-const std::vector<std::string> kBuy = {"buy",        "--currency",      "USD", "--amount",
-                                       "100.00",     "--customer",      "ANA", "--document-type",
-                                       "DNI",        "--document",      "4711"};
+const std::vector<std::string> kBuy = {"buy",    "--currency", "USD", "--amount",
+                                       "100.00", "--customer", "ANA", "--document-type",
+                                       "DNI",    "--document", "4711"};
 
 struct ModesCase {
   const char* name;
@@ -157,9 +157,9 @@ TEST_P(RootPrivacyTest, ADayOfWorkLeavesEveryFileItsOwnersWhateverTheUmask) {
   if (root_.read("recmgr.toml").find("postgresql") == std::string::npos) {
     for (const char* side : {"-lock", "-locks"}) {
       const bool one_store = seen.count("recmgr.mdb") == 1;
-      EXPECT_EQ(seen.count((one_store ? "recmgr.mdb" : "C/CAMBIO/DATA/ZUVOA02.DAT") +
-                           std::string(side)),
-                1u);
+      EXPECT_EQ(
+          seen.count((one_store ? "recmgr.mdb" : "C/CAMBIO/DATA/ZUVOA02.DAT") + std::string(side)),
+          1u);
     }
   }
 }
@@ -242,8 +242,7 @@ class LockHolderTest : public cambio::testing::ExampleBranchRootTest,
     *in_time = false;
     while (std::chrono::steady_clock::now() < until) {
       siginfo_t ended{};
-      if (::waitid(P_PID, static_cast<id_t>(tool.pid), &ended, WEXITED | WNOHANG | WNOWAIT) ==
-              0 &&
+      if (::waitid(P_PID, static_cast<id_t>(tool.pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
           ended.si_pid == tool.pid) {
         *in_time = true;
         break;
@@ -317,13 +316,13 @@ TEST_P(LockHolderTest, AByteHeldOnALockFileIsAnsweredWithinTheBound) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Holders, LockHolderTest,
-    ::testing::Values(HolderCase{"ThisUserHoldsTheWriterSetUp", cambio::recmgr::kGateSetUpByte,
-                                 false},
-                      HolderCase{"ThisUserHoldsTheMapping", cambio::recmgr::kMapOpenByte, false},
-                      HolderCase{"NobodyHoldsTheWriterSetUp", cambio::recmgr::kGateSetUpByte,
-                                 true}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Holders, LockHolderTest,
+                         ::testing::Values(HolderCase{"ThisUserHoldsTheWriterSetUp",
+                                                      cambio::recmgr::kGateSetUpByte, false},
+                                           HolderCase{"ThisUserHoldsTheMapping",
+                                                      cambio::recmgr::kMapOpenByte, false},
+                                           HolderCase{"NobodyHoldsTheWriterSetUp",
+                                                      cambio::recmgr::kGateSetUpByte, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

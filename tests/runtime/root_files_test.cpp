@@ -67,8 +67,8 @@ TEST_P(RootFilesModesTest, WhatIsMadeHasTheRootsModesWhateverTheUmask) {
   const Umask mask(c.umask);
 
   ASSERT_EQ(rt::make_folders((root / "HOST/SPOOL/PARTIAL").string()), 0);
-  const int appended = rt::open_output((root / "C/LOGS/ERRORS.LOG").string(),
-                                       O_WRONLY | O_CREAT | O_APPEND, true);
+  const int appended =
+      rt::open_output((root / "C/LOGS/ERRORS.LOG").string(), O_WRONLY | O_CREAT | O_APPEND, true);
   ASSERT_GE(appended, 0) << std::strerror(errno);
   ::close(appended);
   std::string temporary;
