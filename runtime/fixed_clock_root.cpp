@@ -13,6 +13,7 @@
 #include <ctime>
 #include <string>
 
+#include "runtime/root_files.hpp"
 #include "runtime/terminal_text.hpp"
 
 namespace cambio::rt {
@@ -23,13 +24,22 @@ std::string below(const std::string& root, const char* name) {
   return root + "/" + name;
 }
 
+// The mode of a file the root makes, from the root folder's own mode as root_files.hpp reads
+// it: read here, as the data root's own answer may be what is being checked.
+mode_t file_mode_in(const std::string& root) {
+  struct stat info {};
+  const bool group = ::stat(root.c_str(), &info) == 0 && (info.st_mode & S_ISGID) != 0;
+  return group ? kGroupModes.file : kOwnerModes.file;
+}
+
 // Opens a plain file below the root without following a link at its name and without waiting
-// on a FIFO; -1 (errno set) for anything else.
+// on a FIFO, a file it makes with `mode` whatever the umask; -1 (errno set) for anything else.
 int open_plain(const std::string& path, int flags, mode_t mode = 0) {
   const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
   if (fd < 0) return -1;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      ((flags & O_CREAT) != 0 && (info.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0)) {
     ::close(fd);
     errno = EINVAL;
     return -1;
@@ -185,7 +195,7 @@ bool is_root_for_demo_and_tests(const std::string& root) {
 
 std::string mark_root_for_demo_and_tests(const std::string& root) {
   const std::string path = below(root, kDemoAndTestsMarkName);
-  const int fd = open_plain(path, O_WRONLY | O_CREAT | O_TRUNC, 0640);
+  const int fd = open_plain(path, O_WRONLY | O_CREAT | O_TRUNC, file_mode_in(root));
   if (fd < 0) return path + " cannot be written: " + reason(errno);
   const std::string text = std::string(kDemoAndTestsMarkLine) +
                            "\n"
@@ -221,7 +231,7 @@ std::string log_fixed_clock_use(const std::string& root, std::string_view given)
            ") is refused: its use cannot be logged: " + path +
            " cannot be written: " + reason(error);
   };
-  const int fd = open_plain(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
+  const int fd = open_plain(path, O_WRONLY | O_APPEND | O_CREAT, file_mode_in(root));
   if (fd < 0) return unlogged(errno);
   const bool written = write_all(fd, line) && ::fdatasync(fd) == 0;
   const int error = errno;

@@ -25,10 +25,10 @@ struct FileDigest {
 };
 
 // Copies the file at source to destination, making the folders it needs (with the root's
-// folder mode, rt::root_modes(), less the umask), and gives the copy mode when asked (else it stays readable by its owner only).
-// Answers what was copied, or nothing when the source is not there (removed meanwhile). Throws
-// files::Failure naming the file and the cause otherwise; a source that is not a regular file,
-// or lies past a link, is refused without being read.
+// folder mode, rt::root_modes(), less the umask), and gives the copy mode when asked (else it stays
+// readable by its owner only). Answers what was copied, or nothing when the source is not there
+// (removed meanwhile). Throws files::Failure naming the file and the cause otherwise; a source that
+// is not a regular file, or lies past a link, is refused without being read.
 std::optional<FileDigest> copy_plain_file(const files::PathBelow& source,
                                           const files::PathBelow& destination,
                                           std::optional<std::uint32_t> mode);

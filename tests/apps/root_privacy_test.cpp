@@ -93,7 +93,8 @@ TEST_P(RootPrivacyTest, ADayOfWorkLeavesEveryFileItsOwnersWhateverTheUmask) {
       out << "\n[files]\ngroup = \"" << group_name << "\"\n";
     }
   }
-  const ToolRun made = cambio({"init", root_.path().string(), "--config", config.string()});
+  const ToolRun made =
+      cambio({"init", root_.path().string(), "--config", config.string(), "--for-demo-and-tests"});
   ASSERT_EQ(made.exit_code, 0) << made.err;
   ASSERT_EQ(cambio({"rates", "set", "USD", "--buy", "3.7410", "--sell", "3.7560"}).exit_code, 0);
   // A line the settings do not take: the error log says so.
