@@ -40,6 +40,7 @@
 #include "apps/cambio/snapshot_save.hpp"
 #include "apps/cambio/unfinished_restore.hpp"
 #include "cambio/recmgr.h"
+#include "runtime/root_files.hpp"
 #include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
@@ -56,9 +57,12 @@ constexpr std::uint64_t kSaturatedCount = 0xFFFFFFFFu;
 const std::string kNothingRestored = "; nothing restored, the root is as it was";
 
 // The mode a plain file is restored with: read and write for its owner and, when the backup
-// gave it so, read for its group; never more, whatever the manifest says (no execution, no
-// setuid, setgid or sticky bit, no writing by the group, nothing for others).
-std::uint32_t root_file_mode(std::uint32_t backed_up) { return 0600 | (backed_up & 0040); }
+// gave it so and the root's files may be read by the branch's group (rt::root_modes()), read for
+// its group; never more, whatever the manifest says (no execution, no setuid, setgid or sticky
+// bit, no writing by the group, nothing for others).
+std::uint32_t root_file_mode(std::uint32_t backed_up) {
+  return (0600 | (backed_up & 0040)) & static_cast<std::uint32_t>(rt::root_modes().file);
+}
 
 std::string names_of(const std::vector<std::string>& names) {
   std::string joined;

@@ -132,10 +132,12 @@ class RestoreUntrustedBackupTest : public ::testing::Test {
   const std::string backup_ = (elsewhere_.path() / "BACKUP").string();
 };
 
-// A manifest may name any mode: a restored file gets read and write for its owner and, when the
-// backup says so, read for its group, nothing else; every other mode is narrowed, and the
-// restore says which. The folders it makes are closed to others, whatever the umask.
+// A manifest may name any mode: a restored file of a root its branch's group may read gets read
+// and write for its owner and, when the backup says so, read for its group, nothing else; every
+// other mode is narrowed, and the restore says which. The folders it makes are closed to
+// others, whatever the umask.
 TEST_F(RestoreUntrustedBackupTest, AFileGetsNoMorePermissionsThanARootGivesItsFiles) {
+  ASSERT_EQ(::chmod(target_.path().c_str(), 02750), 0);  // a root with the operators' group
   const struct {
     const char* path;
     const char* mode;  // in the manifest
@@ -162,8 +164,9 @@ TEST_F(RestoreUntrustedBackupTest, AFileGetsNoMorePermissionsThanARootGivesItsFi
               std::string(c.mode) != "0600" && std::string(c.mode) != "0640")
         << restored.err;
   }
-  // The spool's folder holds no record file: the restore makes it.
-  EXPECT_EQ(mode_of(target_.path() / "HOST" / "SPOOL") & 07027, 0u);
+  // The spool's folder holds no record file: the restore makes it, set-group-ID as a folder of
+  // a root with the operators' group is, and closed to others.
+  EXPECT_EQ(mode_of(target_.path() / "HOST" / "SPOOL") & 05027, 0u);
   EXPECT_NE(restored.out.find("each verified; the modes of 3 plain files were narrowed"),
             std::string::npos)
       << restored.out;
@@ -284,6 +287,29 @@ TEST(RestorePlainFileCopy, ALinkInTheRootOnTheWayToAFileIsNotFollowed) {
     EXPECT_EQ(contents_of(outside.path() / "SETTINGS.CFG"), "the outside's own\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator()), 2)
         << "nothing new outside the root but its storage settings";
+  }
+}
+
+// In a root without the operators' group, a restored file is its owner's alone, whatever the
+// backup says.
+TEST_F(RestoreUntrustedBackupTest, AFileOfARootWithoutItsGroupIsItsOwnersAlone) {
+  const struct {
+    const char* path;
+    const char* mode;  // in the manifest
+  } kCases[] = {
+      {"HOST/SETTINGS.CFG", "0644"}, {"HOST/FILELOC.CFG", "0640"}, {"HOST/TRACE.DAT", "0600"}};
+  std::map<std::string, std::string> modes;
+  for (const auto& c : kCases) modes[c.path] = c.mode;
+  give_modes(backup_, modes);
+  const ToolRun restored = restore();
+  ASSERT_EQ(restored.exit_code, 0) << restored.err;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(mode_of(target_.path() / c.path), 0600u);
+    const std::string narrowed =
+        fmt::format("{}: restored with mode 0600, not the backup's {}", c.path, c.mode);
+    EXPECT_EQ(restored.err.find(narrowed) != std::string::npos, std::string(c.mode) != "0600")
+        << restored.err;
   }
 }
 
