@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "apps/cambio/branch_setup.hpp"
-#include "apps/cambio/demo_root.hpp"
+#include "apps/cambio/demo/demo_root.hpp"
 #include "apps/cambio/interruption.hpp"
 #include "apps/cambio/plain_file_copy.hpp"
 #include "apps/cambio/session.hpp"

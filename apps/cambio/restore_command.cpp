@@ -3,6 +3,8 @@
 // backup is read as anyone may have made it: below its folder and below the root no link is
 // followed and only regular files are read (apps/cambio-files/no_link_open.hpp), and a restored
 // file gets no more permissions than a root's files have.
+#include "apps/cambio/restore_command.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -30,7 +32,6 @@
 #include "apps/cambio-files/record_file.hpp"
 #include "apps/cambio-files/root_listing.hpp"
 #include "apps/cambio-files/status_words.hpp"
-#include "apps/cambio/backup_command.hpp"
 #include "apps/cambio/backup_manifest.hpp"
 #include "apps/cambio/folder_nesting.hpp"
 #include "apps/cambio/interruption.hpp"

@@ -7,8 +7,8 @@
 // demonstration made (it holds HOST\FILELOC.CFG), and nothing else, but the log of the fixed
 // clocks used there. The root it leaves ready is marked as one for demonstration and tests, so
 // that it takes a fixed clock (runtime/fixed_clock_root.hpp).
-#ifndef CAMBIO_APPS_CAMBIO_DEMO_ROOT_HPP_
-#define CAMBIO_APPS_CAMBIO_DEMO_ROOT_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_DEMO_DEMO_ROOT_HPP_
+#define CAMBIO_APPS_CAMBIO_DEMO_DEMO_ROOT_HPP_
 
 #include <string>
 
@@ -28,4 +28,4 @@ std::string check_cambio_root(const std::string& root);
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_DEMO_ROOT_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_DEMO_DEMO_ROOT_HPP_

@@ -1,8 +1,8 @@
 // The demonstration of the counter, on a branch set up (branch_setup.hpp): a few purchases and
 // sales and the reversal of one posted through the module's entry points as a host posts them,
 // and what they left in the files shown to the operator in words and amounts.
-#ifndef CAMBIO_APPS_CAMBIO_POSTING_DEMO_HPP_
-#define CAMBIO_APPS_CAMBIO_POSTING_DEMO_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_DEMO_POSTING_DEMO_HPP_
+#define CAMBIO_APPS_CAMBIO_DEMO_POSTING_DEMO_HPP_
 
 #include "apps/cambio/session.hpp"
 
@@ -13,4 +13,4 @@ int run_posting_demo(Session& session);
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_POSTING_DEMO_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_DEMO_POSTING_DEMO_HPP_

@@ -1,4 +1,4 @@
-#include "apps/cambio/posting_demo.hpp"
+#include "apps/cambio/demo/posting_demo.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "apps/cambio/demo_root.hpp"
+#include "apps/cambio/demo/demo_root.hpp"
 
 #include <fmt/format.h>
 #include <sys/statvfs.h>
