@@ -3,8 +3,8 @@
 // "monospace", DejaVu Sans Mono on Debian, which has the box characters) as the host's text
 // turned into UTF-8, the font sized so that the job's longest line and its fullest page fit.
 // Drawn with cairo's PDF surface, which embeds the glyphs it uses.
-#ifndef CAMBIO_APPS_CAMBIO_JOB_PDF_HPP_
-#define CAMBIO_APPS_CAMBIO_JOB_PDF_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_PRINTING_JOB_PDF_HPP_
+#define CAMBIO_APPS_CAMBIO_PRINTING_JOB_PDF_HPP_
 
 #include <cstdio>
 #include <span>
@@ -30,4 +30,4 @@ bool write_job_pdf_file(std::span<const host::queue::PrintedPage> pages, std::st
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_JOB_PDF_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_PRINTING_JOB_PDF_HPP_

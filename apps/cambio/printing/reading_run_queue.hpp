@@ -11,8 +11,8 @@
 // folder on its way out as well. Ctrl-C and SIGTERM are the report's to take
 // (interruption.hpp), before the folder is made, so that they end the run through the same
 // door.
-#ifndef CAMBIO_APPS_CAMBIO_READING_RUN_QUEUE_HPP_
-#define CAMBIO_APPS_CAMBIO_READING_RUN_QUEUE_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_PRINTING_READING_RUN_QUEUE_HPP_
+#define CAMBIO_APPS_CAMBIO_PRINTING_READING_RUN_QUEUE_HPP_
 
 #include <memory>
 #include <string>
@@ -40,4 +40,4 @@ class ReadingRunQueue {
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_READING_RUN_QUEUE_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_PRINTING_READING_RUN_QUEUE_HPP_

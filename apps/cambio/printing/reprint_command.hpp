@@ -8,8 +8,8 @@
 // Answers the exit code of the command: 0 done, 1 not done (the reason on stderr: no such
 // voucher, a journal that cannot be read, a spool that cannot be written, an argument that
 // names no voucher).
-#ifndef CAMBIO_APPS_CAMBIO_REPRINT_COMMAND_HPP_
-#define CAMBIO_APPS_CAMBIO_REPRINT_COMMAND_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_PRINTING_REPRINT_COMMAND_HPP_
+#define CAMBIO_APPS_CAMBIO_PRINTING_REPRINT_COMMAND_HPP_
 
 #include <string>
 
@@ -20,4 +20,4 @@ int reprint(const std::string& branch, const std::string& business_date,
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_REPRINT_COMMAND_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_PRINTING_REPRINT_COMMAND_HPP_

@@ -15,8 +15,8 @@
 // Each answers the exit code of the command: 0 done (a root where no report ran lists no job),
 // 1 not done (the reason on stderr: no
 // queue files, no such job, a job number that is none, a file that cannot be read).
-#ifndef CAMBIO_APPS_CAMBIO_QUEUE_COMMAND_HPP_
-#define CAMBIO_APPS_CAMBIO_QUEUE_COMMAND_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_PRINTING_QUEUE_COMMAND_HPP_
+#define CAMBIO_APPS_CAMBIO_PRINTING_QUEUE_COMMAND_HPP_
 
 #include <string>
 
@@ -28,4 +28,4 @@ int write_queue_pdf(const std::string& job, const std::string& run_mode);
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_QUEUE_COMMAND_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_PRINTING_QUEUE_COMMAND_HPP_

@@ -1,4 +1,4 @@
-#include "apps/cambio/spool_command.hpp"
+#include "apps/cambio/printing/spool_command.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "apps/cambio/job_pdf.hpp"
+#include "apps/cambio/printing/job_pdf.hpp"
 
 #include <cairo-pdf.h>
 #include <cairo.h>

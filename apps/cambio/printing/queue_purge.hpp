@@ -7,8 +7,8 @@
 // Answers the exit code of the command: 0 done (a root where no report ran has nothing to
 // purge), 1 when a job could not be purged (it is kept whole; the jobs before it are purged and
 // the answer says how many).
-#ifndef CAMBIO_APPS_CAMBIO_QUEUE_PURGE_HPP_
-#define CAMBIO_APPS_CAMBIO_QUEUE_PURGE_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_PRINTING_QUEUE_PURGE_HPP_
+#define CAMBIO_APPS_CAMBIO_PRINTING_QUEUE_PURGE_HPP_
 
 #include <string>
 
@@ -19,4 +19,4 @@ int purge_queue(const std::string& before);
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_QUEUE_PURGE_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_PRINTING_QUEUE_PURGE_HPP_

@@ -1,4 +1,4 @@
-#include "apps/cambio/queue_purge.hpp"
+#include "apps/cambio/printing/queue_purge.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "apps/cambio/queue_command.hpp"
+#include "apps/cambio/printing/queue_command.hpp"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "apps/cambio/job_pdf.hpp"
+#include "apps/cambio/printing/job_pdf.hpp"
 #include "apps/cambio/record_files_access.hpp"
 #include "host/printing/code_page.hpp"
 #include "host/queue/printed_pages.hpp"

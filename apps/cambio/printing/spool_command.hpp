@@ -6,8 +6,8 @@
 //                           turned from the host's code page into UTF-8
 //
 // Each answers the exit code of the command: 0 done, 1 not done (the reason on stderr).
-#ifndef CAMBIO_APPS_CAMBIO_SPOOL_COMMAND_HPP_
-#define CAMBIO_APPS_CAMBIO_SPOOL_COMMAND_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_PRINTING_SPOOL_COMMAND_HPP_
+#define CAMBIO_APPS_CAMBIO_PRINTING_SPOOL_COMMAND_HPP_
 
 #include <string>
 
@@ -18,4 +18,4 @@ int show_spool(const std::string& file);
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_SPOOL_COMMAND_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_PRINTING_SPOOL_COMMAND_HPP_

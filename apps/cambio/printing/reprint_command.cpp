@@ -1,4 +1,4 @@
-#include "apps/cambio/reprint_command.hpp"
+#include "apps/cambio/printing/reprint_command.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "apps/cambio/reading_run_queue.hpp"
+#include "apps/cambio/printing/reading_run_queue.hpp"
 
 #include <fmt/format.h>
 
