@@ -29,12 +29,12 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/cambio/branch_config.hpp"
-#include "apps/cambio/branch_setup.hpp"
-#include "apps/cambio/counter.hpp"
-#include "apps/cambio/operations_walk.hpp"
-#include "apps/cambio/posting_act.hpp"
-#include "apps/cambio/session.hpp"
+#include "apps/cambio/counter/branch_config.hpp"
+#include "apps/cambio/counter/branch_setup.hpp"
+#include "apps/cambio/counter/counter.hpp"
+#include "apps/cambio/counter/operations_walk.hpp"
+#include "apps/cambio/counter/posting_act.hpp"
+#include "apps/cambio/counter/session.hpp"
 #include "bench/branch_operations.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"

@@ -46,9 +46,9 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/cambio/branch_setup.hpp"
-#include "apps/cambio/counter.hpp"
-#include "apps/cambio/session.hpp"
+#include "apps/cambio/counter/branch_setup.hpp"
+#include "apps/cambio/counter/counter.hpp"
+#include "apps/cambio/counter/session.hpp"
 #include "bench/branch_operations.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"

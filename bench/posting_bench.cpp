@@ -51,9 +51,9 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/cambio/branch_setup.hpp"
-#include "apps/cambio/counter.hpp"
-#include "apps/cambio/session.hpp"
+#include "apps/cambio/counter/branch_setup.hpp"
+#include "apps/cambio/counter/counter.hpp"
+#include "apps/cambio/counter/session.hpp"
 #include "bench/posting_files.hpp"
 #if CAMBIO_HAVE_SQLITE
 #include "bench/sqlite_peer.hpp"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apps/cambio/command_input.hpp"
+#include "apps/cambio/counter/session.hpp"
 #include "apps/cambio/day_state_commands.hpp"
 #include "apps/cambio/init_command.hpp"
 #include "apps/cambio/interruption.hpp"
@@ -20,7 +21,6 @@
 #include "apps/cambio/printing/reading_run_queue.hpp"
 #include "apps/cambio/progress_ticker.hpp"
 #include "apps/cambio/record_files_access.hpp"
-#include "apps/cambio/session.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "host/accounting/ledger_record.hpp"

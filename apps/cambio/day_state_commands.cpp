@@ -4,11 +4,11 @@
 
 #include <optional>
 
-#include "apps/cambio/branch_config.hpp"
 #include "apps/cambio/command_input.hpp"
+#include "apps/cambio/counter/branch_config.hpp"
+#include "apps/cambio/counter/operations_walk.hpp"
+#include "apps/cambio/counter/session.hpp"
 #include "apps/cambio/init_command.hpp"
-#include "apps/cambio/operations_walk.hpp"
-#include "apps/cambio/session.hpp"
 #include "host/operations/closed_days.hpp"
 #include "records/exchange_amounts.hpp"
 #include "runtime/clock.hpp"

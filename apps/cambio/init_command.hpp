@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "apps/cambio/branch_config.hpp"
+#include "apps/cambio/counter/branch_config.hpp"
 #include "apps/cambio/fixed_clock_use.hpp"
 
 namespace cambio::app {

@@ -11,9 +11,9 @@
 
 #include "apps/cambio/backup_command.hpp"
 #include "apps/cambio/books_commands.hpp"
-#include "apps/cambio/branch_setup.hpp"
 #include "apps/cambio/command_input.hpp"
 #include "apps/cambio/command_line_help.hpp"
+#include "apps/cambio/counter/branch_setup.hpp"
 #include "apps/cambio/day_state_commands.hpp"
 #include "apps/cambio/demo/demo_root.hpp"
 #include "apps/cambio/demo/posting_demo.hpp"

@@ -10,10 +10,10 @@
 #include <optional>
 #include <string_view>
 
+#include "apps/cambio/counter/session.hpp"
 #include "apps/cambio/interruption.hpp"
 #include "apps/cambio/merge_room.hpp"
 #include "apps/cambio/progress_ticker.hpp"
-#include "apps/cambio/session.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "records/common_area.hpp"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "apps/cambio/command_input.hpp"
+#include "apps/cambio/counter/operations_walk.hpp"
 #include "apps/cambio/operation_type_name.hpp"
-#include "apps/cambio/operations_walk.hpp"
 #include "apps/cambio/reversals_posted.hpp"
 #include "apps/cambio/teller.hpp"
 #include "apps/cambio/teller_choice.hpp"

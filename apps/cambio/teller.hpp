@@ -7,8 +7,8 @@
 
 #include <optional>
 
-#include "apps/cambio/branch_config.hpp"
-#include "apps/cambio/session.hpp"
+#include "apps/cambio/counter/branch_config.hpp"
+#include "apps/cambio/counter/session.hpp"
 
 namespace cambio::app {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "apps/cambio/branch_config.hpp"
+#include "apps/cambio/counter/branch_config.hpp"
 
 namespace cambio::app {
 

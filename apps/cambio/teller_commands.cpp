@@ -7,16 +7,16 @@
 #include <optional>
 #include <vector>
 
-#include "apps/cambio/amount_text.hpp"
 #include "apps/cambio/command_input.hpp"
-#include "apps/cambio/counter.hpp"
+#include "apps/cambio/counter/amount_text.hpp"
+#include "apps/cambio/counter/counter.hpp"
+#include "apps/cambio/counter/operation_lookup.hpp"
+#include "apps/cambio/counter/operations_walk.hpp"
+#include "apps/cambio/counter/posting_act.hpp"
 #include "apps/cambio/init_command.hpp"
 #include "apps/cambio/interruption.hpp"
 #include "apps/cambio/listing.hpp"
-#include "apps/cambio/operation_lookup.hpp"
 #include "apps/cambio/operation_type_name.hpp"
-#include "apps/cambio/operations_walk.hpp"
-#include "apps/cambio/posting_act.hpp"
 #include "apps/cambio/teller.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "apps/cambio/command_input.hpp"
+#include "apps/cambio/counter/till.hpp"
 #include "apps/cambio/teller.hpp"
 #include "apps/cambio/teller_choice.hpp"
-#include "apps/cambio/till.hpp"
 #include "host/printing/code_page.hpp"
 #include "runtime/terminal_text.hpp"
 

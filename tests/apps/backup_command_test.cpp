@@ -18,8 +18,8 @@
 
 #include "apps/cambio-files/crc32.hpp"
 #include "apps/cambio-files/save_file.hpp"
-#include "apps/cambio/counter.hpp"
-#include "apps/cambio/session.hpp"
+#include "apps/cambio/counter/counter.hpp"
+#include "apps/cambio/counter/session.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "tests/apps/tool_run.hpp"

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "apps/cambio/branch_setup.hpp"
-#include "apps/cambio/counter.hpp"
-#include "apps/cambio/posting_act.hpp"
-#include "apps/cambio/session.hpp"
+#include "apps/cambio/counter/branch_setup.hpp"
+#include "apps/cambio/counter/counter.hpp"
+#include "apps/cambio/counter/posting_act.hpp"
+#include "apps/cambio/counter/session.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "host/accounting/voucher_record.hpp"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "apps/cambio/counter.hpp"
-#include "apps/cambio/operations_walk.hpp"
+#include "apps/cambio/counter/counter.hpp"
+#include "apps/cambio/counter/operations_walk.hpp"
 #include "cambio/runtime.h"
 #include "host/accounting/ledger_record.hpp"
 #include "host/accounting/voucher_record.hpp"

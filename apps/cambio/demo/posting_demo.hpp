@@ -4,7 +4,7 @@
 #ifndef CAMBIO_APPS_CAMBIO_DEMO_POSTING_DEMO_HPP_
 #define CAMBIO_APPS_CAMBIO_DEMO_POSTING_DEMO_HPP_
 
-#include "apps/cambio/session.hpp"
+#include "apps/cambio/counter/session.hpp"
 
 namespace cambio::app {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "apps/cambio/session.hpp"
+#include "apps/cambio/counter/session.hpp"
 #include "cambio/runtime.h"
 #include "host/queue/job_purge.hpp"
 #include "host/queue/queue_reader.hpp"

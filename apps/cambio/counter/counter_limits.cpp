@@ -1,13 +1,13 @@
-#include "apps/cambio/counter_limits.hpp"
+#include "apps/cambio/counter/counter_limits.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "apps/cambio/amount_text.hpp"
-#include "apps/cambio/operations_walk.hpp"
-#include "apps/cambio/till.hpp"
+#include "apps/cambio/counter/amount_text.hpp"
+#include "apps/cambio/counter/operations_walk.hpp"
+#include "apps/cambio/counter/till.hpp"
 #include "cambio/recmgr.h"
 #include "host/operations/day_rates.hpp"
 #include "host/printing/code_page.hpp"

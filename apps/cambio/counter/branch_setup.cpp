@@ -1,4 +1,4 @@
-#include "apps/cambio/branch_setup.hpp"
+#include "apps/cambio/counter/branch_setup.hpp"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "apps/cambio/module_files.hpp"
+#include "apps/cambio/counter/module_files.hpp"
 #include "cambio/runtime.h"
 #include "host/accounting/accounting_configuration_record.hpp"
 #include "host/accounting/accounting_rate_record.hpp"

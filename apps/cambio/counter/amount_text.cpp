@@ -1,4 +1,4 @@
-#include "apps/cambio/amount_text.hpp"
+#include "apps/cambio/counter/amount_text.hpp"
 
 namespace cambio::app {
 

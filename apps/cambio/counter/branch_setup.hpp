@@ -5,11 +5,11 @@
 // and for the vouchers the operator (with a narrow voucher printer), the branch's note and its
 // two narrow copies, and the branch's default printer.
 // Every step is printed; running it again on the same root changes nothing.
-#ifndef CAMBIO_APPS_CAMBIO_BRANCH_SETUP_HPP_
-#define CAMBIO_APPS_CAMBIO_BRANCH_SETUP_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_COUNTER_BRANCH_SETUP_HPP_
+#define CAMBIO_APPS_CAMBIO_COUNTER_BRANCH_SETUP_HPP_
 
-#include "apps/cambio/branch_config.hpp"
-#include "apps/cambio/session.hpp"
+#include "apps/cambio/counter/branch_config.hpp"
+#include "apps/cambio/counter/session.hpp"
 
 namespace cambio::app {
 
@@ -19,4 +19,4 @@ int set_up_branch(Session& session, const BranchConfig& config);
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_BRANCH_SETUP_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_COUNTER_BRANCH_SETUP_HPP_

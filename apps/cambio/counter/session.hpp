@@ -2,8 +2,8 @@
 // record passed first to every routine. It starts as spaces with the session's fields set:
 // station, branch, business date (today, by the run-time's clock), user, run mode "1" (normal
 // work), and the switches the host decides (no delegated creation, no text copy).
-#ifndef CAMBIO_APPS_CAMBIO_SESSION_HPP_
-#define CAMBIO_APPS_CAMBIO_SESSION_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_COUNTER_SESSION_HPP_
+#define CAMBIO_APPS_CAMBIO_COUNTER_SESSION_HPP_
 
 #include <string>
 #include <string_view>
@@ -45,4 +45,4 @@ class Session {
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_SESSION_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_COUNTER_SESSION_HPP_

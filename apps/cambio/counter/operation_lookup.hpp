@@ -2,14 +2,14 @@
 // number, read through the module's access module ZUVOA02 by key 4 (branch, currency, date,
 // transaction): one keyed read for each currency it may be in, however many operations the file
 // holds. Inside the process's record-manager transaction it reads what the transaction wrote.
-#ifndef CAMBIO_APPS_CAMBIO_OPERATION_LOOKUP_HPP_
-#define CAMBIO_APPS_CAMBIO_OPERATION_LOOKUP_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_COUNTER_OPERATION_LOOKUP_HPP_
+#define CAMBIO_APPS_CAMBIO_COUNTER_OPERATION_LOOKUP_HPP_
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "apps/cambio/session.hpp"
+#include "apps/cambio/counter/session.hpp"
 
 namespace cambio::app {
 
@@ -26,4 +26,4 @@ FoundOperations find_operations(Session& session, const std::vector<std::string>
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_OPERATION_LOOKUP_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_COUNTER_OPERATION_LOOKUP_HPP_

@@ -1,4 +1,4 @@
-#include "apps/cambio/branch_config.hpp"
+#include "apps/cambio/counter/branch_config.hpp"
 
 #include <fmt/format.h>
 #include <toml++/toml.h>

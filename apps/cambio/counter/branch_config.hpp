@@ -3,8 +3,8 @@
 // the currencies with their names, accounting rates and accounts, the accounting layout, the
 // money-laundering threshold and the journal switch. `cambio init` writes it into the host's
 // files; the counter commands read the copy the root keeps (HOST\BRANCH.TOML).
-#ifndef CAMBIO_APPS_CAMBIO_BRANCH_CONFIG_HPP_
-#define CAMBIO_APPS_CAMBIO_BRANCH_CONFIG_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_COUNTER_BRANCH_CONFIG_HPP_
+#define CAMBIO_APPS_CAMBIO_COUNTER_BRANCH_CONFIG_HPP_
 
 #include <optional>
 #include <string>
@@ -89,4 +89,4 @@ std::string branch_config_text(const BranchConfig& config);
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_BRANCH_CONFIG_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_COUNTER_BRANCH_CONFIG_HPP_

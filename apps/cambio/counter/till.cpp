@@ -1,4 +1,4 @@
-#include "apps/cambio/till.hpp"
+#include "apps/cambio/counter/till.hpp"
 
 #include <algorithm>
 #include <map>

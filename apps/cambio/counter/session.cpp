@@ -1,8 +1,8 @@
-#include "apps/cambio/session.hpp"
+#include "apps/cambio/counter/session.hpp"
 
 #include <fmt/format.h>
 
-#include "apps/cambio/branch_config.hpp"
+#include "apps/cambio/counter/branch_config.hpp"
 #include "cambio/runtime.h"
 #include "records/common_area.hpp"
 #include "runtime/fields/copy.hpp"

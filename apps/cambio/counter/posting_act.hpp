@@ -29,8 +29,8 @@
 //
 // The act must not run inside a transaction of the caller's (Begin would answer 37: not
 // posted). The session's run description says whether the posting belongs to the day-end close.
-#ifndef CAMBIO_APPS_CAMBIO_POSTING_ACT_HPP_
-#define CAMBIO_APPS_CAMBIO_POSTING_ACT_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_COUNTER_POSTING_ACT_HPP_
+#define CAMBIO_APPS_CAMBIO_COUNTER_POSTING_ACT_HPP_
 
 #include <chrono>
 #include <optional>
@@ -38,10 +38,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/cambio/branch_config.hpp"
-#include "apps/cambio/counter.hpp"
-#include "apps/cambio/counter_limits.hpp"
-#include "apps/cambio/session.hpp"
+#include "apps/cambio/counter/branch_config.hpp"
+#include "apps/cambio/counter/counter.hpp"
+#include "apps/cambio/counter/counter_limits.hpp"
+#include "apps/cambio/counter/session.hpp"
 
 namespace cambio::app {
 
@@ -100,4 +100,4 @@ class PostingAct {
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_POSTING_ACT_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_COUNTER_POSTING_ACT_HPP_

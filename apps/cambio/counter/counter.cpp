@@ -1,10 +1,10 @@
-#include "apps/cambio/counter.hpp"
+#include "apps/cambio/counter/counter.hpp"
 
 #include <fmt/format.h>
 
 #include <cstring>
 
-#include "apps/cambio/amount_text.hpp"
+#include "apps/cambio/counter/amount_text.hpp"
 #include "cambio/runtime.h"
 #include "module/posting/accounting_records.hpp"
 #include "records/access_codes.hpp"

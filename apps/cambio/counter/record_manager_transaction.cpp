@@ -1,4 +1,4 @@
-#include "apps/cambio/record_manager_transaction.hpp"
+#include "apps/cambio/counter/record_manager_transaction.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Begin (19), End (20) and Abort (21) Transaction, called through RECMGR by name as every host
 // calls it, with the session's common-area arguments 8 and 9.
-#ifndef CAMBIO_APPS_CAMBIO_RECORD_MANAGER_TRANSACTION_HPP_
-#define CAMBIO_APPS_CAMBIO_RECORD_MANAGER_TRANSACTION_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_COUNTER_RECORD_MANAGER_TRANSACTION_HPP_
+#define CAMBIO_APPS_CAMBIO_COUNTER_RECORD_MANAGER_TRANSACTION_HPP_
 
-#include "apps/cambio/session.hpp"
+#include "apps/cambio/counter/session.hpp"
 
 namespace cambio::app {
 
@@ -12,4 +12,4 @@ int transaction_call(Session& session, int operation);
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_RECORD_MANAGER_TRANSACTION_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_COUNTER_RECORD_MANAGER_TRANSACTION_HPP_

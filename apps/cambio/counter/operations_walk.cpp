@@ -1,4 +1,4 @@
-#include "apps/cambio/operations_walk.hpp"
+#include "apps/cambio/counter/operations_walk.hpp"
 
 #include <algorithm>
 #include <cstring>

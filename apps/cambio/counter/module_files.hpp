@@ -2,13 +2,13 @@
 // access module that opens its file in normal mode looks the file up, finds it missing and has
 // the module's file creator make it. So each file is read once (a Get Equal of a key no record
 // has) and closed again; a file that is there is left as it was.
-#ifndef CAMBIO_APPS_CAMBIO_MODULE_FILES_HPP_
-#define CAMBIO_APPS_CAMBIO_MODULE_FILES_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_COUNTER_MODULE_FILES_HPP_
+#define CAMBIO_APPS_CAMBIO_COUNTER_MODULE_FILES_HPP_
 
 #include <string>
 #include <string_view>
 
-#include "apps/cambio/session.hpp"
+#include "apps/cambio/counter/session.hpp"
 
 namespace cambio::app {
 
@@ -25,4 +25,4 @@ bool make_module_file(Session& session, std::string_view access_module, std::str
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_MODULE_FILES_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_COUNTER_MODULE_FILES_HPP_

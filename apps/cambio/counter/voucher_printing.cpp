@@ -1,10 +1,10 @@
-#include "apps/cambio/voucher_printing.hpp"
+#include "apps/cambio/counter/voucher_printing.hpp"
 
 #include <fmt/format.h>
 
 #include <cstdint>
 
-#include "apps/cambio/record_manager_transaction.hpp"
+#include "apps/cambio/counter/record_manager_transaction.hpp"
 #include "cambio/recmgr.h"
 #include "host/printing/printed_documents.hpp"
 #include "host/system/noted_problems.hpp"

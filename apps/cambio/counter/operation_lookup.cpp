@@ -1,4 +1,4 @@
-#include "apps/cambio/operation_lookup.hpp"
+#include "apps/cambio/counter/operation_lookup.hpp"
 
 #include "cambio/runtime.h"
 #include "records/access_codes.hpp"

@@ -1,4 +1,4 @@
-#include "apps/cambio/module_files.hpp"
+#include "apps/cambio/counter/module_files.hpp"
 
 #include "cambio/runtime.h"
 #include "records/access_codes.hpp"

@@ -4,13 +4,13 @@
 // GLIRA16, places the local amount in context-amount for the anti-money-laundering check, and
 // calls ZUVOR02 (purchases and their reversals) or ZUVOR03 (sales and theirs) by name, exactly
 // as a bank's own host would; then, when asked, ZUVOR08 for the customer's voucher.
-#ifndef CAMBIO_APPS_CAMBIO_COUNTER_HPP_
-#define CAMBIO_APPS_CAMBIO_COUNTER_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_COUNTER_COUNTER_HPP_
+#define CAMBIO_APPS_CAMBIO_COUNTER_COUNTER_HPP_
 
 #include <string>
 
-#include "apps/cambio/branch_config.hpp"
-#include "apps/cambio/session.hpp"
+#include "apps/cambio/counter/branch_config.hpp"
+#include "apps/cambio/counter/session.hpp"
 #include "runtime/fields/decimal.hpp"
 
 namespace cambio::app {
@@ -70,4 +70,4 @@ class Counter {
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_COUNTER_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_COUNTER_COUNTER_HPP_

@@ -1,13 +1,13 @@
 // The branch's operations read through the module's access module ZUVOA02 by key 0 (branch,
 // date, currency, type), as a teller's listing reads them.
-#ifndef CAMBIO_APPS_CAMBIO_OPERATIONS_WALK_HPP_
-#define CAMBIO_APPS_CAMBIO_OPERATIONS_WALK_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_COUNTER_OPERATIONS_WALK_HPP_
+#define CAMBIO_APPS_CAMBIO_COUNTER_OPERATIONS_WALK_HPP_
 
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "apps/cambio/session.hpp"
+#include "apps/cambio/counter/session.hpp"
 
 namespace cambio::app {
 
@@ -27,4 +27,4 @@ std::string walk_document_operations(Session& session, std::string_view document
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_OPERATIONS_WALK_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_COUNTER_OPERATIONS_WALK_HPP_

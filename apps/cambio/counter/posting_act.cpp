@@ -1,4 +1,4 @@
-#include "apps/cambio/posting_act.hpp"
+#include "apps/cambio/counter/posting_act.hpp"
 
 #include <fmt/format.h>
 #include <time.h>
@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <random>
 
-#include "apps/cambio/module_files.hpp"
-#include "apps/cambio/operation_lookup.hpp"
-#include "apps/cambio/record_manager_transaction.hpp"
-#include "apps/cambio/voucher_printing.hpp"
+#include "apps/cambio/counter/module_files.hpp"
+#include "apps/cambio/counter/operation_lookup.hpp"
+#include "apps/cambio/counter/record_manager_transaction.hpp"
+#include "apps/cambio/counter/voucher_printing.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "host/operations/closed_days.hpp"

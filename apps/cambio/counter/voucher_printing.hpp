@@ -2,13 +2,13 @@
 // and the spool documents it went to, as the host's printer routine recorded them in this process
 // (host/printing/printed_documents.hpp): never guessed from the spool folder, so a counter names
 // its own documents whatever other counters print meanwhile.
-#ifndef CAMBIO_APPS_CAMBIO_VOUCHER_PRINTING_HPP_
-#define CAMBIO_APPS_CAMBIO_VOUCHER_PRINTING_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_COUNTER_VOUCHER_PRINTING_HPP_
+#define CAMBIO_APPS_CAMBIO_COUNTER_VOUCHER_PRINTING_HPP_
 
 #include <string>
 #include <vector>
 
-#include "apps/cambio/counter.hpp"
+#include "apps/cambio/counter/counter.hpp"
 
 namespace cambio::app {
 
@@ -21,4 +21,4 @@ PrintedVoucher print_voucher(Counter& counter, const PostingOutcome& posted);
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_VOUCHER_PRINTING_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_COUNTER_VOUCHER_PRINTING_HPP_

@@ -2,14 +2,14 @@
 // float in branch.toml), what the teller received and paid (the cash balances the posting keeps
 // in HOST\CASHBAL.DAT and HOST\CASHBALC.DAT, by user, box, day and currency) and what it holds
 // now. `cambio till` shows it; the posting act holds a payment against it.
-#ifndef CAMBIO_APPS_CAMBIO_TILL_HPP_
-#define CAMBIO_APPS_CAMBIO_TILL_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_COUNTER_TILL_HPP_
+#define CAMBIO_APPS_CAMBIO_COUNTER_TILL_HPP_
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "apps/cambio/branch_config.hpp"
+#include "apps/cambio/counter/branch_config.hpp"
 #include "runtime/fields/decimal.hpp"
 
 namespace cambio::app {
@@ -42,4 +42,4 @@ std::optional<TillLine> till_line(void* common, const BranchConfig& branch,
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_TILL_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_COUNTER_TILL_HPP_

@@ -17,15 +17,15 @@
 // them inside its transaction, after the counter's transaction number is taken: another posting
 // of the counter waits for this one, so what the till holds cannot change between the check and
 // the posting.
-#ifndef CAMBIO_APPS_CAMBIO_COUNTER_LIMITS_HPP_
-#define CAMBIO_APPS_CAMBIO_COUNTER_LIMITS_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_COUNTER_COUNTER_LIMITS_HPP_
+#define CAMBIO_APPS_CAMBIO_COUNTER_COUNTER_LIMITS_HPP_
 
 #include <set>
 #include <string>
 
-#include "apps/cambio/branch_config.hpp"
-#include "apps/cambio/counter.hpp"
-#include "apps/cambio/session.hpp"
+#include "apps/cambio/counter/branch_config.hpp"
+#include "apps/cambio/counter/counter.hpp"
+#include "apps/cambio/counter/session.hpp"
 
 namespace cambio::app {
 
@@ -48,4 +48,4 @@ LimitCheck check_counter_limits(Session& session, const BranchConfig& branch,
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_COUNTER_LIMITS_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_COUNTER_COUNTER_LIMITS_HPP_
