@@ -1,4 +1,4 @@
-// What one `cambio buy` costs as the day grows: the counter's posting act (apps/cambio/
+// What one `cambio buy` costs as the day grows: the counter's posting act (apps/cambio/counter/
 // posting_act.hpp, the act the command runs: files made ready, the transaction with the counter's
 // number, ZUVOR02, the keyed read back, the commit, the voucher printed and named) timed on a
 // fresh root and on a root whose business day already holds 100,000 operations, each with its

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/cambio/listing.hpp"
+#include "apps/cambio/teller/listing.hpp"
 #include "tests/apps/example_branch_root.hpp"
 #include "tests/apps/tool_run.hpp"
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "apps/cambio/command_input.hpp"
 #include "apps/cambio/counter/counter.hpp"
 #include "apps/cambio/counter/voucher_printing.hpp"
-#include "apps/cambio/teller.hpp"
+#include "apps/cambio/teller/command_input.hpp"
+#include "apps/cambio/teller/teller.hpp"
 #include "host/printing/code_page.hpp"
 #include "host/printing/reprint.hpp"
 #include "host/printing/unprinted_vouchers.hpp"
