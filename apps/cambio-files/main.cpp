@@ -11,7 +11,7 @@
 
 #include "apps/cambio-files/commands.hpp"
 #include "apps/cambio-files/failure.hpp"
-#include "apps/cambio/unfinished_restore.hpp"
+#include "apps/cambio/backup/unfinished_restore.hpp"
 #include "cambio/runtime.h"
 #include "runtime/host_path.hpp"
 #include "runtime/terminal_text.hpp"

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "apps/cambio/backup_command.hpp"
+#include "apps/cambio/backup/backup_command.hpp"
+#include "apps/cambio/backup/restore_command.hpp"
+#include "apps/cambio/backup/unfinished_restore.hpp"
 #include "apps/cambio/command_line_help.hpp"
 #include "apps/cambio/counter/branch_setup.hpp"
 #include "apps/cambio/demo/demo_root.hpp"
@@ -21,7 +23,6 @@
 #include "apps/cambio/printing/queue_purge.hpp"
 #include "apps/cambio/printing/reprint_command.hpp"
 #include "apps/cambio/printing/spool_command.hpp"
-#include "apps/cambio/restore_command.hpp"
 #include "apps/cambio/teller/books_commands.hpp"
 #include "apps/cambio/teller/command_input.hpp"
 #include "apps/cambio/teller/day_state_commands.hpp"
@@ -31,7 +32,6 @@
 #include "apps/cambio/teller/operations_command.hpp"
 #include "apps/cambio/teller/teller_commands.hpp"
 #include "apps/cambio/teller/till_command.hpp"
-#include "apps/cambio/unfinished_restore.hpp"
 #include "cambio/runtime.h"
 #include "runtime/terminal_text.hpp"
 

@@ -24,7 +24,7 @@
 #include "apps/cambio-files/crc32.hpp"
 #include "apps/cambio-files/failure.hpp"
 #include "apps/cambio-files/no_link_open.hpp"
-#include "apps/cambio/plain_file_copy.hpp"
+#include "apps/cambio/backup/plain_file_copy.hpp"
 #include "tests/apps/tool_run.hpp"
 #include "tests/support/temp_root.hpp"
 

@@ -19,11 +19,11 @@
 #include <system_error>
 #include <vector>
 
+#include "apps/cambio/backup/plain_file_copy.hpp"
 #include "apps/cambio/counter/branch_setup.hpp"
 #include "apps/cambio/counter/session.hpp"
 #include "apps/cambio/demo/demo_root.hpp"
 #include "apps/cambio/interruption.hpp"
-#include "apps/cambio/plain_file_copy.hpp"
 #include "cambio/recmgr.h"
 #include "cambio/runtime.h"
 #include "host/locations/location_table.hpp"

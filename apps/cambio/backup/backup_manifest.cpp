@@ -1,4 +1,4 @@
-#include "apps/cambio/backup_manifest.hpp"
+#include "apps/cambio/backup/backup_manifest.hpp"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 // One state of the whole root held while a backup reads its record files
 // (recmgr_snapshot_begin and recmgr_snapshot_end): the files it saves agree with one another.
-#ifndef CAMBIO_APPS_CAMBIO_ROOT_STATE_HOLD_HPP_
-#define CAMBIO_APPS_CAMBIO_ROOT_STATE_HOLD_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_BACKUP_ROOT_STATE_HOLD_HPP_
+#define CAMBIO_APPS_CAMBIO_BACKUP_ROOT_STATE_HOLD_HPP_
 
 #include <fmt/format.h>
 
@@ -42,4 +42,4 @@ class RootStateHold {
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_ROOT_STATE_HOLD_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_BACKUP_ROOT_STATE_HOLD_HPP_

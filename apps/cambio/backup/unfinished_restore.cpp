@@ -1,4 +1,4 @@
-#include "apps/cambio/unfinished_restore.hpp"
+#include "apps/cambio/backup/unfinished_restore.hpp"
 
 #include <fcntl.h>
 #include <fmt/format.h>

@@ -1,6 +1,6 @@
 // cambio backup DIR: every record file of the data root from one committed state of it, the
 // plain files as files, each read back and checked, and the manifest last.
-#include "apps/cambio/backup_command.hpp"
+#include "apps/cambio/backup/backup_command.hpp"
 
 #include <fmt/format.h>
 
@@ -17,13 +17,13 @@
 #include "apps/cambio-files/failure.hpp"
 #include "apps/cambio-files/local_file.hpp"
 #include "apps/cambio-files/root_listing.hpp"
-#include "apps/cambio/backup_manifest.hpp"
-#include "apps/cambio/folder_nesting.hpp"
+#include "apps/cambio/backup/backup_manifest.hpp"
+#include "apps/cambio/backup/folder_nesting.hpp"
+#include "apps/cambio/backup/plain_file_copy.hpp"
+#include "apps/cambio/backup/root_plain_files.hpp"
+#include "apps/cambio/backup/root_state_hold.hpp"
+#include "apps/cambio/backup/snapshot_save.hpp"
 #include "apps/cambio/interruption.hpp"
-#include "apps/cambio/plain_file_copy.hpp"
-#include "apps/cambio/root_plain_files.hpp"
-#include "apps/cambio/root_state_hold.hpp"
-#include "apps/cambio/snapshot_save.hpp"
 #include "runtime/root_files.hpp"
 #include "runtime/terminal_text.hpp"
 

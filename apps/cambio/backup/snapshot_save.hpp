@@ -2,14 +2,14 @@
 // made from one committed state of the file (recmgr_snapshot_walk in cambio/recmgr.h), so that
 // a file copied while the counters post is a state it really had; and a save file read back
 // whole and checked.
-#ifndef CAMBIO_APPS_CAMBIO_SNAPSHOT_SAVE_HPP_
-#define CAMBIO_APPS_CAMBIO_SNAPSHOT_SAVE_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_BACKUP_SNAPSHOT_SAVE_HPP_
+#define CAMBIO_APPS_CAMBIO_BACKUP_SNAPSHOT_SAVE_HPP_
 
 #include <istream>
 #include <string>
 
 #include "apps/cambio-files/file_specification.hpp"
-#include "apps/cambio/record_tally.hpp"
+#include "apps/cambio/backup/record_tally.hpp"
 
 namespace cambio::app {
 
@@ -30,4 +30,4 @@ SavedRecords read_save_file(std::istream& in, const std::string& name);
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_SNAPSHOT_SAVE_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_BACKUP_SNAPSHOT_SAVE_HPP_

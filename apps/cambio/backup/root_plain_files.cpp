@@ -1,4 +1,4 @@
-#include "apps/cambio/root_plain_files.hpp"
+#include "apps/cambio/backup/root_plain_files.hpp"
 
 #include <fmt/format.h>
 
@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "apps/cambio-files/failure.hpp"
-#include "apps/cambio/backup_manifest.hpp"
-#include "apps/cambio/unfinished_restore.hpp"
+#include "apps/cambio/backup/backup_manifest.hpp"
+#include "apps/cambio/backup/unfinished_restore.hpp"
 #include "cambio/recmgr.h"
 #include "host/printing/spool_partial.hpp"
 #include "runtime/host_path.hpp"

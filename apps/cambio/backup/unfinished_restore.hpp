@@ -5,8 +5,8 @@
 // it until a restore has finished, and cambio-files writes nothing into it (it reads, with a
 // warning). The mark is no plain file of the root: a backup never takes it and a restore's
 // clearing keeps it.
-#ifndef CAMBIO_APPS_CAMBIO_UNFINISHED_RESTORE_HPP_
-#define CAMBIO_APPS_CAMBIO_UNFINISHED_RESTORE_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_BACKUP_UNFINISHED_RESTORE_HPP_
+#define CAMBIO_APPS_CAMBIO_BACKUP_UNFINISHED_RESTORE_HPP_
 
 #include <string>
 #include <string_view>
@@ -29,4 +29,4 @@ std::string warn_unfinished_restore(const std::string& root);
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_UNFINISHED_RESTORE_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_BACKUP_UNFINISHED_RESTORE_HPP_

@@ -1,4 +1,4 @@
-#include "apps/cambio/snapshot_save.hpp"
+#include "apps/cambio/backup/snapshot_save.hpp"
 
 #include <fmt/format.h>
 

@@ -7,8 +7,8 @@
 // part of a path is opened without following one (apps/cambio-files/no_link_open.hpp), a source
 // that is no regular file is refused unread, and a link planted where a copy goes is never
 // written through.
-#ifndef CAMBIO_APPS_CAMBIO_PLAIN_FILE_COPY_HPP_
-#define CAMBIO_APPS_CAMBIO_PLAIN_FILE_COPY_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_BACKUP_PLAIN_FILE_COPY_HPP_
+#define CAMBIO_APPS_CAMBIO_BACKUP_PLAIN_FILE_COPY_HPP_
 
 #include <cstdint>
 #include <optional>
@@ -47,4 +47,4 @@ void sync_folders(const std::string& folder);
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_PLAIN_FILE_COPY_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_BACKUP_PLAIN_FILE_COPY_HPP_

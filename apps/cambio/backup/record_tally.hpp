@@ -1,8 +1,8 @@
 // What a backup says of a record file's records, and checks again after every copy: how many
 // there are and a CRC-32 over each in insertion order, its length (4 bytes, little-endian) and
 // then its bytes, so that records cut at other places, or in another order, do not agree.
-#ifndef CAMBIO_APPS_CAMBIO_RECORD_TALLY_HPP_
-#define CAMBIO_APPS_CAMBIO_RECORD_TALLY_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_BACKUP_RECORD_TALLY_HPP_
+#define CAMBIO_APPS_CAMBIO_BACKUP_RECORD_TALLY_HPP_
 
 #include <array>
 #include <cstdint>
@@ -32,4 +32,4 @@ class RecordTally {
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_RECORD_TALLY_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_BACKUP_RECORD_TALLY_HPP_

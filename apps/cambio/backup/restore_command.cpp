@@ -3,7 +3,7 @@
 // backup is read as anyone may have made it: below its folder and below the root no link is
 // followed and only regular files are read (apps/cambio-files/no_link_open.hpp), and a restored
 // file gets no more permissions than a root's files have.
-#include "apps/cambio/restore_command.hpp"
+#include "apps/cambio/backup/restore_command.hpp"
 
 #include <fmt/format.h>
 
@@ -32,14 +32,14 @@
 #include "apps/cambio-files/record_file.hpp"
 #include "apps/cambio-files/root_listing.hpp"
 #include "apps/cambio-files/status_words.hpp"
-#include "apps/cambio/backup_manifest.hpp"
-#include "apps/cambio/folder_nesting.hpp"
+#include "apps/cambio/backup/backup_manifest.hpp"
+#include "apps/cambio/backup/folder_nesting.hpp"
+#include "apps/cambio/backup/plain_file_copy.hpp"
+#include "apps/cambio/backup/record_tally.hpp"
+#include "apps/cambio/backup/root_plain_files.hpp"
+#include "apps/cambio/backup/snapshot_save.hpp"
+#include "apps/cambio/backup/unfinished_restore.hpp"
 #include "apps/cambio/interruption.hpp"
-#include "apps/cambio/plain_file_copy.hpp"
-#include "apps/cambio/record_tally.hpp"
-#include "apps/cambio/root_plain_files.hpp"
-#include "apps/cambio/snapshot_save.hpp"
-#include "apps/cambio/unfinished_restore.hpp"
 #include "cambio/recmgr.h"
 #include "runtime/root_files.hpp"
 #include "runtime/terminal_text.hpp"

@@ -8,8 +8,8 @@
 //
 // It answers its exit code: 0 done, 1 a file that failed (named on stderr), 2 a folder the
 // command cannot work with (named on stderr).
-#ifndef CAMBIO_APPS_CAMBIO_RESTORE_COMMAND_HPP_
-#define CAMBIO_APPS_CAMBIO_RESTORE_COMMAND_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_BACKUP_RESTORE_COMMAND_HPP_
+#define CAMBIO_APPS_CAMBIO_BACKUP_RESTORE_COMMAND_HPP_
 
 #include <string>
 
@@ -21,4 +21,4 @@ int run_restore(const std::string& dir, bool force);
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_RESTORE_COMMAND_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_BACKUP_RESTORE_COMMAND_HPP_

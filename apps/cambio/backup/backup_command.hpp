@@ -11,8 +11,8 @@
 //
 // It answers its exit code: 0 done, 1 a file that failed (named on stderr), 2 a folder the
 // command cannot work with (named on stderr).
-#ifndef CAMBIO_APPS_CAMBIO_BACKUP_COMMAND_HPP_
-#define CAMBIO_APPS_CAMBIO_BACKUP_COMMAND_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_BACKUP_BACKUP_COMMAND_HPP_
+#define CAMBIO_APPS_CAMBIO_BACKUP_BACKUP_COMMAND_HPP_
 
 #include <string>
 
@@ -24,4 +24,4 @@ int run_backup(const std::string& dir, bool progress);
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_BACKUP_COMMAND_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_BACKUP_BACKUP_COMMAND_HPP_

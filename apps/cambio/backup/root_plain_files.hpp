@@ -5,8 +5,8 @@
 // (recmgr.toml) and the mark of a restore under way (RESTORE-UNFINISHED). Links are not
 // followed, and neither they nor other special files are plain files: they are named apart, so
 // that a backup can say what it passed over.
-#ifndef CAMBIO_APPS_CAMBIO_ROOT_PLAIN_FILES_HPP_
-#define CAMBIO_APPS_CAMBIO_ROOT_PLAIN_FILES_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_BACKUP_ROOT_PLAIN_FILES_HPP_
+#define CAMBIO_APPS_CAMBIO_BACKUP_ROOT_PLAIN_FILES_HPP_
 
 #include <string>
 #include <vector>
@@ -31,4 +31,4 @@ RootPlainFiles plain_files_of_root(const std::vector<std::string>& record_files)
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_ROOT_PLAIN_FILES_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_BACKUP_ROOT_PLAIN_FILES_HPP_

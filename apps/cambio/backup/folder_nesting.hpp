@@ -1,7 +1,7 @@
 // Whether one folder is another or lies below it, by the paths they really have: links
 // resolved, "." and ".." gone, and a path that does not exist yet taken as far as it does.
-#ifndef CAMBIO_APPS_CAMBIO_FOLDER_NESTING_HPP_
-#define CAMBIO_APPS_CAMBIO_FOLDER_NESTING_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_BACKUP_FOLDER_NESTING_HPP_
+#define CAMBIO_APPS_CAMBIO_BACKUP_FOLDER_NESTING_HPP_
 
 #include <filesystem>
 #include <string>
@@ -26,4 +26,4 @@ inline bool lies_within(const std::string& inner, const std::string& outer) {
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_FOLDER_NESTING_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_BACKUP_FOLDER_NESTING_HPP_

@@ -12,8 +12,8 @@
 // save file named outside records/, a path that climbs out of its folder or names the root's
 // storage settings, an entry given twice or a checksum that does not match is refused with the
 // line it is on.
-#ifndef CAMBIO_APPS_CAMBIO_BACKUP_MANIFEST_HPP_
-#define CAMBIO_APPS_CAMBIO_BACKUP_MANIFEST_HPP_
+#ifndef CAMBIO_APPS_CAMBIO_BACKUP_BACKUP_MANIFEST_HPP_
+#define CAMBIO_APPS_CAMBIO_BACKUP_BACKUP_MANIFEST_HPP_
 
 #include <cstdint>
 #include <string>
@@ -72,4 +72,4 @@ BackupManifest parse_manifest(std::string_view text, const std::string& name);
 
 }  // namespace cambio::app
 
-#endif  // CAMBIO_APPS_CAMBIO_BACKUP_MANIFEST_HPP_
+#endif  // CAMBIO_APPS_CAMBIO_BACKUP_BACKUP_MANIFEST_HPP_

@@ -1,4 +1,4 @@
-#include "apps/cambio/plain_file_copy.hpp"
+#include "apps/cambio/backup/plain_file_copy.hpp"
 
 #include <fcntl.h>
 #include <fmt/format.h>
