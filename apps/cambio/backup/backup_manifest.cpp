@@ -7,9 +7,7 @@
 #include <set>
 #include <system_error>
 
-#include "apps/cambio-files/counted.hpp"
-#include "apps/cambio-files/crc32.hpp"
-#include "apps/cambio-files/failure.hpp"
+#include "apps/cambio-files/cambio_files.hpp"
 
 namespace cambio::app {
 namespace {

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "apps/cambio-files/no_link_open.hpp"
+#include "apps/cambio-files/cambio_files.hpp"
 
 namespace cambio::app {
 

@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "apps/cambio-files/crc32.hpp"
-#include "apps/cambio-files/little_endian.hpp"
+#include "apps/cambio-files/cambio_files.hpp"
 
 namespace cambio::app {
 

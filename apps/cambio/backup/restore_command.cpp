@@ -21,17 +21,7 @@
 #include <system_error>
 #include <vector>
 
-#include "apps/cambio-files/commands.hpp"
-#include "apps/cambio-files/counted.hpp"
-#include "apps/cambio-files/descriptor.hpp"
-#include "apps/cambio-files/descriptor_stream.hpp"
-#include "apps/cambio-files/failure.hpp"
-#include "apps/cambio-files/host_file_name.hpp"
-#include "apps/cambio-files/local_file.hpp"
-#include "apps/cambio-files/no_link_open.hpp"
-#include "apps/cambio-files/record_file.hpp"
-#include "apps/cambio-files/root_listing.hpp"
-#include "apps/cambio-files/status_words.hpp"
+#include "apps/cambio-files/cambio_files.hpp"
 #include "apps/cambio/backup/backup_manifest.hpp"
 #include "apps/cambio/backup/folder_nesting.hpp"
 #include "apps/cambio/backup/plain_file_copy.hpp"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "apps/cambio-files/failure.hpp"
+#include "apps/cambio-files/cambio_files.hpp"
 #include "apps/cambio/backup/backup_manifest.hpp"
 #include "apps/cambio/backup/unfinished_restore.hpp"
 #include "cambio/recmgr.h"

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "apps/cambio-files/failure.hpp"
+#include "apps/cambio-files/cambio_files.hpp"
 #include "cambio/recmgr.h"
 
 namespace cambio::app {

@@ -9,11 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "apps/cambio-files/counted.hpp"
-#include "apps/cambio-files/failure.hpp"
-#include "apps/cambio-files/host_file_name.hpp"
-#include "apps/cambio-files/local_file.hpp"
-#include "apps/cambio-files/save_file.hpp"
+#include "apps/cambio-files/cambio_files.hpp"
 #include "apps/cambio/interruption.hpp"
 #include "cambio/recmgr.h"
 

@@ -8,7 +8,7 @@
 #include <istream>
 #include <string>
 
-#include "apps/cambio-files/file_specification.hpp"
+#include "apps/cambio-files/cambio_files.hpp"
 #include "apps/cambio/backup/record_tally.hpp"
 
 namespace cambio::app {

@@ -10,10 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "apps/cambio-files/descriptor.hpp"
-#include "apps/cambio-files/failure.hpp"
-#include "apps/cambio-files/new_file_below.hpp"
-#include "apps/cambio-files/no_link_open.hpp"
+#include "apps/cambio-files/cambio_files.hpp"
 
 namespace cambio::app {
 namespace {

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "apps/cambio-files/json_string.hpp"
+#include "apps/cambio-files/cambio_files.hpp"
 #include "runtime/terminal_text.hpp"
 
 namespace cambio::app {
