@@ -1,5 +1,5 @@
-// The demonstration of the counter, on a branch set up (branch_setup.hpp): a few purchases and
-// sales and the reversal of one posted through the module's entry points as a host posts them,
+// The demonstration of the counter, on a branch set up (counter/branch_setup.hpp): a few purchases
+// and sales and the reversal of one posted through the module's entry points as a host posts them,
 // and what they left in the files shown to the operator in words and amounts.
 #ifndef CAMBIO_APPS_CAMBIO_DEMO_POSTING_DEMO_HPP_
 #define CAMBIO_APPS_CAMBIO_DEMO_POSTING_DEMO_HPP_

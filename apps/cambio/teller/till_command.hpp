@@ -1,6 +1,6 @@
-// `cambio till`: each teller's till on one day, per currency (till.hpp), and the day's totals
-// per currency over the tellers shown. One table, so that --csv and --json stay one: the totals
-// are its last rows, with no counter and the teller "all tellers". Only reads: it runs on a
+// `cambio till`: each teller's till on one day, per currency (counter/till.hpp), and the day's
+// totals per currency over the tellers shown. One table, so that --csv and --json stay one: the
+// totals are its last rows, with no counter and the teller "all tellers". Only reads: it runs on a
 // root its user cannot write.
 #ifndef CAMBIO_APPS_CAMBIO_TELLER_TILL_COMMAND_HPP_
 #define CAMBIO_APPS_CAMBIO_TELLER_TILL_COMMAND_HPP_
