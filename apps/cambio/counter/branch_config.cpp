@@ -322,6 +322,12 @@ const CurrencyConfig* BranchConfig::currency(const std::string& code_or_iso) con
   return nullptr;
 }
 
+std::string BranchConfig::currency_shown(const std::string& code) const {
+  if (code == "000") return host::host_text_to_utf8(local_name);
+  const CurrencyConfig* known = currency(code);
+  return known != nullptr ? known->iso : code;
+}
+
 BranchConfig demo_branch() {
   BranchConfig config;
   config.counters = {CounterConfig{}};

@@ -71,6 +71,9 @@ struct BranchConfig {
   const CounterConfig* counter(int number) const;
   // A currency by its three digits or its three letters, in any case.
   const CurrencyConfig* currency(const std::string& code_or_iso) const;
+  // A currency as a person reads it, by its three digits: its letters ("USD"), the local
+  // currency's name for "000" (UTF-8), the digits themselves for one the branch does not change.
+  std::string currency_shown(const std::string& code) const;
 };
 
 // The branch of the demonstration.

@@ -34,12 +34,6 @@ LimitCheck unreadable(CounterLimit limit, std::string reason) {
   return {Result::kUnreadable, limit, std::move(reason)};
 }
 
-std::string iso_of(const BranchConfig& branch, const std::string& code) {
-  if (code == "000") return host::host_text_to_utf8(branch.local_name);
-  const CurrencyConfig* known = branch.currency(code);
-  return known != nullptr ? known->iso : code;
-}
-
 Decimal parsed(const std::string& text) { return Decimal::parse(text).value_or(Decimal{}); }
 
 LimitCheck rate_spread(Session& session, const BranchConfig& branch,
@@ -68,12 +62,13 @@ LimitCheck rate_spread(Session& session, const BranchConfig& branch,
     const Decimal distance = rate > day_rate ? rate - day_rate : day_rate - rate;
     const Decimal percent = Decimal::divide(distance * Decimal::from_int(100), day_rate, 2);
     if (percent <= parsed(branch.rate_spread_percent)) return {};
-    return beyond(CounterLimit::kRateSpread,
-                  fmt::format("the rate {} is {}% from the day's {} rate {} of {}, and the branch "
-                              "allows {}% (rate_spread_percent in branch.toml)",
-                              rate.rescaled(5).to_string(), percent.to_string(),
-                              sale ? "selling" : "buying", day_rate.rescaled(5).to_string(),
-                              iso_of(branch, operation.currency), branch.rate_spread_percent));
+    return beyond(
+        CounterLimit::kRateSpread,
+        fmt::format("the rate {} is {}% from the day's {} rate {} of {}, and the branch "
+                    "allows {}% (rate_spread_percent in branch.toml)",
+                    rate.rescaled(5).to_string(), percent.to_string(), sale ? "selling" : "buying",
+                    day_rate.rescaled(5).to_string(), branch.currency_shown(operation.currency),
+                    branch.rate_spread_percent));
   }
   return {};
 }
@@ -98,10 +93,10 @@ LimitCheck till(Session& session, const BranchConfig& branch, const CounterConfi
       CounterLimit::kTill,
       fmt::format("the {} pays out {} {}, and {}'s till holds {} {} (opening float {}, "
                   "received {}, paid {})",
-                  sale ? "sale" : "purchase", amount_text(payment), iso_of(branch, paid_in),
+                  sale ? "sale" : "purchase", amount_text(payment), branch.currency_shown(paid_in),
                   host::host_text_to_utf8(counter.teller), amount_text(line->net()),
-                  iso_of(branch, paid_in), amount_text(*line->opening), amount_text(line->received),
-                  amount_text(line->paid)));
+                  branch.currency_shown(paid_in), amount_text(*line->opening),
+                  amount_text(line->received), amount_text(line->paid)));
 }
 
 LimitCheck structuring(Session& session, const BranchConfig& branch,

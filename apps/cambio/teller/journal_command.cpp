@@ -35,19 +35,13 @@ std::string text_of(fields::ConstRecord record, const auto& field) {
   return host::host_text_to_utf8(fields::read(record, fields::as_text(field)));
 }
 
-std::string currency_shown(const BranchConfig& config, const std::string& code) {
-  if (code == "000") return host::host_text_to_utf8(config.local_name);
-  const CurrencyConfig* known = config.currency(code);
-  return known ? known->iso : code;
-}
-
 // The operations record (ZUVOA02): "purchase 100001 of 100.00 USD at 3.74100 = 374.10 SOLES,
 // in force".
 std::string operation_summary(fields::ConstRecord r, const BranchConfig& config) {
   return fmt::format(
       "{} {} of {} {} at {} = {} {}, {}", operation_type_name(text_of(r, ea::operation_type)),
       text_of(r, ea::transaction_number), fields::read(r, ea::foreign_amount).to_string(),
-      currency_shown(config, text_of(r, ea::currency_code)),
+      config.currency_shown(text_of(r, ea::currency_code)),
       fields::read(r, ea::exchange_rate).to_string(), fields::read(r, ea::local_amount).to_string(),
       host::host_text_to_utf8(config.local_name),
       text_of(r, ea::operation_state) == "2" ? "reversed" : "in force");
@@ -63,13 +57,13 @@ std::string movement_summary(fields::ConstRecord r, const BranchConfig& config) 
                      : side == "2" ? "pays"
                                    : "moves",
                      fields::read(r, mr::leg_amount_value).to_string(),
-                     currency_shown(config, text_of(r, mr::movement_currency)));
+                     config.currency_shown(text_of(r, mr::movement_currency)));
 }
 
 // A teller's cash balance: "USD at box 001 on 20261222: received 100.00, paid 0.00".
 std::string balance_summary(fields::ConstRecord r, const BranchConfig& config) {
   return fmt::format("{} at box {} on {}: received {}, paid {}",
-                     currency_shown(config, text_of(r, cb::currency)), text_of(r, cb::box_number),
+                     config.currency_shown(text_of(r, cb::currency)), text_of(r, cb::box_number),
                      text_of(r, cb::operation_date), fields::read(r, cb::side_1_total).to_string(),
                      fields::read(r, cb::side_2_total).to_string());
 }

@@ -82,11 +82,6 @@ struct Filters {
   }
 };
 
-std::string currency_shown(const BranchConfig& config, const std::string& code) {
-  const CurrencyConfig* known = config.currency(code);
-  return known ? known->iso : code;
-}
-
 }  // namespace
 
 int run_operations(const OperationsQuery& query) {
@@ -140,7 +135,7 @@ int run_operations(const OperationsQuery& query) {
     const Operation operation = operation_of(record);
     if (!filters.keeps(date, number, &operation, counter_of_user(config, user))) return true;
     rows.push_back({date, number, operation_type_name(operation.type),
-                    currency_shown(config, operation.currency), operation.amount, operation.rate,
+                    config.currency_shown(operation.currency), operation.amount, operation.rate,
                     operation.local,
                     record[ea::operation_state.offset] == '2' ? "reversed" : "in force",
                     operation.customer, time_text(fields::read(r, ea::posting_time).to_int64()),
@@ -192,7 +187,7 @@ int run_operations(const OperationsQuery& query) {
                        : operation->type == "02" ? "sale reversal"
                                                  : "purchase reversal";
     rows.push_back({reversal.date, reversal.transaction, type,
-                    operation ? currency_shown(config, shown.currency) : "", shown.amount,
+                    operation ? config.currency_shown(shown.currency) : "", shown.amount,
                     shown.rate, shown.local, "in force", shown.customer, time_text(reversal.time),
                     teller_shown, reversal.reversed_transaction});
   }

@@ -49,15 +49,10 @@ int run_till(const TillQuery& query) {
     counters.push_back(chosen.counter);
   }
   const std::string date = query.date.empty() ? today() : query.date;
-  auto currency_shown = [&](const std::string& code) {
-    if (code == "000") return host::host_text_to_utf8(config.local_name);
-    const CurrencyConfig* known = config.currency(code);
-    return known ? known->iso : code;
-  };
   auto row = [&](std::string counter, std::string name, const TillLine& line) {
     return std::vector<std::string>{std::move(counter),
                                     std::move(name),
-                                    currency_shown(line.currency),
+                                    config.currency_shown(line.currency),
                                     line.opening ? amount(*line.opening) : "",
                                     amount(line.received),
                                     amount(line.paid),
